@@ -1,0 +1,233 @@
+// The operations on memory nodes: look-up with creation, probing the
+// position after a move, storing results, pinning and releasing.
+#include "acm/acm.h"
+
+#include <cstdio>
+
+#include "acm/acm_dump.h"
+#include "acm/acm_key.h"
+#include "acm/acm_stats.h"
+#include "acm/acm_table.h"
+#include "board/tables.h"
+#include "board/verify.h"
+#include "frame/options.h"
+#include "frame/panic.h"
+
+namespace {
+
+// Check points of the board consistency check around a snoop.
+constexpr int CHECK_SNOOP_BEFORE = 2740;
+constexpr int CHECK_SNOOP_AFTER = 2741;
+
+bool same_board(const uint32_t a[8], const uint32_t b[8]) {
+    for (int i = 0; i < 8; ++i)
+        if (a[i] != b[i]) return false;
+    return true;
+}
+
+void set_code(uint32_t w[8], int pos64, unsigned code) {
+    const int shift = 4 * (pos64 & 7);
+    w[pos64 >> 3] = (w[pos64 >> 3] & ~(15u << shift)) | code << shift;
+}
+
+void found_trace(const char* op, int probe, const AcmNode& nd) {
+    if (probe == 0)
+        std::printf("%s FOUND:\n", op);
+    else
+        std::printf("%s FOUND %d:\n", op, probe);
+    acm_node_dump(nd, true);
+}
+
+AcmNode* create(AcmNode& nd, uint32_t h, const uint32_t w[8], uint16_t xkey) {
+    nd.hash = h;
+    for (int i = 0; i < 8; ++i) nd.packed[i] = w[i];
+    nd.xkey = xkey;
+    nd.info = 0;
+    nd.refs = 1;
+    ++acm_stats.created;
+    if (acm_tab.debug >= 2) {
+        std::printf("acm_search CREATED:\n");
+        acm_node_dump(nd, true);
+    }
+    return &nd;
+}
+
+unsigned checked_info(int info, const char* op) {
+    if (info < 0 || info >= ACM_INFOS) panic("%s: info %d out of range", op, info);
+    return unsigned(info);
+}
+
+// -p: the first positions proven to have a solution of each new length.
+void ppp_note(const AcmNode& nd, unsigned v) {
+    AcmStats& s = acm_stats;
+    if (int(v) < s.ppp_threshold) return;
+    if (int(v) > s.ppp_threshold) {
+        s.ppp_threshold = int(v);
+        s.ppp_count = 0;
+    }
+    ++s.ppp_count;
+    if (s.ppp_count <= opt.ppp_level) {
+        std::printf("PPP %3d+ [%2u] for\n", int(v / 2), unsigned(s.ppp_count));
+        acm_node_dump(nd, false);
+        if (nd.info / 2 >= 6) std::fflush(stdout);
+    }
+    if (s.ppp_count >= opt.ppp_level) {
+        s.ppp_count = 0;
+        s.ppp_threshold = int(v & ~1u) + 3;
+    }
+}
+
+}  // namespace
+
+AcmNode* acm_search(const Board& b) {
+    ++acm_stats.searches;
+    acm_run.overhead += 1.0;
+    if (acm_tab.n == 0) return nullptr;
+
+    uint32_t w[8];
+    acm_packed_words(b, w);
+    const uint16_t xkey = acm_xkey_of(b);
+    const uint32_t h = acm_hash(w, xkey);
+    uint32_t p[ACM_PROBES];
+    acm_probe_slots(h, acm_tab.n, p);
+
+    AcmNode* candidate = nullptr;
+    for (int i = 0; i < ACM_PROBES; ++i) {
+        AcmNode& nd = acm_tab.nodes[p[i]];
+        if (nd.hash == 0) return create(nd, h, w, xkey);
+        if (nd.hash == h && nd.xkey == xkey) {
+            ++acm_stats.compared;
+            if (same_board(nd.packed, w)) {
+                ++nd.refs;
+                ++acm_stats.found_search;
+                if (acm_tab.debug >= 2) found_trace("acm_search", i, nd);
+                return &nd;
+            }
+            if (acm_tab.debug >= 1) acm_collision_report("acm_search", h, w, xkey, nd);
+        }
+        if (!candidate && nd.refs == 0) candidate = &nd;
+    }
+
+    AcmNode& last = acm_tab.nodes[p[ACM_PROBES - 1]];
+    if (!candidate) {
+        if (acm_tab.debug >= 2) {
+            std::printf("acm_search FAIL:\n");
+            acm_node_dump(last, true);
+        }
+        return nullptr;
+    }
+    // The sixth slot goes first when it holds strictly less proven work.
+    AcmNode& victim = (last.refs == 0 && last.info < candidate->info) ? last : *candidate;
+    ++acm_stats.evicted;
+    ++acm_stats.forg[victim.info];
+    if (acm_tab.debug >= 2) {
+        std::printf("acm_search UNLINK:\n");
+        acm_node_dump(victim, true);
+    }
+    return create(victim, h, w, xkey);
+}
+
+AcmNode* acm_snoop(const Board& b, const Move& m) {
+    ++acm_stats.snoops;
+    acm_run.overhead += 1.0;
+    if (opt.debug > 0) board_verify(b, "kalvo", CHECK_SNOOP_BEFORE, true);
+
+    // The key after m, built on copies: the Board stays untouched.
+    uint32_t w[8];
+    acm_packed_words(b, w);
+    int castle[2] = {b.b_castle[0], b.b_castle[1]};
+    int ep = -1;
+    const int c = b.tomove, o = c ^ 1;
+    const int from = m.m_from, to = m.m_to;
+    const int fig = b.b_f[from].f_f;
+    const unsigned code = packed_code(m.m_fig, c);
+
+    set_code(w, b.b_f[from].pos64, 0);
+    if (castle[c] != 0) {
+        if (fig == F_KING)
+            castle[c] = 0;
+        else if (fig == F_ROOK && from == castle_rook[c])
+            castle[c] &= ~1;
+        else if (fig == F_ROOK && from == castle_rook[c + 2])
+            castle[c] &= ~2;
+    }
+    const Field& dest = b.b_f[to];
+    if (dest.f_c == o) {
+        if (castle[o] != 0 && dest.f_f == F_ROOK) {
+            if (to == castle_rook[o])
+                castle[o] &= ~1;
+            else if (to == castle_rook[o + 2])
+                castle[o] &= ~2;
+        }
+        set_code(w, dest.pos64, code);
+    } else {
+        set_code(w, dest.pos64, code);
+        const int diff = to - from;
+        if (fig == F_KING && (diff == 2 || diff == -2)) {
+            const int corner = diff == 2 ? to + 1 : to - 2;
+            const int passed = diff == 2 ? to - 1 : to + 1;
+            set_code(w, b.b_f[corner].pos64, 0);
+            set_code(w, b.b_f[passed].pos64, packed_code(F_ROOK, c));
+        } else if (fig == F_PAWN && (diff == 15 || diff == 17 || diff == -15 || diff == -17)) {
+            set_code(w, b.b_f[to - pawn_fwd[c]].pos64, 0);
+        } else if (fig == F_PAWN && (diff == 32 || diff == -32)) {
+            // Unlike execution, which sets the target only when an enemy
+            // pawn can take, so such a snoop may miss an existing node.
+            ep = to;
+        }
+    }
+    const uint16_t xkey = acm_xkey(ep, o, castle[0], castle[1]);
+    const uint32_t h = acm_hash(w, xkey);
+    if (opt.debug > 0) board_verify(b, "kalvo", CHECK_SNOOP_AFTER, true);
+    if (acm_tab.n == 0) return nullptr;
+
+    uint32_t p[ACM_PROBES];
+    acm_probe_slots(h, acm_tab.n, p);
+    for (int i = 0; i < ACM_PROBES; ++i) {
+        AcmNode& nd = acm_tab.nodes[p[i]];
+        if (nd.hash == 0) break;
+        if (nd.hash == h && nd.xkey == xkey) {
+            ++acm_stats.compared;
+            if (same_board(nd.packed, w)) {
+                ++nd.refs;
+                ++acm_stats.found_snoop;
+                if (acm_tab.debug >= 2) found_trace("acm_snoop", i, nd);
+                return &nd;
+            }
+            if (acm_tab.debug >= 1) acm_collision_report("acm_snoop", h, w, xkey, nd);
+        }
+    }
+    if (acm_tab.debug >= 2) std::printf("acm_snoop NOT found.\n");
+    return nullptr;
+}
+
+void acm_note(AcmNode* node, int info, double cost) {
+    if (!node) return;
+    const unsigned v = checked_info(info, "acm_note");
+    if (acm_tab.debug >= 2) {
+        std::printf("acm_note: [%u] (%u,%.0f)\n", unsigned(node->info), v, cost);
+        acm_node_dump(*node, true);
+    }
+    if (v <= node->info) return;
+    ++acm_stats.made[v];
+    acm_stats.cost[v] += cost;
+    if (node->info != 0) ++acm_stats.upgr[node->info];
+    node->info = uint8_t(v);
+    if ((v & 1) && opt.ppp_level >= 1) ppp_note(*node, v);
+}
+
+void acm_release(AcmNode* node) {
+    if (!node) return;
+    if (node->refs == 0) panic("acm_release: node not pinned");
+    --node->refs;
+    if (acm_tab.debug >= 2) {
+        std::printf("acm_release:\n");
+        acm_node_dump(*node, true);
+    }
+}
+
+void acm_note_used(AcmNode*, int info) {
+    const unsigned v = checked_info(info, "acm_note_used");
+    ++acm_stats.used[v];
+    acm_run.saved += acm_stats.made[v] ? acm_stats.cost[v] / acm_stats.made[v] : 1.0;
+}

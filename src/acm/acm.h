@@ -1,0 +1,37 @@
+// Transposition memory: a fixed table of nodes keyed by the packed board,
+// holding what is proven for a position (info = 2 x moves + solved).
+//
+// A node handed out by acm_search or acm_snoop is pinned until the caller's
+// acm_release, so the positions on the current search path are never
+// evicted by look-ups deeper down.
+#pragma once
+#include <cstdint>
+
+#include "board/board.h"
+
+struct AcmNode {
+    uint32_t hash;       // hash of the key; 0 marks an empty slot
+    uint32_t packed[8];  // copy of b_packed
+    uint16_t xkey;       // side to move, e.p. target, castling rights
+    uint8_t info;        // 2 x d + s: s = 1 solved in d moves, s = 0 fails within d; 0 = nothing known
+    uint8_t refs;        // pin count; a pinned node is never evicted
+};
+static_assert(sizeof(AcmNode) == 40);
+
+// Prepares the memory before an analysis (flag 0: attacker analysis,
+// 1: defender or per-first-move analysis; the preparation is the same):
+// allocates the table on first use, wipes it when the job type changed.
+void acm_init_job(const Board& b, int flag);
+// Node of the current position, pinned (created with info 0 if new), or
+// null when all six probed slots are pinned.
+AcmNode* acm_search(const Board& b);
+// Pinned node of the position after move m of the side to move, or null;
+// never creates.
+AcmNode* acm_snoop(const Board& b, const Move& m);
+// Raises the node's info to `info` when larger; cost is the work spent on
+// the result.  Null: no effect.
+void acm_note(AcmNode* node, int info, double cost);
+// Ends one use of the node.  Null: no effect.
+void acm_release(AcmNode* node);
+// Accounts for a result taken from the memory (statistics only).
+void acm_note_used(AcmNode* node, int info);

@@ -1,0 +1,66 @@
+// The key of a memory position and its hash: the eight words of the packed
+// board, plus xkey (side to move, e.p. target, castling rights).  The hash
+// is a cheap shift-xor chain, so move execution keeps no incremental hash.
+#pragma once
+#include <cstdint>
+
+#include "board/board.h"
+
+constexpr uint32_t ACM_HASH_K = 0x5A5A5A5A;
+constexpr int ACM_PROBES = 6;
+
+// Word w of the packed board: squares 8w..8w+7, square 8w+k in bits 4k..4k+3.
+inline void acm_packed_words(const Board& b, uint32_t w[8]) {
+    for (int i = 0; i < 8; ++i) {
+        const uint8_t* p = b.b_packed + 4 * i;
+        w[i] = uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24;
+    }
+}
+
+// The e.p. field alone fixes the side to move (a rank-5 pawn for White, a
+// rank-4 pawn for Black), yet the shifted sum below maps White-to-move with
+// an e.p. pawn on some rank-5 field and Black-to-move with one on the field
+// below it to the same word.  Both can stand on one board, so the Black
+// case with an e.p. target is marked by bit 15, which no other key uses.
+constexpr uint16_t ACM_XKEY_BLACK_EP = 0x8000;
+
+constexpr uint16_t acm_xkey(int ep, int tomove, int castle_white, int castle_black) {
+    uint32_t x = uint32_t(uint16_t(ep)) << 4;
+    x += uint32_t(tomove) << 8;
+    x |= uint32_t(castle_black) << 2 | uint32_t(castle_white);
+    if (tomove == 1 && ep >= 0) x ^= ACM_XKEY_BLACK_EP;
+    return uint16_t(x);
+}
+static_assert(acm_xkey(-1, 0, 3, 3) == 0xFFFF && acm_xkey(-1, 1, 0, 0) == 0x00F0);
+static_assert(acm_xkey(field_at(4, 4), 0, 0, 0) == 0x0C80);
+static_assert(acm_xkey(field_at(4, 3), 1, 0, 0) != acm_xkey(field_at(4, 4), 0, 0, 0));
+
+inline uint16_t acm_xkey_of(const Board& b) {
+    return acm_xkey(b.b_ep, b.tomove, b.b_castle[0], b.b_castle[1]);
+}
+
+// Hash of a key; never 0, since 0 marks an empty slot.
+constexpr uint32_t acm_hash(const uint32_t w[8], uint16_t xkey) {
+    uint32_t x = w[0] + ACM_HASH_K;
+    uint32_t h = x;
+    for (int i = 1; i < 7; ++i) {
+        x = (w[i] ^ (x >> 3)) + ACM_HASH_K;
+        h = (h << 3) ^ x;
+    }
+    x = (w[7] ^ (x >> 3)) + ACM_HASH_K;
+    h ^= x;
+    h ^= xkey;
+    return h ? h : 1;
+}
+
+// The six slots a look-up examines, for a table of n nodes.
+inline void acm_probe_slots(uint32_t h, uint32_t n, uint32_t p[ACM_PROBES]) {
+    uint64_t s = h % n;
+    p[0] = uint32_t(s);
+    s = (s + h / n) % n;
+    p[1] = uint32_t(s);
+    for (int i = 2; i < ACM_PROBES; ++i) {
+        s = (s + uint64_t(i - 1)) % n;
+        p[i] = uint32_t(s);
+    }
+}

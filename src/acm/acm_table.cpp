@@ -1,0 +1,101 @@
+#include "acm/acm_table.h"
+
+#include <cstdio>
+#include <cstdlib>
+
+#include "acm/acm_flags.h"
+#include "acm/acm_stats.h"
+#include "frame/options.h"
+#include "input/job.h"
+
+AcmTable acm_tab = {nullptr, 0, -1, 0};
+int acm_flags = 0;
+uint64_t acm_alloc_cap = UINT64_MAX;
+
+uint32_t acm_requested_nodes(long mb) {
+    if (mb == -1) mb = ACM_DEFAULT_MB;
+    if (mb <= 0) return 0;
+    // Beyond 2^32 nodes the count saturates (and such a table never fits).
+    constexpr long MB_LIMIT = 163840;  // 2^32 nodes of 40 bytes
+    if (mb >= MB_LIMIT) return UINT32_MAX;
+    return uint32_t(uint64_t(mb) * 1048576u / sizeof(AcmNode));
+}
+
+uint32_t acm_pseudo_prime(uint32_t r) {
+    if (r < 3) return r;
+    uint32_t p = (r & 1) ? r : r - 1;
+    for (; p >= 3; p -= 2) {
+        bool divisible = false;
+        for (uint32_t d = 3; d <= 999; d += 2)
+            if (p % d == 0) {
+                divisible = true;
+                break;
+            }
+        if (!divisible) break;
+    }
+    return p;
+}
+
+static AcmNode* try_allocate(uint32_t n) {
+    if (uint64_t(n) * sizeof(AcmNode) > acm_alloc_cap) return nullptr;
+    return static_cast<AcmNode*>(std::calloc(n, sizeof(AcmNode)));
+}
+
+bool acm_allocate(long mb) {
+    const long shown = mb == -1 ? ACM_DEFAULT_MB : mb < 0 ? 0 : mb;
+    const uint32_t r = acm_requested_nodes(mb);
+    if (acm_tab.debug >= 1) {
+        std::printf("ACM: %lu MB requested\n", (unsigned long)shown);
+        std::printf("ACM: %lu nodes requested\n", (unsigned long)r);
+    }
+    for (uint32_t p = acm_pseudo_prime(r); p >= ACM_MIN_NODES; p = acm_pseudo_prime(p / 2)) {
+        if (acm_tab.debug >= 1) std::printf("ACM: try allo %lu nodes\n", (unsigned long)p);
+        if (AcmNode* t = try_allocate(p)) {
+            acm_tab.nodes = t;
+            acm_tab.n = p;
+            if (acm_tab.debug >= 1)
+                std::printf("ACM: did allo %lu nodes (%.1fMB)\n", (unsigned long)p,
+                            double(p) * sizeof(AcmNode) / 1048576.0);
+            return true;
+        }
+    }
+    acm_tab.nodes = nullptr;
+    acm_tab.n = 0;
+    return false;
+}
+
+void acm_table_clear() {
+    for (uint32_t i = 0; i < acm_tab.n; ++i) acm_tab.nodes[i].hash = 0;
+}
+
+void acm_prepare_job() {
+    if (opt.special_debug > acm_tab.debug) acm_tab.debug = opt.special_debug;
+    acm_stats_reset();
+}
+
+void acm_table_make(uint32_t n) {
+    std::free(acm_tab.nodes);
+    acm_tab.nodes = n ? static_cast<AcmNode*>(std::calloc(n, sizeof(AcmNode))) : nullptr;
+    acm_tab.n = acm_tab.nodes ? n : 0;
+    acm_tab.prev_jobtype = -1;
+}
+
+void acm_init_job(const Board&, int) {
+    if (!(acm_flags & ACM_USE)) return;
+    if (acm_tab.n == 0 && !acm_allocate(opt.mem_mb)) {
+        acm_flags = 0;  // this job runs without the memory; the next one retries
+        return;
+    }
+    if (acm_tab.prev_jobtype != -1 && acm_tab.prev_jobtype != job.jobtype) {
+        if (acm_tab.debug >= 1) {
+            std::printf("ACM: clearing...\n");
+            std::fflush(stdout);
+        }
+        acm_table_clear();
+        if (acm_tab.debug >= 1) {
+            std::printf("ACM: clearing ready...\n");
+            std::fflush(stdout);
+        }
+    }
+    acm_tab.prev_jobtype = job.jobtype;
+}

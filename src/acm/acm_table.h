@@ -1,0 +1,38 @@
+// The node table of the transposition memory: allocated once, on the first
+// job that uses it, kept for the run and wiped when the job type changes.
+#pragma once
+#include <cstdint>
+
+#include "acm/acm.h"
+
+struct AcmTable {
+    AcmNode* nodes;    // null while nothing is allocated
+    uint32_t n;        // node count; 0 while nothing is allocated
+    int prev_jobtype;  // type of the last job that used the table, -1 none
+    int debug;         // ACM debug level: the largest -D level seen at a job start
+};
+extern AcmTable acm_tab;
+
+constexpr long ACM_DEFAULT_MB = 42;
+constexpr uint32_t ACM_MIN_NODES = 1000;
+
+// Nodes that fit into mb megabytes (-1 = the default size), saturated at
+// 32 bits; a negative size asks for none.
+uint32_t acm_requested_nodes(long mb);
+// Largest odd number <= r without an odd divisor from 3 to 999 (r < 3: r).
+uint32_t acm_pseudo_prime(uint32_t r);
+
+// Allocates the table for -M mb, halving down to ACM_MIN_NODES on failure;
+// false (and no table) when not even that fits.
+bool acm_allocate(long mb);
+// Empties every slot (hash 0).
+void acm_table_clear();
+
+// The per-job preparation of a job that uses the memory: the debug level
+// rises to the -D level, the job's counters and the PPP state restart.
+void acm_prepare_job();
+
+// Test hooks: replace the table by n empty nodes (0: none) and forget the
+// previous job type; attempts to allocate more than cap bytes fail.
+void acm_table_make(uint32_t n);
+extern uint64_t acm_alloc_cap;

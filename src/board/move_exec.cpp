@@ -1,0 +1,276 @@
+#include "board/move_exec.h"
+
+#include <cstdio>
+
+#include "board/board_bits.h"
+#include "board/names.h"
+#include "board/tables.h"
+#include "board/verify.h"
+#include "frame/options.h"
+#include "frame/panic.h"
+
+uint32_t exec_count = 0;
+MoveCounts move_counts = {};
+double cost_done = 0;
+TraceState trace_st = {};
+
+double trace_cost_growth() {
+    double g = cost_done - trace_st.cost_mark;
+    trace_st.cost_mark = cost_done;
+    return g;
+}
+
+void trace_reset_level() {
+    if (opt.trace != 0 && trace_st.nest < TRACE_LEVELS) trace_st.cnt[trace_st.nest] = 0;
+}
+
+namespace {
+
+void trace_line(const Board& b, const Move& m) {
+    std::printf("+%10.0f ", trace_cost_growth());
+    const int L = trace_st.nest;
+    if (L < TRACE_LEVELS) {
+        ++trace_st.cnt[L];
+        trace_st.cnt[L + 1] = 0;
+    }
+    for (int k = 0; k <= L; ++k) {
+        if (k < TRACE_LEVELS)
+            std::printf("%*d ", 4, int(trace_st.cnt[k]));
+        else
+            std::printf("%-*c", 5, ',');
+    }
+    move_print_long(b, m);
+    std::fputs("\n", stdout);
+    std::fflush(stdout);
+}
+
+// Words of the record being built are written downwards from b_usp; the
+// record's first word (lowest address) is its command.
+inline void push0(Board& b, int16_t cmd) { b.b_undo[--b.b_usp] = cmd; }
+inline void push1(Board& b, int16_t cmd, int x) {
+    b.b_usp -= 2;
+    int16_t* u = b.b_undo + b.b_usp;
+    u[0] = cmd;
+    u[1] = int16_t(x);
+}
+inline void push4(Board& b, int16_t cmd, int f, int j, int c, int g) {
+    b.b_usp -= 5;
+    int16_t* u = b.b_undo + b.b_usp;
+    u[0] = cmd;
+    u[1] = int16_t(f);
+    u[2] = int16_t(j);
+    u[3] = int16_t(c);
+    u[4] = int16_t(g);
+}
+
+// Lifts the piece (j, c, g) from F; F becomes empty.
+inline void lift(Board& b, int F, int j, int c, int g) {
+    take_piece(b, F);
+    Field& x = b.b_f[F];
+    x.f_c = C_EMPTY;
+    x.f_f = F_NONE;
+    b.piece[j] = -1;
+    occ_clear(b, F);
+    if (g == F_PAWN) pawn_bit_clear(b, c, F);
+    packed_store(b, F, 0);
+}
+
+// Places the piece (j, c, g) on the empty field F.
+inline void place(Board& b, int F, int j, int c, int g) {
+    Field& x = b.b_f[F];
+    b.piece[j] = int16_t(F);
+    x.f_idx = int8_t(j);
+    x.f_f = int8_t(g);
+    x.f_c = int8_t(c);
+    put_piece(b, F);
+    occ_set(b, F);
+    if (g == F_PAWN) pawn_bit_set(b, c, F);
+    packed_store(b, F, packed_code(g, c));
+}
+
+}  // namespace
+
+void move_exec(Board& b, const Move& m) {
+    if (opt.debug > 0) board_verify(b, "move", 954, true);
+    ++exec_count;
+    if (opt.trace != 0 && trace_st.nest < opt.trace) trace_line(b, m);
+
+    const int c = b.tomove, o = c ^ 1;
+    const int F = m.m_from, T = m.m_to;
+    const int g = b.b_f[F].f_f, i = b.b_f[F].f_idx;
+    const int fig = m.m_fig;
+    const int top = b.b_usp;
+
+    ++move_counts.by_idx[i];
+    ++move_counts.by_fig[c][g];
+
+    push4(b, DD_TAKE, F, i, c, g);
+    lift(b, F, i, c, g);
+    --b.b_cnt[c];
+    --b.fig_cnt[c][g];
+
+    if (b.b_ep >= 0) {
+        push1(b, DD_EP_CLEAR, b.b_ep);
+        b.b_ep = -1;
+    }
+
+    if (b.b_castle[c] != 0) {
+        if (g == F_KING) {
+            push1(b, DD_CASTLE, b.b_castle[c]);
+            b.b_castle[c] = 0;
+        } else if (g == F_ROOK && F == castle_rook[c]) {
+            push1(b, DD_CASTLE, b.b_castle[c]);
+            b.b_castle[c] &= uint8_t(~1u);
+        } else if (g == F_ROOK && F == castle_rook[c + 2]) {
+            push1(b, DD_CASTLE, b.b_castle[c]);
+            b.b_castle[c] &= uint8_t(~2u);
+        }
+    }
+
+    Field& t = b.b_f[T];
+    if (t.f_c != C_EMPTY) {
+        const int j = t.f_idx, h = t.f_f;
+        if (b.b_castle[o] != 0 && h == F_ROOK) {
+            if (T == castle_rook[o]) {
+                push1(b, DD_CASTLE_OPP, b.b_castle[o]);
+                b.b_castle[o] &= uint8_t(~1u);
+            } else if (T == castle_rook[o + 2]) {
+                push1(b, DD_CASTLE_OPP, b.b_castle[o]);
+                b.b_castle[o] &= uint8_t(~2u);
+            }
+        }
+        push4(b, DD_SWAP, T, j, o, h);
+        if (h == F_PAWN) pawn_bit_clear(b, o, T);
+        --b.b_cnt[o];
+        --b.fig_cnt[o][h];
+        swap_piece(b, T, i, c, fig);
+        b.piece[j] = -1;
+        b.piece[i] = int16_t(T);
+        t.f_idx = int8_t(i);
+        t.f_f = int8_t(fig);
+        t.f_c = int8_t(c);
+        ++b.b_cnt[c];
+        ++b.fig_cnt[c][fig];
+        if (fig == F_PAWN) pawn_bit_set(b, c, T);
+        packed_store(b, T, packed_code(fig, c));
+    } else {
+        push1(b, DD_PUT, T);
+        place(b, T, i, c, fig);
+        ++b.b_cnt[c];
+        ++b.fig_cnt[c][fig];
+
+        const int diff = T - F;
+        if (g == F_KING && (diff == 2 || diff == -2)) {
+            const int R = diff == 2 ? T + 1 : T - 2;
+            const int D = diff == 2 ? T - 1 : T + 1;
+            const int k = b.b_f[R].f_idx;
+            push4(b, DD_TAKE, R, k, c, F_ROOK);
+            lift(b, R, k, c, F_ROOK);
+            push1(b, DD_PUT, D);
+            place(b, D, k, c, F_ROOK);
+        } else if (g == F_PAWN) {
+            if (diff == 15 || diff == 17 || diff == -15 || diff == -17) {
+                const int P = T - pawn_fwd[c];
+                const int j = b.b_f[P].f_idx;
+                push4(b, DD_TAKE, P, j, o, F_PAWN);
+                lift(b, P, j, o, F_PAWN);
+                --b.b_cnt[o];
+                --b.fig_cnt[o][F_PAWN];
+            } else if (diff == 32 || diff == -32) {
+                const Field& r = b.b_f[T + 1];
+                const Field& l = b.b_f[T - 1];
+                if ((r.f_c == o && r.f_f == F_PAWN) || (l.f_c == o && l.f_f == F_PAWN)) {
+                    push0(b, DD_EP_SET);
+                    b.b_ep = int16_t(T);
+                }
+            }
+        }
+    }
+
+    b.tomove = int8_t(o);
+    push0(b, int16_t(top - b.b_usp + 1));
+    if (opt.trace != 0) ++trace_st.nest;
+    if (opt.debug > 0) board_verify(b, "move", 1214, true);
+}
+
+void move_undo(Board& b) {
+    if (opt.debug > 0) board_verify(b, "move", 807, true);
+    if (opt.trace != 0) --trace_st.nest;
+
+    const int top = b.b_usp;
+    // An empty stack or a length word pointing outside the stack is as
+    // corrupt as a bad command; refuse it before reading beyond the record.
+    if (top >= UNDO_WORDS) panic("move_undo: size error, %x %x", unsigned(top), unsigned(UNDO_WORDS));
+    const int end = top + b.b_undo[top];
+    if (end <= top || end > UNDO_WORDS)
+        panic("move_undo: size error, %x %x", unsigned(top + 1), unsigned(end));
+    b.tomove = int8_t(b.tomove ^ 1);
+    b.b_usp = end;
+
+    int p = top + 1;
+    const int16_t* u = b.b_undo;
+    while (p < end) {
+        const int cmd = u[p];
+        static constexpr int8_t words[9] = {0, 0, 1, 2, 2, 2, 2, 5, 5};
+        if (cmd >= DD_EP_SET && cmd <= DD_SWAP && p + words[cmd] > end) break;
+        switch (cmd) {
+        case DD_EP_SET:
+            b.b_ep = -1;
+            p += 1;
+            break;
+        case DD_EP_CLEAR:
+            b.b_ep = u[p + 1];
+            p += 2;
+            break;
+        case DD_CASTLE:
+            b.b_castle[b.tomove] = uint8_t(u[p + 1]);
+            p += 2;
+            break;
+        case DD_CASTLE_OPP:
+            b.b_castle[b.tomove ^ 1] = uint8_t(u[p + 1]);
+            p += 2;
+            break;
+        case DD_PUT: {
+            const int f = u[p + 1];
+            const Field& x = b.b_f[f];
+            const int d = x.f_c, h = x.f_f, j = x.f_idx;
+            --b.b_cnt[d];
+            --b.fig_cnt[d][h];
+            lift(b, f, j, d, h);
+            p += 2;
+            break;
+        }
+        case DD_TAKE: {
+            const int f = u[p + 1], j = u[p + 2], d = u[p + 3], h = u[p + 4];
+            ++b.b_cnt[d];
+            ++b.fig_cnt[d][h];
+            place(b, f, j, d, h);
+            p += 5;
+            break;
+        }
+        case DD_SWAP: {
+            const int f = u[p + 1], j = u[p + 2], d = u[p + 3], h = u[p + 4];
+            Field& x = b.b_f[f];
+            const int d0 = x.f_c, h0 = x.f_f, j0 = x.f_idx;
+            --b.b_cnt[d0];
+            --b.fig_cnt[d0][h0];
+            if (h0 == F_PAWN) pawn_bit_clear(b, d0, f);
+            swap_piece(b, f, j, d, h);
+            b.piece[j0] = -1;
+            b.piece[j] = int16_t(f);
+            x.f_idx = int8_t(j);
+            x.f_c = int8_t(d);
+            x.f_f = int8_t(h);
+            if (h == F_PAWN) pawn_bit_set(b, d, f);
+            ++b.b_cnt[d];
+            ++b.fig_cnt[d][h];
+            packed_store(b, f, packed_code(h, d));
+            p += 5;
+            break;
+        }
+        default: panic("move_undo: DDcmd %d", cmd);
+        }
+    }
+    if (p != end) panic("move_undo: size error, %x %x", unsigned(p), unsigned(end));
+    if (opt.debug > 0) board_verify(b, "move", 934, true);
+}

@@ -1,0 +1,50 @@
+// Execution and undo of moves through the Board's undo stack, with the
+// execution counters and the -t/-T execution trace.
+#pragma once
+#include <cstdint>
+
+#include "board/board.h"
+
+// Undo command codes; each record ends with (is topped by) its length word.
+constexpr int16_t DD_EP_SET = 2;      // no operand
+constexpr int16_t DD_EP_CLEAR = 3;    // old b_ep
+constexpr int16_t DD_CASTLE = 4;      // mover's old rights
+constexpr int16_t DD_CASTLE_OPP = 5;  // opponent's old rights
+constexpr int16_t DD_PUT = 6;         // field
+constexpr int16_t DD_TAKE = 7;        // field, index, colour, figure
+constexpr int16_t DD_SWAP = 8;        // field, index, colour, figure
+
+// Plays a legal move of the side to move; reads m_from, m_to, m_fig only.
+void move_exec(Board& b, const Move& m);
+// Takes back the most recent executed move.
+void move_undo(Board& b);
+
+// Number of executed moves over the whole run.
+extern uint32_t exec_count;
+
+// Moves made, per piece index and per colour and figure of the mover.
+struct MoveCounts {
+    uint32_t by_idx[32];
+    uint32_t by_fig[2][6];
+};
+extern MoveCounts move_counts;
+
+// The running work counter of the search (advanced by the analyses).
+extern double cost_done;
+
+// Execution trace state: the nesting level counts the moves currently
+// executed (kept while the trace level is not 0); cnt[L] numbers the moves
+// made at nesting level L; cost_mark is the cost_done value at the last
+// trace line, shared by every printer of "+%10.0f" lines.
+constexpr int TRACE_LEVELS = 64;
+struct TraceState {
+    int nest;
+    uint32_t cnt[TRACE_LEVELS + 1];
+    double cost_mark;
+};
+extern TraceState trace_st;
+
+// Growth of cost_done since the last trace mark; moves the mark up to now.
+double trace_cost_growth();
+// Restarts the move numbering of the current nesting level.
+void trace_reset_level();

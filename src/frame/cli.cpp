@@ -1,0 +1,285 @@
+#include "frame/cli.h"
+
+#include <climits>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include "frame/clock.h"
+#include "frame/options.h"
+#include "frame/panic.h"
+
+namespace {
+
+struct UsageLine {
+    const char* left;
+    const char* right;
+};
+
+// -Q is accepted but deliberately not listed.
+constexpr UsageLine usage_lines[] = {
+    {"-2 -A", "disable #2/anti heuristic"},
+    {"-a -f", "disable answer/fac heuristic"},
+    {"-b", "bulk mode operation"},
+    {"-c", "just check input board"},
+    {"-d", "increment debug level"},
+    {"-D", "increment special debug level"},
+    {"-g", "move generator test"},
+    {"-G N", "count tree width N plies deep"},
+    {"-l -L", "increment solution print depth / complete"},
+    {"-m", "do not use adaptive memory"},
+    {"-M N", "use N MB memory (transposition table) (-1==dft)"},
+    {"-p", "increment: print positive partial solutions"},
+    {"-r", "suppress refutation table"},
+    {"-s", "increment statistics level"},
+    {"-S", "optimize long solution"},
+    {"-t", "level increment of move execution trace"},
+    {"-T", "trace all move executions"},
+    {"-u", "increment dual suppression level"},
+    {"-U", "dual suppression except at top"},
+    {"-V", "just print version info"},
+    {"-x", "first execute a defender move"},
+    {"-z N", "depth of job (overrides file input)"},
+    {"-Z N", "default depth of job (if missing in input)"},
+    {"-eE", "special for dEmvol"},
+    {"-hH", "special for sHuvat"},
+    {"-oO", "special for gOlt"},
+    {"-?", "print this usage"},
+};
+static_assert(sizeof usage_lines / sizeof usage_lines[0] == 27);
+
+constexpr bool takes_argument(char c) {
+    for (const char* a = "EGHMOZz"; *a; ++a)
+        if (c == *a) return true;
+    return false;
+}
+static_assert(takes_argument('M') && !takes_argument('m'));
+
+[[noreturn]] void option_error(const char* fmt, char letter) {
+    banner_print();
+    std::printf(fmt, letter);
+    usage(1);
+}
+
+long number_arg(const char* s) {
+    long value;
+    int base;
+    char bad;
+    if (!number_parse(s, &value, &base, &bad)) {
+        std::fprintf(stderr, "(%s:) not a base-%d-digit: '%c'\n", prog_name, base, bad);
+        usage(1);
+    }
+    return value;
+}
+
+// Applies one letter without argument; false for an unknown letter.
+bool apply_flag(char c) {
+    switch (c) {
+    case '2': opt.mate2_heuristic = false; break;
+    case 'A': opt.anti_disabled = true; break;
+    case 'a': opt.answer_heuristic = false; break;
+    case 'f': opt.fac_heuristic = false; break;
+    case 'b':
+        // Bulk output carries no refutation table unless -r toggles it back.
+        ++opt.bulk;
+        opt.refu_suppress = !opt.refu_suppress;
+        break;
+    case 'c': opt.check_only = true; break;
+    case 'd': ++opt.debug; break;
+    case 'D': ++opt.special_debug; break;
+    case 'e': ++opt.e_level; break;
+    case 'g': opt.gen_test = true; break;
+    case 'h': ++opt.h_level; break;
+    case 'l': ++opt.print_depth; break;
+    case 'L': opt.print_depth = 63; break;
+    case 'm': opt.adaptive_memory = false; break;
+    case 'o': ++opt.o_level; break;
+    case 'p': ++opt.ppp_level; break;
+    case 'Q':
+        // Unset (999) and the top value 127 both wrap to 0.
+        opt.restrict_level = (opt.restrict_level == 999 || opt.restrict_level == 127)
+                                 ? 0
+                                 : opt.restrict_level + 1;
+        break;
+    case 'r': opt.refu_suppress = true; break;
+    case 's': ++opt.stats; break;
+    case 'S': opt.long_opt = true; break;
+    case 't': ++opt.trace; break;
+    case 'T': opt.trace = 63; break;
+    case 'u': ++opt.dual; break;
+    case 'U': opt.dual = 999; break;
+    case 'x': opt.defender_first = true; break;
+    case '?': usage(0);
+    case 'V':
+        banner_print();
+        fatal_exit(0);
+    default: return false;
+    }
+    return true;
+}
+
+void apply_number(char c, long v) {
+    switch (c) {
+    case 'E': opt.e_level = v; break;
+    case 'G': opt.tree_width = v; break;
+    case 'H': opt.h_level = v; break;
+    case 'M': opt.mem_mb = v; break;
+    case 'O': opt.o_level = v; break;
+    case 'Z': opt.default_depth = v; break;
+    case 'z': opt.depth_override = v; break;
+    default: panic("option -%c without number", c);
+    }
+}
+
+// Doubles 1 `bits - 1` times in T: 0 when T cannot hold that many bits.
+template <class T>
+bool width_holds(int bits) {
+    T v = 1;
+    for (int i = 1; i < bits; ++i) v = T(v * 2);
+    return v != 0;
+}
+
+void check_int_widths() {
+    bool ok = true;
+    if (!width_holds<uint16_t>(16)) {
+        banner_print();
+        std::fprintf(stderr, "(%s:) Configuration error: type %.1sint%d ", prog_name, "un", 16);
+        std::fprintf(stderr, "cannot hold %d bits\n", 16);
+        ok = false;
+    }
+    if (!width_holds<uint32_t>(32)) {
+        banner_print();
+        std::fprintf(stderr, "(%s:) Configuration error: type %.1sint%d ", prog_name, "un", 32);
+        std::fprintf(stderr, "cannot hold %d bits\n", 32);
+        ok = false;
+    }
+    if (!ok) fatal_exit(1);
+}
+
+}  // namespace
+
+void banner_print() {
+    if (banner_printed) return;
+    banner_printed = true;
+    std::printf("KALVO %s\n", KALVO_VERSION);
+}
+
+void usage(int status) {
+    banner_print();
+    std::fprintf(stderr, "Usage: %s [options] [--] [file]\n", prog_name);
+    for (const UsageLine& l : usage_lines) std::fprintf(stderr, "\t%s\t%s\n", l.left, l.right);
+    fatal_exit(status);
+}
+
+bool number_parse(const char* s, long* value, int* base, char* bad) {
+    static constexpr char digits[] = "0123456789abcdef";
+    while (*s == ' ' || *s == '\t') ++s;
+    bool negative = false;
+    if (*s == '+' || *s == '-') negative = *s++ == '-';
+    int b = 10;
+    if (s[0] == '0' && s[1] == 'x') {
+        b = 16;
+        s += 2;
+    } else if (s[0] == '0') {
+        b = 8;  // the 0 itself is read as a digit
+    }
+    *base = b;
+    long v = 0;
+    int count = 0;
+    for (;; ++s) {
+        const char* d = *s ? std::strchr(digits, *s) : nullptr;
+        int dv = d ? int(d - digits) : b;
+        if (dv >= b) break;
+        v = v > (LONG_MAX - dv) / b ? LONG_MAX : v * b + dv;
+        ++count;
+    }
+    if (count == 0 || *s != '\0') {
+        *bad = *s;
+        return false;
+    }
+    *value = negative ? -v : v;
+    return true;
+}
+
+int options_scan(int n, const char* const* words, int start, bool* ended_by_dashes) {
+    if (ended_by_dashes) *ended_by_dashes = false;
+    int i = start;
+    while (i < n && words[i][0] == '-') {
+        const char* w = words[i++];
+        if (std::strcmp(w, "--") == 0) {
+            if (ended_by_dashes) *ended_by_dashes = true;
+            break;
+        }
+        for (const char* p = w + 1; *p;) {
+            char c = *p++;
+            if (takes_argument(c)) {
+                const char* arg;
+                if (*p) {  // -M64: the rest of the word, which ends it
+                    arg = p;
+                    p += std::strlen(p);
+                } else {   // -M 64: the whole next word
+                    if (i >= n) option_error("Missing argument for option -%c\n", c);
+                    arg = words[i++];
+                }
+                apply_number(c, number_arg(arg));
+            } else if (!apply_flag(c)) {
+                option_error("Unknown option -%c\n", c);
+            }
+        }
+    }
+    return i;
+}
+
+int options_parse(int n, const char* const* words, int start, bool* ended_by_dashes) {
+    int end = options_scan(n, words, start, ended_by_dashes);
+    if (opt.bulk == 0 && end > start) {
+        banner_print();
+        std::printf("Options =");
+        for (int i = start; i < end; ++i) std::printf(" %s", words[i]);
+        std::printf("\n");
+    }
+    return end;
+}
+
+void options_from_env(const char* value) {
+    if (!value || !*value) return;
+    size_t len = std::strlen(value);
+    if (len > size_t(ENV_OPTS_MAX)) {
+        std::fprintf(stderr, "(%s:) Env-Var KALVO_OPTS too long (max %ld)", prog_name,
+                     long(ENV_OPTS_MAX));
+        fatal_exit(1);
+    }
+    // Words point into this copy; they are needed only while parsing.
+    char buf[ENV_OPTS_MAX + 1];
+    std::memcpy(buf, value, len + 1);
+    const char* words[(ENV_OPTS_MAX + 1) / 2];
+    int n = 0;
+    for (char* p = buf; *p;) {
+        while (*p == ' ' || *p == '\t') *p++ = '\0';
+        if (!*p) break;
+        words[n++] = p;
+        while (*p && *p != ' ' && *p != '\t') ++p;
+    }
+    if (n == 0) return;
+    bool dashes;
+    int end = options_parse(n, words, 0, &dashes);
+    if (end < n && !dashes) {
+        std::fprintf(stderr, "(%s:) non-option in Env-Var KALVO_OPTS: %s", prog_name, words[end]);
+        fatal_exit(1);
+    }
+}
+
+const char* cli_startup(int argc, char** argv) {
+    if (argc > 0 && argv[0]) prog_name = argv[0];
+    check_int_widths();
+    clock_start();
+    // The statistics counters start cleared; their run-start reset joins here.
+    opt = Options{};
+    options_from_env(std::getenv("KALVO_OPTS"));
+    int first = options_parse(argc, argv, 1, nullptr);
+    if (opt.bulk == 0) banner_print();
+    int left = argc - first;
+    if (left > 1) usage(1);
+    return left == 1 ? argv[first] : "-";
+}

@@ -1,0 +1,287 @@
+#include "frame/driver.h"
+
+#include <climits>
+#include <cstdio>
+
+#include "acm/acm.h"
+#include "acm/acm_stats.h"
+#include "acm/acm_table.h"
+#include "board/move_exec.h"
+#include "board/names.h"
+#include "board/position_output.h"
+#include "board/verify.h"
+#include "frame/acm_decision.h"
+#include "frame/clock.h"
+#include "frame/options.h"
+#include "input/epd.h"
+#include "input/job.h"
+#include "input/reader.h"
+#include "input/setup_check.h"
+#include "movegen/check_attr.h"
+#include "movegen/move_gen.h"
+#include "movegen/ordering.h"
+#include "output/notation.h"
+#include "output/refu_print.h"
+#include "output/report.h"
+#include "output/solution_tree.h"
+#include "search/ana.h"
+#include "search/dispatch.h"
+#include "search/refu_tab.h"
+#include "stats/movegen_test.h"
+#include "stats/tree_width.h"
+
+namespace {
+
+// The driver's refutation table, reused by every job.
+RefuTab job_refu;
+
+// Number options are longs; depths and ply counts are ints.  Values beyond
+// int saturate, so that an absurd -z still reads as too deep.
+int clamp_int(long v) { return v > INT_MAX ? INT_MAX : v < INT_MIN ? INT_MIN : int(v); }
+
+}  // namespace
+
+void process_file(const char* name) {
+    int d0 = clamp_int(opt.depth_override > 0 ? opt.depth_override : opt.default_depth);
+    Board board;
+    Movelist sol;
+    ml_clear(sol);
+    // The file's EPD record joins here once input/epd.h defines EpdRecord;
+    // until then bulk jobs are read without one.
+    EpdRecord* epd = nullptr;
+    input_open(name);
+    for (;;) {
+        int depth = read_job(board, epd, d0);
+        if (depth == 0) break;
+        if (opt.depth_override > 0) depth = d0;
+
+        if (opt.check_only) {
+            if (opt.bulk == 0) std::printf("Checking board ...\n");
+            if (setup_check(board)) {
+                board_verify(board, "kalvo", 1125, false);
+                if (opt.bulk == 0) std::printf("Board is OK.\n");
+            }
+            continue;
+        }
+        if (!setup_check(board)) continue;
+
+        if (opt.debug > 0) board_verify(board, "kalvo", 1134, true);
+        acm_flags = acm_decide(opt.adaptive_memory, job.jobtype, depth);
+        if (acm_flags & ACM_USE) acm_prepare_job();
+
+        if (opt.gen_test) {
+            movegen_test(board, sol);
+        } else if (opt.tree_width != 0) {
+            tree_width(board, clamp_int(opt.tree_width));
+        } else if (depth <= MAX_DEPTH) {
+            job_run(board, depth, epd, sol);
+        } else {
+            std::printf("depth %d is too large (max %d)\n", depth, MAX_DEPTH);
+        }
+        std::fflush(stdout);
+        if (opt.debug > 0) board_verify(board, "kalvo", 1153, true);
+    }
+}
+
+void job_run(Board& b, int n, EpdRecord* e, Movelist& sol) {
+    if (opt.defender_first)
+        job.ana_mode = AM_AFTER;
+    else if (job.ana_mode == 0)
+        job.ana_mode = AM_ATTACK;
+
+    if (job.jobtype < 0 || job.jobtype > 5) {
+        std::printf("Cannot yet do %s jobs.\n", job_type_name(job.jobtype));
+        return;
+    }
+
+    bool with_refu = !opt.refu_suppress && !(job.job_flags & JF_HELP);
+    JobRun r = {n,       &sol, nullptr, with_refu ? &job_refu : nullptr,
+                e,       0,    0,       exec_count,
+                0};
+
+    if (opt.bulk == 0) {
+        piece_list(b);
+        fen_line(b);
+        std::printf("analysing (%s in %d moves)", job_type_name(job.jobtype), n);
+        if (opt.restrict_level < 63) std::printf(" [restriction level %d]", opt.restrict_level);
+        std::printf(":\n");
+        std::fflush(stdout);
+    }
+    job_clock_start();
+    job_analyse(b, r);
+}
+
+// ---------------------------------------------------------------------------
+// job_analyse: the analyses and their reports.
+// ---------------------------------------------------------------------------
+namespace {
+
+// "+%10.0f" line of the execution trace after an analysis.
+void analysis_trace_line() {
+    if (opt.trace && trace_st.nest < opt.trace) {
+        std::printf("+%10.0f\n", trace_cost_growth());
+        std::fflush(stdout);
+    }
+}
+
+void refu_clear(RefuTab* t) {
+    if (t) t->n_refu = t->n_solu = 0;
+}
+
+// Does the side to move lose whatever it plays, within n moves of the
+// opponent?  Returns the result word; S receives all first moves when lost.
+AnaResult defender_analysis(Board& b, JobRun& r, int n) {
+    acm_init_job(b, 1);
+    // The per-move questions ask for one key only.  Their outcomes go into
+    // the job's table as "lost" (with the attacker's key) and "safe" (the
+    // escapes), so that the printed table shows how each move fares.
+    Move r2_key{};
+    refu_clear(r.refu);
+    if (r.sol_list) ml_clear(*r.sol_list);
+    Movelist escapes;
+    Movelist firsts;
+    ml_clear(escapes);
+
+    AnaResult result;
+    if (!move_gen(b, &firsts)) {
+        const int me = b.tomove;
+        const bool in_check = b.b_f[b.piece[me * 16 + KING_IDX]].datt & (0xffffu << (16 * (me ^ 1)));
+        const bool mate_goal = job.job_flags & JF_MATE;
+        result = !(job.job_flags & JF_FIRST_TARGET) && in_check == mate_goal ? 1 : ANA_NEVER;
+    } else {
+        trace_reset_level();
+        result = 1;
+        ml_ck_attr(b, firsts);
+        if (opt.answer_heuristic) order_att_moves(n + 1, b, firsts);
+        for (Move* m = firsts.ml_first; m; m = m->link) {
+            r2_key.m_from = -1;
+            move_exec(b, *m);
+            const AnaResult rr = ana_dispatch(b, n, nullptr, &r2_key, nullptr);
+            move_undo(b);
+            if (ana_solved(rr))
+                refu_note_lost(r.refu, m, r2_key.m_from >= 0 ? &r2_key : nullptr, int(rr));
+            else
+                solu_note(r.refu, m, nullptr, int(rr), 1);
+            if (!ana_solved(rr)) {
+                result = rr;
+                *escapes.ml_end++ = *m;
+                if (opt.bulk > 0) break;
+            } else if (ml_count(escapes) == 0 && int(rr) > int(result)) {
+                result = rr;
+            }
+        }
+        ml_relink(escapes);
+    }
+    r.time = job_time();
+    analysis_trace_line();
+    if (ana_solved(result) && r.sol_list) ml_copy(&firsts, *r.sol_list);
+
+    if (opt.bulk == 0) {
+        if (ana_solved(result)) {
+            std::printf("Lost always (in at most %d moves).\n", ana_moves(result));
+        } else {
+            std::printf("Not lost in %d moves after: ", ana_moves(result));
+            movelist_print(b, escapes);
+        }
+    } else if (ana_solved(result)) {
+        // CALL POINT (bulk mode): moves used, principal variation with the
+        // defender first, total time, EPD result operations and line.
+    }
+    if (!opt.refu_suppress) refu_tab_print(&b, r.refu);
+    std::fflush(stdout);
+    return result;
+}
+
+// The position after each legal first move, analysed and reported for the
+// side then to move.
+void after_each_first_move(Board& b, JobRun& r) {
+    JobRun each = r;
+    each.epd = nullptr;
+    if (opt.trace != 0) trace_reset_level();
+    Movelist firsts;
+    move_gen(b, &firsts);
+    ml_ck_attr(b, firsts);
+    for (const Move* m = firsts.ml_first; m; m = m->link) {
+        if (opt.bulk == 0) {
+            std::printf("After ");
+            move_print_long(b, *m);
+            std::printf(" ...\n");
+            std::fflush(stdout);
+        } else {
+            // CALL POINT (bulk mode): the derived EPD record of this move
+            // (epd_derive) becomes each.epd.
+        }
+        move_exec(b, *m);
+        each.moves_start = exec_count;
+        each.moves_used = 0;
+        // CALL POINT (bulk mode): the position's fields into the derived record.
+        report_result(b, each, "\t", true, false);
+        move_undo(b);
+        r.moves_used += each.moves_used;
+    }
+    r.time = job_time();
+    analysis_trace_line();
+}
+
+}  // namespace
+
+void job_analyse(Board& b, JobRun& r) {
+    if (job.job_flags & JF_HELP) {
+        // Help play is not built yet.
+        std::printf("Cannot yet do %s jobs.\n", job_type_name(job.jobtype));
+        std::fflush(stdout);
+        return;
+    }
+    int n = r.depth;
+    bool analysed = false;  // attacker or defender analysis ran
+    bool defended = false;  // the defender analysis ran
+
+    if (job.ana_mode & AM_ATTACK) {
+        analysed = true;
+        acm_init_job(b, 0);
+        refu_clear(r.refu);
+        r.result = ana_dispatch(b, n, r.sol_list, nullptr, r.refu);
+        r.time = job_time();
+        analysis_trace_line();
+        if (opt.bulk == 0) {
+            if (ana_solved(r.result)) {
+                std::printf("%sSolution (in %d moves):\n", "", ana_moves(r.result));
+                movelist_print(b, *r.sol_list);
+            } else {
+                std::printf("%sNo solution in %d moves.\n", "", ana_moves(r.result));
+            }
+        } else if (ana_solved(r.result)) {
+            // CALL POINT (bulk mode): moves used, principal variation, total
+            // time, EPD result and key-move operations, EPD line.
+        }
+        if (!opt.refu_suppress) refu_tab_print(&b, r.refu);
+        std::fflush(stdout);
+    }
+
+    if (!(analysed && ana_solved(r.result) && (job.ana_mode & AM_STOP))) {
+        if ((job.ana_mode & AM_SHORTEN) && n >= 2) --n;
+        if (job.ana_mode & AM_DEFEND) {
+            analysed = defended = true;
+            r.result = defender_analysis(b, r, n);
+        } else if (job.ana_mode & AM_AFTER) {
+            acm_init_job(b, 1);
+            after_each_first_move(b, r);
+        }
+    }
+
+    if (opt.bulk == 0) {
+        time_report("Time", r.time);
+        std::fflush(stdout);
+    }
+
+    // CALL POINT (statistics at -s levels): depth line, search statistics,
+    // memory statistics, generator counts.
+    if (acm_flags & ACM_USE) acm_print_stats(r.time);
+
+    if (analysed && ana_solved(r.result) && r.sol_list &&
+        solution_tree_print(b, ana_moves(r.result), defended, *r.sol_list)) {
+        time_report("Total Time", job_time());
+        std::fflush(stdout);
+        // CALL POINT (statistics report after the tree).
+    }
+}

@@ -1,0 +1,16 @@
+// The job driver: reads every job of one input file, checks its board and
+// runs a diagnostic, the board check (-c) or the analysis.
+#pragma once
+#include "board/board.h"
+#include "frame/job_run.h"
+#include "movegen/movelist.h"
+
+constexpr int MAX_DEPTH = 30;  // deepest job; also bounds the Board's undo stack
+
+// All jobs of the file ("-" or "" = standard input).
+void process_file(const char* name);
+// Analyses one checked job of `depth` moves; `sol` receives the key moves.
+void job_run(Board& b, int depth, EpdRecord* epd, Movelist& sol);
+// The analyses proper and their reports, from the attacker analysis to the
+// solution tree; `r` holds the request prepared by job_run.
+void job_analyse(Board& b, JobRun& r);

@@ -1,0 +1,174 @@
+// Check attributes from the attack sets alone: no move is executed.
+#include "movegen/check_attr.h"
+
+#include "board/tables.h"
+#include "frame/panic.h"
+
+namespace {
+
+constexpr int NO_LINE = -1;
+
+// The line 0..7 from F toward the opposing king K on which the piece on F
+// is the only piece between K and an own line piece, or NO_LINE.  `xk` are
+// the own pieces that attack F directly and look at K through one piece.
+inline int screened_line(const Field* f, int F, int K, int fig, uint32_t xk) {
+    const uint32_t x = f[F].datt & xk;
+    if (!x) return NO_LINE;
+    const int d = dir_of_diff(K - F);
+    if (unsigned(d) > 7) return NO_LINE;
+    const int s = dir_tab[d];
+    if (F + s != K) return (x & f[F + s].iatt) ? d : NO_LINE;
+    if (fig == F_KING) return NO_LINE;
+    // Orthogonally next to the king, a piece x-raying K through F can only
+    // stand behind F on that line.
+    if (d < 4) return d;
+    // Diagonally next to it the x-ray may run along another line: find the
+    // piece behind F.
+    int p = F - s;
+    while (f[p].f_c == C_EMPTY) p -= s;
+    return (f[p].f_c <= C_BLACK && ((x >> f[p].f_idx) & 1)) ? d : NO_LINE;
+}
+
+// Walks from `from` in direction D over empty fields (and the field `skip`,
+// vacated by the move); true when the walk reaches K.
+inline bool reaches(const Field* f, int from, int D, int K, int skip) {
+    int p = from;
+    while (p == skip || f[p].f_c == C_EMPTY) p += D;
+    return p == K;
+}
+
+inline bool moves_along(int fig, int w) {
+    if (unsigned(w) > 7) return false;
+    if (fig == F_BISHOP) return w >= 4;
+    if (fig == F_ROOK) return w < 4;
+    return fig == F_QUEEN;
+}
+
+// Direct check of a bishop, rook or queen (fig) arriving on T, the king on K.
+inline unsigned line_check(const Field* f, int F, int T, int K, int fig, bool xrays_king) {
+    const int w = dir_of_diff(K - T);
+    if (!moves_along(fig, w)) return 0;
+    const int v = dir_of_diff(T - F);
+    if (w == (v ^ 1)) return 0;  // the king is behind the origin: the line stays shut
+    const int D = dir_tab[w];
+    if (w == v) {
+        // Straight at the king: only taking the one piece between checks.
+        if (f[T].f_c > C_BLACK || !xrays_king) return 0;
+        return T + D == K ? CK_DIRECT | CK_CONTACT : CK_DIRECT;
+    }
+    const int q = T + D;
+    if (q == K) return CK_DIRECT | CK_CONTACT;
+    if (f[q].f_c != C_EMPTY) return 0;
+    return reaches(f, q, D, K, -1) ? CK_DIRECT : 0;
+}
+
+// An en-passant capture F-T removes the pawn on E: does a line from K
+// through E now reach an own line piece?  The capturing pawn, arriving on
+// T, closes the file behind E again.
+inline unsigned ep_check(const Field* f, int F, int T, int E, int K, int A) {
+    const int e = dir_of_diff(E - K);
+    if (unsigned(e) > 7) return 0;
+    const int D = dir_tab[e];
+    int p = K + D;
+    while (p == F || p == E || (p != T && f[p].f_c == C_EMPTY)) p += D;
+    if (p == T || f[p].f_c != A) return 0;
+    const int g = f[p].f_f;
+    return (g == F_QUEEN || (g == F_ROOK && e < 4) || (g == F_BISHOP && e >= 4)) ? CK_EP : 0;
+}
+
+}  // namespace
+
+void ml_ck_attr(const Board& b, Movelist& l) {
+    if (l.ml_flags & ML_ATTR_DONE) return;
+    const Field* f = b.b_f;
+    const int A = b.tomove;
+    const int K = b.piece[(A ^ 1) * 16 + KING_IDX];
+    const uint32_t AM = 0xFFFFu << (16 * A);
+    const uint32_t xk = f[K].iatt & AM;
+    uint32_t ckset = 0;
+
+    int line_from = -1;      // origin for which `line` was computed
+    int line = NO_LINE;
+    for (Move* m = l.ml_first; m; m = m->link) {
+        const int F = m->m_from;
+        const int T = m->m_to;
+        const int g = f[F].f_f;
+        const int p = m->m_fig;
+        if (unsigned(g) > 5) panic("ml_ck_attr: f_f");
+        if (g == F_PAWN && p > 4) panic("ml_ck_attr: m_fig");
+
+        unsigned attr = 0;
+
+        // Discovered check: the piece leaves a line on which it alone
+        // screened the king from an own line piece.  A knight always
+        // leaves it; any other piece only when it moves off the line.
+        if (xk) {
+            if (F != line_from) {
+                line_from = F;
+                line = screened_line(f, F, K, g, xk);
+            }
+            if (line != NO_LINE &&
+                (g == F_KNIGHT || (dir_of_diff(T - F) >> 1) != (line >> 1)))
+                attr |= CK_DISCOVERED;
+        }
+
+        switch (g) {
+        case F_PAWN:
+            if (p == F_PAWN) {
+                if (K == T + pawn_att[A][0] || K == T + pawn_att[A][1]) attr |= CK_DIRECT;
+                if (f[T].f_c == C_EMPTY && (T - F) != pawn_fwd[A] && (T - F) != 2 * pawn_fwd[A])
+                    attr |= ep_check(f, F, T, T - pawn_fwd[A], K, A);
+            } else if (p == F_KNIGHT) {
+                if (unsigned(dir_of_diff(K - T) - 8) < 8) attr |= CK_DIRECT;
+            } else {
+                const int w = dir_of_diff(K - T);
+                if (moves_along(p, w)) {
+                    const int D = dir_tab[w];
+                    const int q = T + D;
+                    if (q == K)
+                        attr |= CK_DIRECT | CK_CONTACT;
+                    else if ((q == F || f[q].f_c == C_EMPTY) && reaches(f, q + D, D, K, -1))
+                        attr |= CK_DIRECT;
+                }
+            }
+            break;
+        case F_KNIGHT:
+            if (unsigned(dir_of_diff(K - T) - 8) < 8) attr |= CK_DIRECT;
+            break;
+        case F_BISHOP:
+        case F_ROOK:
+        case F_QUEEN:
+            attr |= line_check(f, F, T, K, g, (f[K].iatt >> f[F].f_idx) & 1);
+            break;
+        case F_KING:
+            if (T - F == 2 || T - F == -2) {
+                // Castling: the rook lands beside the king's origin and may
+                // check along its rank or file, past the vacated king field.
+                const int R = F + (T - F) / 2;
+                const int r = dir_of_diff(K - R);
+                if (unsigned(r) < 4 && reaches(f, R + dir_tab[r], dir_tab[r], K, F))
+                    attr |= CK_DIRECT;
+            }
+            break;
+        }
+
+        m->m_attr = uint8_t((m->m_attr & ~CK_ANY) | attr);
+        if (attr) ckset |= 1u << f[F].f_idx;
+    }
+
+    l.ml_ckset = ckset;
+    if (ckset) {
+        // Checking moves first, each group in array order.
+        Move* head = nullptr;
+        Move** tail = &head;
+        for (int pass = 0; pass < 2; ++pass)
+            for (Move* m = l.slots; m != l.ml_end; ++m)
+                if (((m->m_attr & CK_ANY) != 0) == (pass == 0)) {
+                    *tail = m;
+                    tail = &m->link;
+                }
+        *tail = nullptr;
+        l.ml_first = head;
+    }
+    l.ml_flags |= ML_ATTR_DONE;
+}

@@ -1,0 +1,9 @@
+// Moves of a side left with its king and one piece, in searches where a
+// bare king cannot reach the goal: only moves that keep the piece.
+#pragma once
+#include "board/board.h"
+#include "movegen/movelist.h"
+
+// 1 when a move was stored, else 0; with a null list, or when the side to
+// move does not have exactly two pieces, the same as move_gen.
+int ala_move_gen(const Board& b, Movelist* l);

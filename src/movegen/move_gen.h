@@ -1,0 +1,38 @@
+// The full legal move generator.  Legality comes from the Board's attack
+// sets (datt, iatt) alone: no move is executed to test it.
+#pragma once
+#include <cstdint>
+
+#include "board/board.h"
+#include "movegen/movelist.h"
+
+// Fills the list with every legal move of the side to move, in generation
+// order (pieces by descending index, then king moves, then castling), and
+// returns 1 when at least one move was stored, 0 for mate or stalemate.
+// With a null list it only answers whether a legal move exists.
+int move_gen(const Board& b, Movelist* l);
+
+// 1 when the pawn on field a may capture en passant onto the empty field
+// to: b_ep must name the pawn behind `to`, and removing both pawns must not
+// open the king's rank (king on field k) to an opposing rook or queen.
+int ep_legal(const Board& b, int a, int to, int k);
+
+// Links the slots in array order; ml_first is null for an empty list.
+void ml_relink(Movelist& l);
+
+// Empties l; with a source, copies its moves in the source's list order,
+// its ml_flags and ml_ckset, and relinks l in array order.
+void ml_copy(const Movelist* src, Movelist& l);
+
+// Generator statistics.  calls is counted at every call; the move and
+// piece tables only at statistics level 2 and above, for calls with a list.
+// Index k is the number of checkers (0, 1, 2), figures are 0..5.
+struct MoveGenStats {
+    uint32_t calls[3][2];             // [k][side]
+    uint32_t moves_by_fig[6];         // by the figure on the origin field
+    uint32_t moves_by_side[3][2][6];  // [k][side][figure]
+    uint32_t moves_by_idx[3][32][6];  // [k][m_idx][figure]
+    uint32_t pieces_by_idx[3][32][6]; // own pieces present: [k][index][figure]
+};
+extern MoveGenStats mg_stats;
+void mg_stats_clear();

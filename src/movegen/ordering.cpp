@@ -1,0 +1,206 @@
+// Reply ordering: the quick evaluator and the list sort.
+#include "movegen/ordering.h"
+
+#include <cstdio>
+#include <cstdint>
+
+#include "board/tables.h"
+#include "frame/panic.h"
+#include "movegen/check_attr.h"
+
+namespace {
+
+// Bonus by the low four attribute bits: plain direct or discovered check,
+// double check, contact check, contact plus discovered.
+constexpr int check_bonus(unsigned c) {
+    switch (c) {
+    case 1:
+    case 2: return 6;
+    case 3: return 9;
+    case 9: return 7;
+    case 11: return 10;
+    default: return 0;
+    }
+}
+static_assert(check_bonus(3) == 9 && check_bonus(4) == 0);
+
+// Radix sort buckets: sixteen digit buckets and the bucket of the zero
+// values, which stay aside until the last pass.  Empty between sorts.
+struct Bucket {
+    Move* first;
+    Move* last;
+};
+Bucket rdx_bucket[16];
+Bucket rdx_zero;
+
+inline void bucket_append(Bucket& bk, Move* m) {
+    if (bk.first)
+        bk.last->link = m;
+    else
+        bk.first = m;
+    bk.last = m;
+}
+
+// Puts the bucket's chain in front of head and empties the bucket.
+inline Move* bucket_prepend(Bucket& bk, Move* head) {
+    if (!bk.first) return head;
+    bk.last->link = head;
+    head = bk.first;
+    bk.first = bk.last = nullptr;
+    return head;
+}
+
+inline int digit(const Move* m, int shift) { return (int32_t(m->val) >> shift) & 15; }
+
+void distribute(Move* head, int shift) {
+    for (Move* m = head; m;) {
+        Move* next = m->link;
+        bucket_append(rdx_bucket[digit(m, shift)], m);
+        m = next;
+    }
+}
+
+// Collects the buckets 0..top, higher digits first; on the last pass the
+// zero values go to the very end.
+Move* collect(int top, bool last) {
+    Move* head = last ? bucket_prepend(rdx_zero, nullptr) : nullptr;
+    for (int d = 0; d <= top; ++d) head = bucket_prepend(rdx_bucket[d], head);
+    return head;
+}
+
+// The top digit is signed: negative values (digits 8..15) come after the
+// zeros, the positive ones (0..7) before them.
+Move* collect_signed(int top) {
+    Move* head = nullptr;
+    for (int d = 8; d <= top; ++d) head = bucket_prepend(rdx_bucket[d], head);
+    head = bucket_prepend(rdx_zero, head);
+    for (int d = 0; d < 8; ++d) head = bucket_prepend(rdx_bucket[d], head);
+    return head;
+}
+
+inline unsigned long lo32(const void* p) { return (unsigned long)(uintptr_t(p) & 0xffffffffu); }
+
+[[noreturn]] void unsorted_zero_bucket(const Movelist& l, const Move* head) {
+    std::printf("list = %8lx\n", lo32(head));
+    for (const Move* m = l.slots; m != l.ml_end; ++m)
+        std::printf("%8lx: val=%6d, uval=%6d, link=%8lx\n", lo32(m), int(m->val),
+                    int(uint16_t(m->val)), lo32(m->link));
+    std::printf("0b first=%8lx, last=%8lx\n", lo32(rdx_zero.first), lo32(rdx_zero.last));
+    panic("ml_sort_rdx: unsorted 0-bucket");
+}
+
+void insertion_sort(Movelist& l) {
+    Move* head = nullptr;
+    for (Move* m = l.ml_first; m;) {
+        Move* next = m->link;
+        if (!head || m->val > head->val) {
+            m->link = head;
+            head = m;
+        } else {
+            Move* q = head;
+            while (q->link && q->link->val >= m->val) q = q->link;
+            m->link = q->link;
+            q->link = m;
+        }
+        m = next;
+    }
+    l.ml_first = head;
+}
+
+}  // namespace
+
+void ml_sort_rdx(Movelist& l) {
+    if (ml_count(l) <= 6) {
+        insertion_sort(l);
+        return;
+    }
+    // First pass: zeros aside, the others by their low digit; B collects
+    // every digit in use.
+    unsigned B = 0;
+    for (Move* m = l.ml_first; m;) {
+        Move* next = m->link;
+        if (m->val == 0) {
+            bucket_append(rdx_zero, m);
+        } else {
+            bucket_append(rdx_bucket[m->val & 15], m);
+            B |= uint16_t(m->val);
+        }
+        m = next;
+    }
+    Move* head = collect(int(B & 15), (B >> 4) == 0);
+    for (int shift = 4; shift <= 12 && (B >> shift) != 0; shift += 4) {
+        const int top = int((B >> shift) & 15);
+        if (top == 0) continue;  // every value has digit 0 here
+        distribute(head, shift);
+        if (shift == 12)
+            head = collect_signed(top);
+        else
+            head = collect(top, (B >> (shift + 4)) == 0);
+    }
+    if (rdx_zero.first) unsorted_zero_bucket(l, head);
+    l.ml_first = head;
+}
+
+void order_simple(const Board& b, Movelist& l) {
+    ml_ck_attr(b, l);
+    const Field* f = b.b_f;
+    const int A = b.tomove;
+    const int D = A ^ 1;
+    const int KA = b.piece[A * 16 + KING_IDX];
+    const uint32_t KB = 1u << (A * 16 + KING_IDX);
+    const uint32_t DM = 0xFFFFu << (16 * D);
+    const uint32_t DK = 1u << (D * 16 + KING_IDX);
+    const bool in_check = (f[KA].datt & DM) != 0;
+    int flights = -1;  // free neighbours of the king's field, once per list
+
+    for (Move* m = l.ml_first; m; m = m->link) {
+        const int F = m->m_from;
+        const int T = m->m_to;
+        int sum = 0;
+        const unsigned c = m->m_attr & 15u;
+        if (c) {
+            sum = (f[T].datt & DM & ~DK) ? -1 : 0;
+            sum += check_bonus(c);
+        }
+        const bool capture = f[T].f_c == D;
+        if (capture) {
+            sum += piece_value[f[T].f_f];
+            if ((f[KA].iatt >> f[T].f_idx) & 1) sum += 2;
+        }
+        if (in_check) {
+            if (F != KA) {
+                if (f[F].datt & KB) ++sum;
+                if (f[T].datt & KB) --sum;
+            } else {
+                if (flights < 0) {
+                    flights = 0;
+                    for (int d = 0; d < 8; ++d) {
+                        const Field& n = f[F + dir_tab[d]];
+                        if (!(n.datt & DM) && (n.f_c == C_EMPTY || n.f_c == D)) ++flights;
+                    }
+                }
+                sum -= flights;
+                const uint32_t others = capture ? DM & ~(1u << f[T].f_idx) : DM;
+                for (int d = 0; d < 8; ++d) {
+                    const int N = T + dir_tab[d];
+                    if ((N == F || f[N].f_c == C_EMPTY || f[N].f_c == D) && !(f[N].datt & others))
+                        ++sum;
+                }
+                const int ef = edge_rank[f[F].pos64];
+                const int et = edge_rank[f[T].pos64];
+                if (ef != et) sum += et < ef ? 1 : -1;
+            }
+        }
+        m->val = int16_t(sum);
+        m->val2 = 0;
+    }
+    ml_sort_rdx(l);
+}
+
+int order_att_moves(int n, const Board& b, Movelist& l) {
+    if (n < 2 || ml_count(l) < 2) return 0;
+    // Deeper searches fall back on the quick evaluator until the ordering
+    // analysis is in place.
+    order_simple(b, l);
+    return 2;
+}

@@ -1,0 +1,14 @@
+// The principal variation: one line of play in the standard-algebraic
+// variant, following at every defence the first reply (in check-attribute
+// order) that holds out for the full remaining depth.
+#pragma once
+#include <cstddef>
+
+#include "board/board.h"
+
+// Writes the line of `depth` moves that starts with `key` into buf (size
+// characters with the terminating zero; emptied first, left empty without
+// a key).  With defender_first the key is the defender's first move.  A
+// move that does not fit ends the line before it.  The execution trace is
+// off meanwhile; the board is unchanged on return.
+void pv_build(Board& b, int depth, bool defender_first, const Move* key, char* buf, size_t size);

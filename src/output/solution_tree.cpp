@@ -1,0 +1,179 @@
+#include "output/solution_tree.h"
+
+#include <cstdio>
+
+#include "board/move_exec.h"
+#include "frame/options.h"
+#include "input/job.h"
+#include "movegen/check_attr.h"
+#include "movegen/move_gen.h"
+#include "output/notation.h"
+#include "output/pv.h"
+#include "search/dispatch.h"
+
+TreeCursor tree_cursor = {0, 0};
+
+namespace {
+
+constexpr int CELL = 7;
+constexpr int TAB = 8;
+constexpr int PV_SIZE = 200;
+
+// The list holds just its first move (in list order).
+void keep_first(Movelist& l) {
+    const Move first = *l.ml_first;
+    ml_clear(l);
+    l.slots[0] = first;
+    l.ml_end = l.slots + 1;
+    ml_relink(l);
+}
+
+}  // namespace
+
+void tree_cursor_reset() { tree_cursor = {0, 0}; }
+
+void tree_goto_target() {
+    TreeCursor& t = tree_cursor;
+    if (t.target < t.current) {
+        std::printf("\n");
+        t.current = 0;
+    }
+    if (t.current < t.target) {
+        int width = CELL * (t.target - t.current);
+        if (t.current == 0 && width > CELL) {
+            for (int k = width / TAB; k > 0; --k) {
+                std::printf("\t");
+                width -= TAB;
+            }
+        }
+        // "%*c" prints its character even at width 0, which would push a
+        // column that the tabs reached exactly one place too far.
+        if (width > 0) std::printf("%*c", width, ' ');
+        t.current = t.target;
+    }
+}
+
+void tree_move_cell(const Board& b, const Move& m) {
+    tree_goto_target();
+    std::printf(" %-*.*s", CELL - 1, CELL - 1, move_text(b, m, notation_short6()));
+    ++tree_cursor.current;
+}
+
+const char* tree_marker_text(int n) {
+    static char text[16];
+    if (n < 0)
+        std::snprintf(text, sizeof text, "...");
+    else
+        std::snprintf(text, sizeof text, "%s+%d", n < 101 ? "..." : "..", n - 1);
+    return text;
+}
+
+void tree_marker_cell(int n) {
+    tree_goto_target();
+    std::printf(" %s", tree_marker_text(n));
+    ++tree_cursor.current;
+}
+
+void tree_attacks(Board& b, int m, Movelist& list, int c) {
+    ml_ck_attr(b, list);
+    for (const Move* w = list.ml_first; w; w = w->link) {
+        tree_move_cell(b, *w);
+        if (m < 2 && (job.job_flags & JF_DIRECT)) continue;
+        move_exec(b, *w);
+        ++tree_cursor.target;
+        Movelist replies;
+        if (move_gen(b, &replies)) {
+            if (c < 2)
+                tree_marker_cell(m);
+            else
+                tree_defences(b, m - 1, replies, c - 1);
+        }
+        --tree_cursor.target;
+        move_undo(b);
+    }
+}
+
+void tree_defences(Board& b, int m, Movelist& list, int c) {
+    ml_ck_attr(b, list);
+    for (const Move* d = list.ml_first; d; d = d->link) {
+        tree_move_cell(b, *d);
+        if (m < 1) continue;
+        move_exec(b, *d);
+        ++tree_cursor.target;
+        Movelist keys;
+        const AnaResult r = tree_next_keys(b, m, keys);
+        tree_attacks(b, ana_moves(r), keys, c);
+        --tree_cursor.target;
+        move_undo(b);
+    }
+}
+
+AnaResult tree_next_keys(Board& b, int a, Movelist& list) {
+    ml_clear(list);
+    AnaResult r;
+    if (opt.dual < a) {
+        r = ana_dispatch(b, a, &list, nullptr, nullptr);
+        if (!ana_solved(r))
+            ml_clear(list);
+        else if (ml_count(list) >= 2 && ana_moves(r) <= opt.dual)
+            keep_first(list);
+    } else {
+        Move key{};
+        key.m_from = -1;
+        r = ana_dispatch(b, a, nullptr, &key, nullptr);
+        if (ana_solved(r) && key.m_from >= 0) {
+            list.slots[0] = key;
+            list.ml_end = list.slots + 1;
+            ml_relink(list);
+        }
+    }
+    return r;
+}
+
+int solution_tree_print(Board& b, int len, bool defender_first, const Movelist& sol) {
+    const int L = opt.print_depth;
+    if (L == 0) return 0;
+    const int saved_trace = opt.trace;
+    opt.trace = 0;
+    std::printf("\n");
+    std::fflush(stdout);
+
+    if (opt.e_level & 1) {
+        char pv[PV_SIZE];
+        pv_build(b, len, defender_first, sol.ml_first, pv, sizeof pv);
+        std::printf("PV=%s;\n", pv);
+    }
+    if (len >= 1) {
+        if (opt.long_opt && !(job.job_flags & JF_HELP)) {
+            // CALL POINT (long solution, -S): the optimised long solution
+            // replaces the tree here.  Until it exists the plain tree is
+            // printed.
+        }
+        Movelist first;
+        ml_copy(&sol, first);
+        tree_cursor_reset();
+        const int c = L + 1;
+        if (job.job_flags & JF_HELP) {
+            // CALL POINT (help play): tree_help with 2 * len + 1 plies in
+            // defender-first mode, else 2 * len, print level 2 * c.
+        } else if (defender_first) {
+            tree_defences(b, len, first, c);
+        } else {
+            tree_attacks(b, len, first, c);
+        }
+        if (tree_cursor.target < tree_cursor.current) std::printf("\n");
+    }
+
+    std::printf("\nend of solution tree");
+    const int U = opt.dual;
+    if (U > 0) {
+        if (U < len - 1)
+            std::printf(" (no duals in subtrees with depth <= %d)", U);
+        else
+            std::printf(" (no duals except at top)");
+    }
+    std::printf("\n");
+    // CALL POINT (long solution statistics): print and reset them here.
+    opt.trace = saved_trace;
+    return 1;
+}

@@ -1,0 +1,22 @@
+// Result word and request record shared by every analysis.
+#pragma once
+#include <cstdint>
+#include "board/board.h"
+#include "movegen/movelist.h"
+
+// Bit 0: solved.  result >> 1: moves (solved: length of the shortest
+// solution; not solved: largest depth proven to fail, 63 = never).
+using AnaResult = uint32_t;
+constexpr AnaResult ANA_SOLVED = 1;
+constexpr AnaResult ANA_NEVER = 126;
+constexpr AnaResult ana_word(int moves, bool solved) { return AnaResult(moves << 1) | (solved ? 1u : 0u); }
+constexpr bool ana_solved(AnaResult r) { return r & 1; }
+constexpr int ana_moves(AnaResult r) { return int(r >> 1); }
+
+struct RefuTab;
+
+struct AnaRequest {
+    Movelist* sol_list;  // receives every key at the shortest depth, or null
+    Move* key_move;      // receives one key, or null
+    RefuTab* refu;       // refutation table of the top level, or null
+};

@@ -1,0 +1,46 @@
+// Dispatch by job type and depth: the one-move solvers at the leaves, the
+// help search for help play, the general recursion for the rest.
+#include "search/dispatch.h"
+
+#include <cstdio>
+
+#include "board/move_exec.h"
+#include "frame/panic.h"
+#include "input/job.h"
+#include "search/do1mate.h"
+#include "search/do1self.h"
+#include "search/do1stale.h"
+#include "search/do_ana.h"
+#include "search/do_help.h"
+
+AnaResult ana_dispatch(Board& b, int depth, Movelist* sol, Move* key, RefuTab* refu) {
+    AnaRequest request{sol, key, refu};
+    const AnaRequest* req = (sol || key) ? &request : nullptr;
+    switch (job.jobtype) {
+        case JT_MATE: return depth <= 1 ? do1mate(b, req) : do_ana(b, depth, req);
+        case JT_STALE: return depth <= 1 ? do1stale(b, req) : do_ana(b, depth, req);
+        case JT_SELFMATE:
+            if (depth <= 0) return do0goal(b, sol, key);
+            return depth == 1 ? do1selfmate(b, req, nullptr, nullptr, nullptr)
+                              : do_ana(b, depth, req);
+        case JT_SELFSTALE:
+            if (depth <= 0) return do0goal(b, sol, key);
+            return depth == 1 ? do1selfstale(b, req, nullptr, nullptr, nullptr)
+                              : do_ana(b, depth, req);
+        case JT_HELPMATE:
+        case JT_HELPSTALE: {
+            // Plies back to moves: value (r >> 2) moves, solved bit kept.
+            const AnaResult r = do_help(b, 2 * depth, sol, key);
+            return ((r >> 2) << 1) | (r & 1);
+        }
+        default: panic("jobtype %d", job.jobtype);
+    }
+}
+
+void ana_progress(int h) {
+    trace_reset_level();
+    if (trace_st.nest <= 1) {
+        std::printf("+++ depth %d ...\n", h);
+        std::fflush(stdout);
+    }
+}

@@ -1,0 +1,68 @@
+// Mate in one.  This is the innermost analysis of every direct-mate search,
+// so it looks only at the candidates of the mate-move generator, executes
+// only those that give check, and asks the full generator only whether the
+// defender has a reply, never for the replies themselves.
+#include "search/do1mate.h"
+
+#include "board/move_exec.h"
+#include "frame/options.h"
+#include "movegen/check_attr.h"
+#include "movegen/move1gen.h"
+#include "movegen/move_gen.h"
+#include "search/dispatch.h"
+#include "search/search_stats.h"
+
+uint32_t m1_outcome[2];
+
+AnaResult do1mate(Board& b, const AnaRequest* req) {
+    Movelist* sol = req ? req->sol_list : nullptr;
+    Move* key = req ? req->key_move : nullptr;
+    if (sol) ml_clear(*sol);
+
+    const int att = b.tomove;
+    const int def = att ^ 1;
+    if (opt.stats >= 2) count_piece_dist(b.b_cnt[att], b.b_cnt[def]);
+
+    AnaResult res = 2;
+    if (b.b_cnt[att] <= 1) {
+        res = ANA_NEVER;  // a bare king never mates
+    } else {
+        cost_done += 2;
+        Movelist ml;
+        if (!move1gen(b, ml)) {
+            count_cand_list(0);
+        } else {
+            count_cand_list(ml_count(ml));
+            ml_ck_attr(b, ml);
+            if (opt.trace) ana_progress(1);
+            const bool attr_known = ml.ml_flags & ML_ATTR_DONE;
+            // The attacker's half of a datt set: bits 0..15 when the
+            // defender is black, 16..31 when it is white.
+            const uint32_t att_mask = 0xffffu << (16 * att);
+            for (Move* m = ml.ml_first; m; m = m->link) {
+                if (attr_known && (m->m_attr & 15) == 0) continue;  // no check, no mate
+                move_exec(b, *m);
+                cost_done += 1;
+                count_att_exec(1);
+                bool mates = false;
+                if (b.b_f[b.piece[def * 16 + KING_IDX]].datt & att_mask) {
+                    mates = !move_gen(b, nullptr);
+                    cost_done += 1;
+                }
+                move_undo(b);
+                if (!mates) continue;
+                res = 3;
+                if (!req) break;
+                if (key) {
+                    *key = *m;
+                    key->link = nullptr;  // m dies with the local list
+                }
+                if (!sol) break;
+                *sol->ml_end++ = *m;
+            }
+            if (sol && ml_count(*sol) > 0) ml_relink(*sol);
+        }
+    }
+    ++m1_outcome[res & 1];
+    return res;
+}

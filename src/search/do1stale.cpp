@@ -1,0 +1,69 @@
+// Stalemate in one.  Checking moves are dropped by their check attribute
+// without being executed; after a quiet move the defender's replies are only
+// asked for, never listed.
+#include "search/do1stale.h"
+
+#include "board/move_exec.h"
+#include "frame/options.h"
+#include "movegen/check_attr.h"
+#include "movegen/move_gen.h"
+#include "search/dispatch.h"
+#include "search/search_stats.h"
+
+uint32_t p1_outcome[2];
+
+AnaResult do1stale(Board& b, const AnaRequest* req) {
+    Movelist* sol = req ? req->sol_list : nullptr;
+    Move* key = req ? req->key_move : nullptr;
+    if (sol) ml_clear(*sol);
+
+    const int att = b.tomove;
+    const int def = att ^ 1;
+    if (opt.stats >= 2) count_piece_dist(b.b_cnt[att], b.b_cnt[def]);
+
+    AnaResult res = 2;
+    double cost = 0;
+    // King against king: nobody can ever be stalemated.  A bare attacking
+    // king against more material is analysed normally.
+    if (b.b_cnt[att] <= 1 && b.b_cnt[def] <= 1) {
+        res = ANA_NEVER;
+    } else {
+        Movelist ml;
+        cost = 2;
+        if (!move_gen(b, &ml)) {
+            count_cand_list(0);
+        } else {
+            count_cand_list(ml_count(ml));
+            ml_ck_attr(b, ml);
+            if (opt.trace) ana_progress(1);
+            const uint32_t att_mask = 0xffffu << (16 * att);
+            for (Move* m = ml.ml_first; m; m = m->link) {
+                if (m->m_attr & 15) continue;  // a checking move cannot stalemate
+                move_exec(b, *m);
+                count_att_exec(1);
+                // A quiet-looking move that checks after all cannot
+                // stalemate either; cheap to rule out here.
+                if (b.b_f[b.piece[def * 16 + KING_IDX]].datt & att_mask) {
+                    move_undo(b);
+                    continue;
+                }
+                const bool has_reply = move_gen(b, nullptr);
+                cost += 2;
+                move_undo(b);
+                if (has_reply) continue;
+                res = 3;
+                if (!req) break;
+                if (key) {
+                    *key = *m;
+                    key->link = nullptr;  // m dies with the local list
+                }
+                if (!sol) break;
+                *sol->ml_end++ = *m;
+            }
+            if (sol && ml_count(*sol) > 0) ml_relink(*sol);
+        }
+    }
+    cost_done += cost;
+    ++p1_outcome[res & 1];
+    return res;
+}

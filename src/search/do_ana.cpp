@@ -1,0 +1,695 @@
+// The analysis recursion.  For each depth h = 1, 2, ... every attacker move
+// is answered by every defender move and the (h-1)-move analysis is asked
+// for each resulting position.  Around this plain AND-OR search sit the
+// transposition memory, cheap refutation tests that reject attacker moves
+// before executing them, the ordering of the replies and the recording of
+// tries and refutations for the refutation table.
+#include "search/do_ana.h"
+
+#include <algorithm>
+#include <cstdio>
+
+#include "acm/acm.h"
+#include "board/move_exec.h"
+#include "board/names.h"
+#include "board/tables.h"
+#include "frame/acm_decision.h"
+#include "frame/options.h"
+#include "frame/panic.h"
+#include "input/job.h"
+#include "movegen/check_attr.h"
+#include "movegen/lone_piece_gen.h"
+#include "movegen/move1gen.h"
+#include "movegen/move_gen.h"
+#include "movegen/ordering.h"
+#include "search/a2b.h"
+#include "search/dispatch.h"
+#include "search/do1mate.h"
+#include "search/do1self.h"
+#include "search/do1stale.h"
+#include "search/do_help.h"
+#include "search/fac.h"
+#include "search/mate2_filter.h"
+#include "search/naked_king.h"
+#include "search/refu_tab.h"
+#include "search/search_stats.h"
+
+namespace {
+
+// Search flags of one invocation.
+constexpr uint32_t FAC_ON = 1u << 0;           // FAC tests active in this iteration
+constexpr uint32_t ANTI_ARMED = 1u << 1;       // the anti test may run
+constexpr uint32_t ANTI_DONE = 1u << 2;        // the anti test has had its iteration
+constexpr uint32_t ATT_NEEDS_PIECE = 1u << 3;  // a bare attacking king cannot win
+constexpr uint32_t FULL_GEN_AT_1 = 1u << 4;    // all attacker moves at depth 1
+constexpr uint32_t NO_ANTI = 1u << 5;          // the anti test is never armed
+constexpr uint32_t FAC_ALLOWED = 1u << 6;      // FAC tests may be switched on at depth 2
+constexpr uint32_t DIRECT_MATE = 1u << 7;
+constexpr uint32_t NO_MOVES_FAILS = 1u << 8;   // a defender without moves is a failure
+constexpr uint32_t DEF_NEEDS_PIECE = 1u << 9;  // the defender must keep a piece
+constexpr uint32_t DEF_LAST_PIECE = 1u << 10;  // the defender has exactly one piece left
+constexpr uint32_t SM_TFAC = 1u << 11;         // selfmate, defender king plus one piece
+constexpr uint32_t HELP = 1u << 12;
+constexpr uint32_t M2_ACTIVE = 1u << 13;       // this frame owns the mate-in-2 filter
+constexpr uint32_t RECORD_REFU = 1u << 14;     // record tries into the refutation table
+constexpr uint32_t DIRECT_STALE = 1u << 15;
+constexpr uint32_t NAKED_BOUND = 1u << 16;
+constexpr uint32_t DEPTH_STATS = 1u << 17;
+
+constexpr uint32_t job_search_flags[6] = {
+    // mate
+    ATT_NEEDS_PIECE | FAC_ALLOWED | DIRECT_MATE | RECORD_REFU | NAKED_BOUND,
+    // stalemate
+    FULL_GEN_AT_1 | RECORD_REFU | DIRECT_STALE | NAKED_BOUND,
+    // selfmate
+    FULL_GEN_AT_1 | NO_ANTI | NO_MOVES_FAILS | DEF_NEEDS_PIECE | RECORD_REFU,
+    // selfstalemate
+    FULL_GEN_AT_1 | NO_ANTI | NO_MOVES_FAILS | RECORD_REFU,
+    // helpmate
+    FULL_GEN_AT_1 | NO_ANTI | NO_MOVES_FAILS | DEF_NEEDS_PIECE | HELP,
+    // helpstalemate
+    FULL_GEN_AT_1 | NO_ANTI | NO_MOVES_FAILS | HELP,
+};
+static_assert((job_search_flags[JT_MATE] & DIRECT_MATE) && !(job_search_flags[JT_STALE] & NO_ANTI));
+
+// Moves to go (h) below which the memory pre-check of the replies needs
+// many attacker moves, and how many replies it probes at most.
+constexpr int snoop_min_moves[6] = {0, 0, 99, 20, 4, 2};
+constexpr int snoop_max_probes[7] = {0, 0, 0, 2, 4, 12, 59};
+
+constexpr uint8_t ATTR_ANSWERED = 16;  // m_attr: reply known to be answered
+
+uint32_t side_mask(int c) { return 0xffffu << (16 * c); }
+
+bool in_check(const Board& b, int c) {
+    return b.b_f[b.piece[c * 16 + KING_IDX]].datt & side_mask(c ^ 1);
+}
+
+bool is_promotion(const Board& b, const Move& m) { return b.b_f[m.m_from].f_f != m.m_fig; }
+
+struct AnaNode {
+    Board& b;
+    int g;                  // depth asked
+    int f, d;               // attacker and defender colours
+    uint32_t flags;
+    const AnaRequest* req;
+    double cost_entry;      // cost_done on entry
+    double work;            // this node's own work
+    AcmNode* node;          // pinned memory node, or null
+    Movelist att;
+    int list_depth;         // greatest depth for which att is complete
+    uint8_t cant[ML_MAX];   // per attacker move: greatest depth known to fail
+    int mincant;
+    Movelist def;
+    int def_for;            // index of the attacker move def belongs to, -1 none
+    Movelist anti;
+    int prom_from, prom_to, prom_val;  // last promotion refuted on its square
+    uint8_t fac_mask;
+    int fac_kfield;
+    M2Masks m2;
+
+    // The three lists are left unfilled: they are emptied before use.
+    AnaNode(Board& board, int depth, const AnaRequest* request)
+        : b(board), g(depth), f(board.tomove), d(board.tomove ^ 1), flags(0), req(request),
+          cost_entry(cost_done), work(1), node(nullptr), list_depth(-1), mincant(0),
+          def_for(-1), prom_from(-1), prom_to(-1), prom_val(0), fac_mask(0), fac_kfield(-1),
+          m2{0, 0} {
+        ml_clear(att);
+        ml_clear(def);
+        ml_clear(anti);
+    }
+};
+
+bool recording(const AnaNode& n) { return n.flags & RECORD_REFU; }
+
+void note_reason(AnaNode& n, const Move& w, int code, int depth) {
+    if (recording(n)) refu_note_reason(n.req->refu, &w, code, depth);
+}
+void note_reply(AnaNode& n, const Move& w, const Move& q, int value) {
+    if (recording(n)) refu_note_reply(n.req->refu, &w, &q, value);
+}
+void note_answered(AnaNode& n, const Move& w, const Move& q, int value) {
+    if (recording(n)) solu_note_answered(n.req->refu, &w, &q, value);
+}
+
+double node_cost(const AnaNode& n) { return n.work + (cost_done - n.cost_entry); }
+
+void remember_promotion(AnaNode& n, const Move& w, const Move& q, int s) {
+    if (is_promotion(n.b, w) && q.m_to == w.m_to) {
+        n.prom_from = w.m_from;
+        n.prom_to = w.m_to;
+        n.prom_val = s;
+    }
+}
+
+// The position after an attacker move at depth 1 is final: is the goal there?
+bool final_position_wins(AnaNode& n, int v, int& s) {
+    Board& b = n.b;
+    if (n.flags & DIRECT_MATE) {
+        if (in_check(b, n.d)) {
+            ++n.work;
+            if (!move_gen(b, nullptr)) return true;
+        }
+        s = 1;
+        return false;
+    }
+    if (n.flags & DIRECT_STALE) {
+        if (!in_check(b, n.d)) {
+            ++n.work;
+            if (!move_gen(b, nullptr)) return true;
+        }
+        s = 1;
+        return false;
+    }
+    // Self types: every defence must deliver the goal to the attacker.
+    if (n.def_for != v) {
+        ++n.work;
+        move_gen(b, &n.def);
+        n.def_for = v;
+    }
+    if (ml_count(n.def) == 0) {
+        s = 63;
+        return false;
+    }
+    ml_ck_attr(b, n.def);
+    const bool mate_goal = job.job_flags & JF_MATE;
+    for (Move* q = n.def.ml_first; q; q = q->link) {
+        if (bool((q->m_attr & 15) != 0) != mate_goal) {
+            s = 1;
+            return false;
+        }
+    }
+    for (Move* q = n.def.ml_first; q; q = q->link) {
+        move_exec(b, *q);
+        count_def_exec(1);
+        ++n.work;
+        // The check attributes miss some discovered checks: judge the
+        // attacker's king itself, not only the attribute.
+        const bool goal = in_check(b, n.f) == mate_goal && !move_gen(b, nullptr);
+        move_undo(b);
+        if (!goal) {
+            s = 1;
+            return false;
+        }
+    }
+    return true;
+}
+
+// Defender to move, anti test: can it mate the attacker at once?
+const Move* anti_refutation(AnaNode& n, int h) {
+    Board& b = n.b;
+    ++search_stats.anti_calls;
+    ++n.work;
+    move1gen(b, n.anti);
+    if (ml_count(n.anti) == 0) return nullptr;
+    ++search_stats.anti_lists;
+    for (Move* q = n.anti.ml_first; q; q = q->link) {
+        move_exec(b, *q);
+        count_def_exec(h);
+        ++search_stats.anti_moves;
+        ++n.work;
+        bool mates = false;
+        if (in_check(b, n.f)) {
+            ++n.work;
+            mates = !move_gen(b, nullptr);
+        }
+        move_undo(b);
+        if (mates) {
+            ++search_stats.anti_succ;
+            return q;
+        }
+    }
+    return nullptr;
+}
+
+// Memory pre-check of the replies.  Marks replies known to be answered;
+// returns true with s when a reply is known to refute w.
+bool snoop_replies(AnaNode& n, const Move& w, int h, int& s) {
+    Board& b = n.b;
+    const int nd = ml_count(n.def);
+    const int sub = std::min(h - 1, STAT_DEPTHS - 1);
+    ++search_stats.snoop_lists[sub];
+    search_stats.snoop_lsum[sub] += uint32_t(nd);
+    const int max_probes = h <= 6 ? snoop_max_probes[h] : ML_MAX;
+    bool all_answered = true;
+    int probes = 0;
+    for (Move* q = n.def.ml_first; q && probes < max_probes; q = q->link) {
+        ++probes;
+        ++search_stats.snoop_steps[sub];
+        search_stats.acm_lookups += 1.0;
+        ++n.work;
+        AcmNode* nq = acm_snoop(b, *q);
+        const int info = nq ? nq->info : 0;
+        if (!nq || !(acm_flags & 2) || info == 0) {
+            all_answered = false;
+            acm_release(nq);
+            continue;
+        }
+        const int dq = (info >> 1) - (info & 1);
+        if (dq < h - 1) {
+            if (info & 1) {
+                q->m_attr |= ATTR_ANSWERED;
+                note_answered(n, w, *q, info);
+                if (all_answered) acm_note_used(nq, info);
+            } else {
+                all_answered = false;
+            }
+            acm_release(nq);
+            continue;
+        }
+        note_reply(n, w, *q, 2 * dq);
+        s = dq + 1;
+        ++search_stats.snoop_lists_ok[sub];
+        search_stats.snoop_steps_ok[sub] += uint32_t(probes);
+        search_stats.snoop_lsum_ok[sub] += uint32_t(nd);
+        acm_note_used(nq, 2 * std::min(dq, n.g - 1));
+        remember_promotion(n, w, *q, s);
+        acm_release(nq);
+        return true;
+    }
+    return false;
+}
+
+// Value of the position after a defence, h - 1 moves to go.
+AnaResult sub_analysis(Board& b, int h) {
+    if (h >= 3) return do_ana(b, h - 1, nullptr);
+    switch (job.jobtype) {
+        case JT_MATE: return do1mate(b, nullptr);
+        case JT_STALE: return do1stale(b, nullptr);
+        case JT_SELFMATE: return do1selfmate(b, nullptr, nullptr, nullptr, nullptr);
+        case JT_SELFSTALE: return do1selfstale(b, nullptr, nullptr, nullptr, nullptr);
+        default: panic("do_ana: jobtype %d (%d)", job.jobtype, 2);
+    }
+}
+
+// Depth h >= 2: does every defence against w leave a win in h - 1?
+bool defences_answered(AnaNode& n, const Move& w, int v, int h, int& s) {
+    Board& b = n.b;
+    if ((n.flags & ATT_NEEDS_PIECE) && b.b_cnt[n.f] == 2 && att_naked(b)) {
+        note_reason(n, w, RC_ATT_NAKED, 63);
+        s = 63;
+        return false;
+    }
+    if ((n.flags & ANTI_ARMED) && !(n.flags & ANTI_DONE) && b.b_cnt[n.d] >= 2 &&
+        !opt.anti_disabled) {
+        if (const Move* q = anti_refutation(n, h)) {
+            note_reply(n, w, *q, ANA_NEVER);
+            s = 63;
+            return false;
+        }
+    }
+    if ((n.flags & FAC_ON) && b.b_cnt[n.d] >= 2 && fac_remembered() && fac_again(b)) {
+        note_reason(n, w, RC_FAC_AGAIN, h);
+        s = h;
+        return false;
+    }
+    if ((n.flags & SM_TFAC) && b.b_cnt[n.d] == 2 && b.fig_cnt[n.d][F_QUEEN] == 1 &&
+        sm_has_tfac(b)) {
+        note_reason(n, w, RC_SM_TFAC, 63);
+        s = 63;
+        return false;
+    }
+    if (n.def_for != v) {
+        ++n.work;
+        move_gen(b, &n.def);
+        n.def_for = v;
+    }
+    const int nd = ml_count(n.def);
+    if (nd == 0) {
+        bool won = false;
+        if (!(n.flags & NO_MOVES_FAILS))
+            won = in_check(b, n.d) ? !(n.flags & DIRECT_STALE) : bool(n.flags & DIRECT_STALE);
+        if (won) return true;
+        note_reason(n, w, RC_NO_LEGAL_MOVE, 63);
+        s = 63;
+        return false;
+    }
+    if ((n.flags & FAC_ON) && b.b_cnt[n.d] >= 2) {
+        ++n.work;
+        if (fac_test(b, n.def)) {
+            note_reason(n, w, RC_FAC, h);
+            s = h;
+            return false;
+        }
+    }
+    if (opt.answer_heuristic && nd >= 2) n.work += order_att_moves(h, b, n.def);
+    if (nd >= 2 && (acm_flags & 1) &&
+        (h - 1 >= 5 || ml_count(n.att) >= snoop_min_moves[h]) && snoop_replies(n, w, h, s))
+        return false;
+    for (Move* q = n.def.ml_first; q; q = q->link) {
+        if (q->m_attr & ATTR_ANSWERED) continue;
+        move_exec(b, *q);
+        ++n.work;
+        count_def_exec(h);
+        const AnaResult r = sub_analysis(b, h);
+        move_undo(b);
+        if (ana_solved(r)) {
+            note_answered(n, w, *q, int(r));
+            continue;
+        }
+        note_reply(n, w, *q, int(r));
+        s = ana_moves(r) + 1;
+        remember_promotion(n, w, *q, s);
+        return false;
+    }
+    return true;
+}
+
+// Executes w and answers it; true when w wins within h, else false with s.
+bool try_move(AnaNode& n, const Move& w, int v, int h, int& s) {
+    Board& b = n.b;
+    if (h == 2 && (n.flags & DIRECT_MATE)) ++search_stats.mate2_mvx;
+    move_exec(b, w);
+    ++n.work;
+    count_att_exec(h);
+    bool won;
+    if (n.flags & HELP) {
+        const AnaResult r = help_odd(b, 2 * h - 1, nullptr);
+        won = r & 1;
+        s = int(((r >> 1) + 1) / 2) - int(won);
+    } else if (h == 1) {
+        won = final_position_wins(n, v, s);
+    } else {
+        won = defences_answered(n, w, v, h, s);
+    }
+    move_undo(b);
+    return won;
+}
+
+void print_skip(const char* what, const Board& b, const Move& w) {
+    std::fputs(what, stdout);
+    move_print_long(b, w);
+    std::fputs("\n", stdout);
+}
+
+}  // namespace
+
+AnaResult do_ana(Board& b, int depth, const AnaRequest* req) {
+    AnaNode n(b, depth, req);
+    int g = depth;
+    int h = 1;
+    AnaResult result = AnaResult(2 * g);
+    bool add_cost = true;
+    bool solved = false;
+    Movelist* sol = req ? req->sol_list : nullptr;
+    const bool wants_keys = req && (req->sol_list || req->key_move);
+    const int jt = job.jobtype;
+
+    if (jt == JT_SELFMATE || jt == JT_SELFSTALE) {
+        AcmNode* got = nullptr;
+        const AnaResult r = jt == JT_SELFMATE
+                                ? do1selfmate(b, req, &n.att, &n.list_depth, &got)
+                                : do1selfstale(b, req, &n.att, &n.list_depth, &got);
+        if (ana_solved(r) || ana_moves(r) >= g) return r;
+        if (got) {
+            ++got->refs;
+            n.node = got;
+        }
+        h = ana_moves(r) + 1;
+        if (h <= n.list_depth && ml_count(n.att) > 0) {
+            std::fill(n.cant, n.cant + ML_MAX, uint8_t(ana_moves(r)));
+            ml_ck_attr(b, n.att);
+        }
+    } else {
+        if (sol) ml_clear(*sol);
+        if (opt.stats >= 2) count_piece_dist(b.b_cnt[n.f], b.b_cnt[n.d]);
+    }
+
+    if (jt < 0 || jt > 5) panic("do_ana: jobtype %d (%d)", jt, 1);
+    n.flags = job_search_flags[jt];
+    if (job.job_flags & JF_STALE) {
+        if (b.b_cnt[n.d] == 1)
+            n.flags |= ATT_NEEDS_PIECE;
+        else if (b.b_cnt[n.f] == 1)
+            n.flags |= DEF_NEEDS_PIECE;
+    }
+    if (!(g >= 2 && req && req->refu)) n.flags &= ~RECORD_REFU;
+    if (req && req->refu) n.flags |= DEPTH_STATS;
+
+    // Impossible by material.
+    if ((n.flags & ATT_NEEDS_PIECE) && b.b_cnt[n.f] <= 1) {
+        result = ANA_NEVER;
+        add_cost = false;
+        goto exit;
+    }
+    if (n.flags & DEF_NEEDS_PIECE) {
+        if (b.b_cnt[n.d] == 1) {
+            result = ANA_NEVER;
+            add_cost = false;
+            goto exit;
+        }
+        if (b.b_cnt[n.d] == 2) {
+            n.flags |= DEF_LAST_PIECE;
+            if (jt == JT_SELFMATE) n.flags |= SM_TFAC;
+        }
+    }
+    if ((n.flags & NAKED_BOUND) && b.b_cnt[n.d] == 1 && b.b_cnt[n.f] == 2) {
+        const int nb = naked_bound(b);
+        if (nb > h) h = nb;
+        if (nb > g) {
+            result = AnaResult(2 * (nb - 1));
+            add_cost = false;
+            goto exit;
+        }
+    }
+
+    // Transposition memory.
+    if (!n.node && (acm_flags & 1) && g >= ((n.flags & HELP) ? 1 : 2)) {
+        n.node = acm_search(b);
+        search_stats.acm_lookups += 1.0;
+        n.work = 2;
+    }
+    if (n.node && (acm_flags & 2) && (n.node->info >> 1) > 0) {
+        const int info = n.node->info;
+        const int u = info >> 1, s = info & 1;
+        if (u > g) {
+            acm_note_used(n.node, 2 * g);
+            result = AnaResult(2 * (u - s));
+            goto exit;
+        }
+        if (u == g) {
+            if (wants_keys && s == 1) {
+                if (h < u) {
+                    acm_note_used(n.node, 2 * u - 2);
+                    h = u;
+                }
+            } else {
+                acm_note_used(n.node, info);
+                result = AnaResult(info);
+                goto exit;
+            }
+        } else if (s == 1) {
+            if (wants_keys) {
+                acm_note_used(n.node, 2 * u - 2);
+                h = u;
+                g = u;
+                n.g = u;
+            } else {
+                acm_note_used(n.node, info);
+                result = AnaResult(2 * u + 1);
+                goto exit;
+            }
+        } else if (h < u + 1) {
+            acm_note_used(n.node, info);
+            h = u + 1;
+        }
+    }
+
+    // Pawn endings: a lower bound from the pawns' way to promotion.
+    if ((n.flags & DIRECT_MATE) && g >= 2 && h < 2 &&
+        b.fig_cnt[n.f][F_PAWN] == b.b_cnt[n.f] - 1) {
+        const int nb = a2b_bound(b, h, 0);
+        if (nb > h) {
+            if (nb > g) {
+                result = AnaResult(2 * (nb - 1));
+                acm_note(n.node, int(result), node_cost(n));
+                goto exit;
+            }
+            h = nb;
+        }
+    }
+
+    n.mincant = h - 1;
+    while (h <= g && !solved) {
+        if (opt.trace) ana_progress(h);
+
+        if (h > n.list_depth) {
+            ++n.work;
+            if (h == 1 && !(n.flags & FULL_GEN_AT_1)) {
+                move1gen(b, n.att);
+                n.list_depth = 1;
+                count_cand_list(ml_count(n.att));
+            } else {
+                if ((n.flags & ATT_NEEDS_PIECE) && !(n.flags & HELP) && b.b_cnt[n.f] == 2)
+                    ala_move_gen(b, &n.att);
+                else
+                    move_gen(b, &n.att);
+                n.list_depth = 9999;
+                count_full_list(ml_count(n.att));
+                if (ml_count(n.att) == 0) {
+                    // Terminal: the side to move has no move at all.
+                    const bool chk = in_check(b, n.f);
+                    if (jt == JT_HELPMATE)
+                        result = chk ? ANA_SOLVED : ANA_NEVER;
+                    else if (jt == JT_HELPSTALE)
+                        result = chk ? ANA_NEVER : ANA_SOLVED;
+                    else
+                        result = ANA_NEVER;
+                    acm_note(n.node, int(result), node_cost(n));
+                    goto exit;
+                }
+            }
+            std::fill(n.cant, n.cant + ML_MAX, uint8_t(h - 1));
+            if (ml_count(n.att) > 0) ml_ck_attr(b, n.att);
+            n.def_for = -1;
+        }
+
+        if (!(n.flags & (ANTI_ARMED | NO_ANTI)) &&
+            (h >= 4 || (h >= 3 && ml_count(n.att) >= 12)))
+            n.flags |= ANTI_ARMED;
+        n.flags &= ~FAC_ON;
+
+        n.fac_mask = 0;
+        n.fac_kfield = -1;
+        if (h == 2 && opt.fac_heuristic && (n.flags & FAC_ALLOWED) && b.b_cnt[n.d] >= 2) {
+            n.flags |= FAC_ON;
+            n.fac_mask = fac_kmask(b);
+            ++n.work;
+            n.fac_kfield = b.piece[n.f * 16 + KING_IDX];
+        }
+
+        if (n.flags & M2_ACTIVE) {
+            m2_leave();
+            n.flags &= ~M2_ACTIVE;
+        } else if (h == 2 && (n.flags & DIRECT_MATE)) {
+            ++search_stats.mate2_entries;
+            search_stats.mate2_cand += uint32_t(ml_count(n.att));
+            if (opt.mate2_heuristic) {
+                m2_enter(b, n.att, n.m2);
+                n.flags |= M2_ACTIVE;
+            }
+        }
+
+        n.mincant = std::min(n.list_depth, 63);
+        n.prom_from = n.prom_to = -1;
+        n.prom_val = 0;
+        for (Move* w = n.att.ml_first; w; w = w->link) {
+            const int v = int(w - n.att.slots);
+            if (n.cant[v] >= h) {
+                n.mincant = std::min<int>(n.mincant, n.cant[v]);
+                ++search_stats.mvskip[std::min(h, STAT_DEPTHS - 1)];
+                continue;
+            }
+            if ((n.att.ml_flags & ML_ATTR_DONE) && h == 1 &&
+                (n.flags & (DIRECT_MATE | DIRECT_STALE))) {
+                const bool checks = w->m_attr & 15;
+                int code = -1;
+                if ((n.flags & DIRECT_MATE) && !checks) code = RC_NOT_CHECK;
+                if ((n.flags & DIRECT_STALE) && checks) code = RC_IS_CHECK;
+                if (code >= 0) {
+                    n.cant[v] = 1;
+                    n.mincant = std::min(n.mincant, 1);
+                    note_reason(n, *w, code, 1);
+                    continue;
+                }
+            }
+            if ((n.flags & DEF_LAST_PIECE) && b.b_f[w->m_to].f_c != C_EMPTY) {
+                note_reason(n, *w, RC_DEF_NAKED, 63);
+                n.cant[v] = 63;
+                continue;
+            }
+            int s = 0;
+            bool won = false;
+            bool rejected = false;
+            if (is_promotion(b, *w)) {
+                if (n.prom_val >= h && n.prom_from == w->m_from && n.prom_to == w->m_to) {
+                    s = n.prom_val;
+                    note_reason(n, *w, RC_PROM_BEATEN, s);
+                    rejected = true;
+                } else {
+                    n.prom_val = 0;
+                }
+            } else if (n.prom_val >= h) {
+                n.prom_val = 0;
+            }
+            if (!rejected && n.fac_mask && w->m_from == n.fac_kfield) {
+                const int dir = dir_of_diff(w->m_to - w->m_from);
+                if (dir >= 0 && dir < 8 && ((n.fac_mask >> dir) & 1)) {
+                    ++search_stats.fackm_used;
+                    if (opt.e_level & 2) {
+                        std::printf("fackm %02x skips\t", n.fac_mask);
+                        print_skip("", b, *w);
+                    }
+                    n.cant[v] = uint8_t(h);
+                    n.mincant = std::min(n.mincant, h);
+                    note_reason(n, *w, RC_FAC_KING, h);
+                    continue;
+                }
+            }
+            if (!rejected && (n.flags & M2_ACTIVE)) {
+                const int code = m2_cand(b, *w, n.m2);
+                if (code != M2_EXECUTE) {
+                    s = h;
+                    note_reason(n, *w, code, h);
+                    if (opt.e_level & 32) print_skip("m2 skips\t", b, *w);
+                    rejected = true;
+                }
+            }
+            if (!rejected) won = try_move(n, *w, v, h, s);
+            if (!won) {
+                n.cant[v] = uint8_t(s);
+                n.mincant = std::min(n.mincant, s);
+                continue;
+            }
+            // A key.
+            result = AnaResult(2 * h + 1);
+            solved = true;
+            if (req && req->key_move) {
+                *req->key_move = *w;
+                req->key_move->link = nullptr;
+            }
+            if (req && sol) {
+                *sol->ml_end++ = *w;
+                continue;
+            }
+            acm_note(n.node, int(result), node_cost(n));
+            acm_release(n.node);
+            n.node = nullptr;
+            goto exit;
+        }
+
+        if (solved) {
+            acm_note(n.node, 2 * h + 1, node_cost(n));
+        } else {
+            if (n.flags & ANTI_ARMED) n.flags |= ANTI_DONE;
+            if (n.mincant < h) panic("depth %d, dep %d, mincant %d\n", g, h, n.mincant);
+            acm_note(n.node, 2 * n.mincant, node_cost(n));
+            if (h < n.mincant) {
+                const int top = std::min(n.mincant, g);
+                for (int dd = h; dd < top; ++dd) ++search_stats.lvskip[std::min(dd, STAT_DEPTHS - 1)];
+                h = top;
+            }
+        }
+        if (n.flags & M2_ACTIVE) {
+            m2_leave();
+            n.flags &= ~M2_ACTIVE;
+        }
+        // The per-depth statistics line (DEPTH_STATS with -s) belongs to the
+        // statistics report, which is not built yet.
+        ++h;
+    }
+
+    if (solved) {
+        result = AnaResult(2 * (h - 1) + 1);
+    } else {
+        if (n.mincant < h - 1) panic("depth %d, dep %d, mincant %d\n", g, h - 1, n.mincant);
+        result = AnaResult(2 * n.mincant);
+    }
+
+exit:
+    acm_release(n.node);
+    if (n.flags & M2_ACTIVE) m2_leave();
+    if (sol) ml_relink(*sol);
+    if (add_cost) cost_done += n.work;
+    return result;
+}

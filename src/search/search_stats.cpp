@@ -1,0 +1,5 @@
+#include "search/search_stats.h"
+
+SearchStats search_stats;
+
+void search_stats_clear() { search_stats = SearchStats{}; }

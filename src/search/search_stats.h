@@ -1,0 +1,44 @@
+// Counters of the search core, bumped where the events happen and printed
+// and cleared by the statistics report after each job.
+#pragma once
+#include <cstdint>
+
+constexpr int STAT_DEPTHS = 64;   // indexed by depth in moves or in plies
+constexpr int STAT_LISTS = 223;   // list sizes 0..222
+
+struct SearchStats {
+    uint32_t piece_dist[2][17];        // analyses by pieces present: [0] attacker, [1] defender
+    uint32_t cand_list[STAT_LISTS];    // mate-candidate list sizes at depth 1
+    uint32_t full_list[STAT_LISTS];    // full attacker list sizes
+    uint32_t mvx[STAT_DEPTHS];         // executed moves: 2h+1 attacker, 2h defender at depth h
+    uint32_t mvskip[STAT_DEPTHS];      // attacker moves skipped as known failures, by depth
+    uint32_t lvskip[STAT_DEPTHS];      // depths skipped as proven failures, by depth
+    uint32_t mate2_entries, mate2_cand, mate2_mvx;
+    uint32_t anti_calls, anti_lists, anti_moves, anti_succ;
+    uint32_t snoop_lists[STAT_DEPTHS], snoop_lsum[STAT_DEPTHS], snoop_steps[STAT_DEPTHS];
+    uint32_t snoop_lists_ok[STAT_DEPTHS], snoop_steps_ok[STAT_DEPTHS], snoop_lsum_ok[STAT_DEPTHS];
+    uint32_t fackm_used;
+    double acm_lookups;                // every acm_search and acm_snoop
+};
+extern SearchStats search_stats;
+
+void search_stats_clear();
+
+inline void count_piece_dist(int att_pieces, int def_pieces) {
+    if (att_pieces >= 0 && att_pieces < 17) ++search_stats.piece_dist[0][att_pieces];
+    if (def_pieces >= 0 && def_pieces < 17) ++search_stats.piece_dist[1][def_pieces];
+}
+inline void count_cand_list(int n) {
+    if (n >= 0 && n < STAT_LISTS) ++search_stats.cand_list[n];
+}
+inline void count_full_list(int n) {
+    if (n >= 0 && n < STAT_LISTS) ++search_stats.full_list[n];
+}
+// An attacker move executed with h moves to go (h >= 1).
+inline void count_att_exec(int h) {
+    if (2 * h + 1 < STAT_DEPTHS) ++search_stats.mvx[2 * h + 1];
+}
+// A defender move executed after an attacker move of depth h.
+inline void count_def_exec(int h) {
+    if (2 * h < STAT_DEPTHS) ++search_stats.mvx[2 * h];
+}

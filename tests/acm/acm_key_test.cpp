@@ -1,0 +1,131 @@
+// The key and hash of memory positions and the probe sequence.  Expected
+// values were worked out by hand (with a separate script) from the rules:
+// shift-xor chain with K = 0x5A5A5A5A over the eight packed words.
+#include <cstring>
+#include <set>
+
+#include "acm/acm_key.h"
+#include "acm_fixture.h"
+
+namespace {
+
+using at::board_of;
+using at::sq;
+
+TEST(AcmKey, PackedWordsHashAndXkeyOfFixedPositions) {
+    struct Case {
+        const char* fen;
+        uint32_t w[8];
+        uint16_t xkey;
+        uint32_t hash;
+    } cases[] = {
+        {"rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq -",
+         {0x846ca648, 0x22222222, 0, 0, 0, 0, 0x33333333, 0x957db759}, 0xffff, 0xb828c087},
+        {"r3k2r/8/8/8/8/8/8/R3K2R b Kq -", {0x800c0008, 0, 0, 0, 0, 0, 0, 0x900d0009}, 0x00f9,
+         0x8836f2e0},
+        {"4k3/8/8/3pP3/8/8/8/4K3 w - d6", {0xc0000, 0, 0, 0, 0x23000, 0, 0, 0xd0000}, 0x0c70,
+         0x9aa55db8},
+    };
+    for (const Case& c : cases) {
+        Board b;
+        board_of(b, c.fen);
+        uint32_t w[8];
+        acm_packed_words(b, w);
+        for (int i = 0; i < 8; ++i) EXPECT_EQ(w[i], c.w[i]) << c.fen << " word " << i;
+        EXPECT_EQ(acm_xkey_of(b), c.xkey) << c.fen;
+        EXPECT_EQ(acm_hash(w, acm_xkey_of(b)), c.hash) << c.fen;
+    }
+}
+
+TEST(AcmKey, ProbeSequenceStepsOneTwoThreeFourAfterTheJump) {
+    struct Case {
+        uint32_t h, n;
+        uint32_t p[ACM_PROBES];
+    } cases[] = {
+        {0xb828c087u, 10007, {7214, 5748, 5749, 5751, 5754, 5758}},
+        {0x12345678u, 1009, {641, 636, 637, 639, 642, 646}},
+        // Small tables wrap around and may probe a slot twice.
+        {0xffffffffu, 7, {3, 1, 2, 4, 0, 4}},
+        {5, 7, {5, 5, 6, 1, 4, 1}},
+    };
+    for (const Case& c : cases) {
+        uint32_t p[ACM_PROBES];
+        acm_probe_slots(c.h, c.n, p);
+        for (int i = 0; i < ACM_PROBES; ++i) EXPECT_EQ(p[i], c.p[i]) << c.h << " probe " << i;
+    }
+}
+
+// Words whose chain value equals the xkey: the hash would be 0, the mark
+// of an empty slot.  The last word is solved for from the first seven.
+void words_hashing_to_xkey(uint32_t w[8], uint16_t xkey) {
+    for (int i = 0; i < 7; ++i) w[i] = 0x01234567u * uint32_t(i + 1);
+    uint32_t x = w[0] + ACM_HASH_K, h = x;
+    for (int i = 1; i < 7; ++i) {
+        x = (w[i] ^ (x >> 3)) + ACM_HASH_K;
+        h = (h << 3) ^ x;
+    }
+    w[7] = ((h ^ xkey) - ACM_HASH_K) ^ (x >> 3);
+}
+
+class AcmKeyNode : public at::AcmTest {};
+
+TEST_F(AcmKeyNode, HashEqualToXkeyIsStoredAsOne) {
+    Board b;
+    board_clear(b);
+    b.tomove = 1;
+    const uint16_t xkey = acm_xkey_of(b);
+    uint32_t w[8];
+    words_hashing_to_xkey(w, xkey);
+    w[7] ^= 0x10000;
+    EXPECT_NE(acm_hash(w, xkey), 1u) << "a neighbouring key hashes normally";
+    w[7] ^= 0x10000;
+    ASSERT_EQ(acm_hash(w, xkey), 1u);
+
+    std::memcpy(b.b_packed, w, sizeof w);  // the key only reads the packed bytes
+    AcmNode* n = acm_search(b);
+    ASSERT_NE(n, nullptr);
+    EXPECT_EQ(n->hash, 1u);
+    acm_note(n, 7, 10);
+    acm_release(n);
+    AcmNode* again = acm_search(b);
+    EXPECT_EQ(again, n) << "the slot is not taken for empty";
+    EXPECT_EQ(again->info, 7);
+    acm_release(again);
+}
+
+TEST_F(AcmKeyNode, SideToMoveEpAndEachCastlingRightMakeDifferentPositions) {
+    const char* fens[] = {
+        "r3k2r/8/8/3pP3/8/8/8/R3K2R w KQkq -",  "r3k2r/8/8/3pP3/8/8/8/R3K2R b KQkq -",
+        "r3k2r/8/8/3pP3/8/8/8/R3K2R w KQkq d6", "r3k2r/8/8/3pP3/8/8/8/R3K2R w Qkq -",
+        "r3k2r/8/8/3pP3/8/8/8/R3K2R w Kkq -",   "r3k2r/8/8/3pP3/8/8/8/R3K2R w KQq -",
+        "r3k2r/8/8/3pP3/8/8/8/R3K2R w KQk -",
+        // White to move after ...d7-d5 and Black to move after d2-d4 on one
+        // board: their e.p. fields are one rank apart.
+        "4k3/8/8/2PpP3/2pP4/8/8/4K3 w - d6",    "4k3/8/8/2PpP3/2pP4/8/8/4K3 b - d3",
+    };
+    std::set<AcmNode*> nodes;
+    std::set<uint16_t> xkeys;
+    for (const char* f : fens) {
+        Board b;
+        board_of(b, f);
+        xkeys.insert(acm_xkey_of(b));
+        AcmNode* n = acm_search(b);
+        ASSERT_NE(n, nullptr);
+        nodes.insert(n);
+    }
+    EXPECT_EQ(xkeys.size(), std::size(fens));
+    EXPECT_EQ(nodes.size(), std::size(fens));
+    EXPECT_EQ(acm_stats.created, std::size(fens));
+    EXPECT_EQ(acm_stats.found_search, 0u);
+}
+
+TEST_F(AcmKeyNode, MoveNumbersAreNoPartOfTheKey) {
+    Board a, b;
+    board_of(a, "4k3/8/8/8/8/8/8/R3K3 w Q - 0 1");
+    board_of(b, "4k3/8/8/8/8/8/8/R3K3 w Q - 17 60");
+    AcmNode* n = acm_search(a);
+    EXPECT_EQ(acm_search(b), n);
+    EXPECT_EQ(n->refs, 2);
+}
+
+}  // namespace

@@ -1,0 +1,421 @@
+// Execution and undo: records, state changes, exact restoration, trace.
+#include "board/move_exec.h"
+
+#include <gtest/gtest.h>
+
+#include <random>
+#include <vector>
+
+#include "board/tables.h"
+#include "board_fixture.h"
+#include "frame/options.h"
+
+using namespace bt;
+
+namespace {
+
+struct ExecTest : ::testing::Test {
+    Board b, start;
+    void SetUp() override {
+        opt.debug = 0;
+        opt.trace = 0;
+        trace_st = TraceState{};
+        cost_done = 0;
+    }
+    void TearDown() override {
+        opt.debug = 0;
+        opt.trace = 0;
+    }
+    void setup(const char* fen, int tomove, int wc = 0, int bc = 0, int ep = -1) {
+        board_from_fen(b, fen, tomove);
+        b.b_castle[0] = uint8_t(wc);
+        b.b_castle[1] = uint8_t(bc);
+        b.b_ep = int16_t(ep);
+        start = b;
+    }
+    // The top record in memory order: length word first.
+    std::vector<int> record() const {
+        std::vector<int> v;
+        for (int k = 0; k < b.b_undo[b.b_usp]; ++k) v.push_back(b.b_undo[b.b_usp + k]);
+        return v;
+    }
+    // Command codes of the top record, last change first.
+    std::vector<int> commands() const {
+        static const int operands[9] = {0, 0, 0, 1, 1, 1, 1, 4, 4};
+        std::vector<int> v;
+        const int end = b.b_usp + b.b_undo[b.b_usp];
+        for (int p = b.b_usp + 1; p < end; p += 1 + operands[b.b_undo[p]]) v.push_back(b.b_undo[p]);
+        return v;
+    }
+    void exec(const char* from, const char* to, int fig) { move_exec(b, mv(from, to, fig)); }
+};
+
+TEST_F(ExecTest, DoubleStepSetsEpOnlyNextToEnemyPawn) {
+    struct Case {
+        const char* fen;
+        int tomove;
+        const char *from, *to;
+        const char* ep;  // nullptr: stays -1
+    } cases[] = {
+        {"4k3/8/8/8/8/8/4P3/4K3", 0, "e2", "e4", nullptr},
+        {"4k3/8/8/8/3p4/8/4P3/4K3", 0, "e2", "e4", "e4"},
+        {"4k3/8/8/8/5p2/8/4P3/4K3", 0, "e2", "e4", "e4"},
+        {"4k3/8/8/8/3P4/8/4P3/4K3", 0, "e2", "e4", nullptr},   // own pawn
+        {"4k3/8/8/8/3n4/8/4P3/4K3", 0, "e2", "e4", nullptr},   // not a pawn
+        {"4k3/8/8/8/8/8/P7/4K3", 0, "a2", "a4", nullptr},       // edge file
+        {"4k3/3p4/8/4P3/8/8/8/4K3", 1, "d7", "d5", "d5"},
+        {"4k3/7p/8/6P1/8/8/8/4K3", 1, "h7", "h5", "h5"},
+    };
+    for (const Case& c : cases) {
+        setup(c.fen, c.tomove);
+        exec(c.from, c.to, F_PAWN);
+        const int want = c.ep ? sq(c.ep) : -1;
+        EXPECT_EQ(b.b_ep, want) << c.fen;
+        const int pawn = b.b_f[sq(c.to)].f_idx;
+        // Pushed: TAKE from, PUT to, then EP_SET if any; memory shows the
+        // last push first after the length word.
+        std::vector<int> rec{0, DD_PUT, sq(c.to), DD_TAKE, sq(c.from), pawn, c.tomove, F_PAWN};
+        if (c.ep) rec.insert(rec.begin() + 1, DD_EP_SET);
+        rec[0] = int(rec.size());
+        EXPECT_EQ(record(), rec) << c.fen;
+        move_undo(b);
+        EXPECT_TRUE(same_board(b, start)) << c.fen;
+    }
+}
+
+TEST_F(ExecTest, CastlingKingSideRecordAndUndo) {
+    setup("r3k2r/8/8/8/8/8/8/R3K2R", 0, 3, 3);
+    const int rook_h1 = b.b_f[sq("h1")].f_idx;
+    exec("e1", "g1", F_KING);
+    std::vector<int> want{17, DD_PUT, sq("f1"), DD_TAKE, sq("h1"), rook_h1, 0, F_ROOK,
+                          DD_PUT, sq("g1"), DD_CASTLE, 3, DD_TAKE, sq("e1"), 0, 0, F_KING};
+    EXPECT_EQ(record(), want);
+    EXPECT_EQ(b.b_f[sq("g1")].f_f, F_KING);
+    EXPECT_EQ(b.b_f[sq("f1")].f_idx, rook_h1);
+    EXPECT_EQ(b.b_f[sq("h1")].f_c, C_EMPTY);
+    EXPECT_EQ(b.b_f[sq("e1")].f_c, C_EMPTY);
+    EXPECT_EQ(b.b_castle[0], 0);
+    EXPECT_EQ(b.b_castle[1], 3);
+    EXPECT_EQ(b.tomove, C_BLACK);
+    EXPECT_TRUE(attacks_exact(b));
+    EXPECT_TRUE(derived_exact(b));
+    move_undo(b);
+    EXPECT_TRUE(same_board(b, start));
+}
+
+TEST_F(ExecTest, CastlingQueenSideWithEpClearedIsTheLongestRecord) {
+    setup("r3k2r/8/8/8/4P3/8/8/4K3", 1, 0, 3, sq("e4"));
+    const int rook_a8 = b.b_f[sq("a8")].f_idx;
+    exec("e8", "c8", F_KING);
+    std::vector<int> want{19, DD_PUT, sq("d8"), DD_TAKE, sq("a8"), rook_a8, 1, F_ROOK,
+                          DD_PUT, sq("c8"), DD_CASTLE, 3, DD_EP_CLEAR, sq("e4"),
+                          DD_TAKE, sq("e8"), 16, 1, F_KING};
+    EXPECT_EQ(record(), want);
+    EXPECT_EQ(b.b_f[sq("d8")].f_f, F_ROOK);
+    EXPECT_EQ(b.b_ep, -1);
+    EXPECT_TRUE(attacks_exact(b));
+    EXPECT_TRUE(derived_exact(b));
+    move_undo(b);
+    EXPECT_TRUE(same_board(b, start));
+    EXPECT_EQ(b.b_ep, sq("e4"));
+}
+
+TEST_F(ExecTest, CastlingRightsLostByMovesAndCaptures) {
+    struct Case {
+        const char *from, *to;
+        int tomove;
+        int white, black;  // rights afterwards
+        bool own_cmd, opp_cmd;
+    } cases[] = {
+        {"a1", "a2", 0, 1, 3, true, false},   // queen-side rook
+        {"h1", "h2", 0, 2, 3, true, false},   // king-side rook
+        {"e1", "f1", 0, 0, 3, true, false},   // king
+        {"b2", "b3", 0, 3, 3, false, false},  // another piece
+        {"b2", "h8", 0, 3, 2, false, true},   // takes rook h8
+        {"a1", "a8", 0, 1, 1, true, true},    // rook takes rook a8
+        {"h8", "h1", 1, 2, 2, true, true},    // black rook takes rook h1
+        {"e8", "d8", 1, 3, 0, true, false},   // black king
+    };
+    for (const Case& c : cases) {
+        setup("r3k2r/8/8/8/8/8/1B6/R3K2R", c.tomove, 3, 3);
+        const int victim = b.b_f[sq(c.to)].f_c == C_BLACK ? b.b_f[sq(c.to)].f_idx : -1;
+        exec(c.from, c.to, b.b_f[sq(c.from)].f_f);
+        EXPECT_EQ(b.b_castle[0], c.white) << c.from << c.to;
+        EXPECT_EQ(b.b_castle[1], c.black) << c.from << c.to;
+        bool own = false, opp = false;
+        for (int cmd : commands()) {
+            own |= cmd == DD_CASTLE;
+            opp |= cmd == DD_CASTLE_OPP;
+        }
+        EXPECT_EQ(own, c.own_cmd) << c.from << c.to;
+        EXPECT_EQ(opp, c.opp_cmd) << c.from << c.to;
+        if (victim >= 0) {
+            EXPECT_EQ(b.piece[victim], -1);
+        }
+        EXPECT_TRUE(attacks_exact(b));
+        move_undo(b);
+        EXPECT_TRUE(same_board(b, start)) << c.from << c.to;
+    }
+}
+
+TEST_F(ExecTest, CaptureOnH8RecordsOpponentRightsBeforeTheSwap) {
+    setup("r3k2r/8/8/8/8/8/1B6/4K3", 0, 0, 3);
+    const int bishop = b.b_f[sq("b2")].f_idx, rook = b.b_f[sq("h8")].f_idx;
+    exec("b2", "h8", F_BISHOP);
+    std::vector<int> want{13, DD_SWAP, sq("h8"), rook, 1, F_ROOK, DD_CASTLE_OPP, 3,
+                          DD_TAKE, sq("b2"), bishop, 0, F_BISHOP};
+    EXPECT_EQ(record(), want);
+    EXPECT_EQ(b.b_castle[1], 2);
+    move_undo(b);
+    EXPECT_TRUE(same_board(b, start));
+}
+
+TEST_F(ExecTest, PromotionWithCaptureKeepsThePawnIndex) {
+    setup("4k2r/6P1/8/8/8/8/8/4K3", 0, 0, 1);
+    const int pawn = b.b_f[sq("g7")].f_idx, rook = b.b_f[sq("h8")].f_idx;
+    exec("g7", "h8", F_QUEEN);
+    const Field& h8 = b.b_f[sq("h8")];
+    EXPECT_EQ(h8.f_idx, pawn);
+    EXPECT_EQ(h8.f_f, F_QUEEN);
+    EXPECT_EQ(h8.f_c, C_WHITE);
+    EXPECT_EQ(b.piece[pawn], sq("h8"));
+    EXPECT_EQ(b.piece[rook], -1);
+    EXPECT_EQ(b.fig_cnt[0][F_PAWN], 0);
+    EXPECT_EQ(b.fig_cnt[0][F_QUEEN], 1);
+    EXPECT_EQ(b.fig_cnt[1][F_ROOK], 0);
+    EXPECT_EQ(b.b_cnt[1], 1);
+    EXPECT_EQ(b.b_castle[1], 0);
+    EXPECT_TRUE(attacks_exact(b));
+    EXPECT_TRUE(derived_exact(b));
+    move_undo(b);
+    EXPECT_TRUE(same_board(b, start));
+    EXPECT_EQ(b.fig_cnt[0][F_PAWN], 1);
+    EXPECT_EQ(b.b_f[sq("h8")].f_idx, rook);
+}
+
+TEST_F(ExecTest, PromotionWithoutCapture) {
+    setup("4k3/P7/8/8/8/8/8/4K3", 0);
+    exec("a7", "a8", F_KNIGHT);
+    EXPECT_EQ(b.b_f[sq("a8")].f_f, F_KNIGHT);
+    EXPECT_EQ(b.b_bau[0][6], 0);
+    EXPECT_TRUE(attacks_exact(b));
+    EXPECT_TRUE(derived_exact(b));
+    move_undo(b);
+    EXPECT_TRUE(same_board(b, start));
+}
+
+TEST_F(ExecTest, EnPassantAfterDoubleStepAndUndo) {
+    setup("4k3/3p4/8/4P3/8/8/8/4K3", 1);
+    const Board before = b;
+    exec("d7", "d5", F_PAWN);
+    ASSERT_EQ(b.b_ep, sq("d5"));
+    const Board after_step = b;
+    const int wp = b.b_f[sq("e5")].f_idx, bp = b.b_f[sq("d5")].f_idx;
+    exec("e5", "d6", F_PAWN);
+    std::vector<int> want{15, DD_TAKE, sq("d5"), bp, 1, F_PAWN, DD_PUT, sq("d6"),
+                          DD_EP_CLEAR, sq("d5"), DD_TAKE, sq("e5"), wp, 0, F_PAWN};
+    EXPECT_EQ(record(), want);
+    EXPECT_EQ(b.b_f[sq("d5")].f_c, C_EMPTY);
+    EXPECT_EQ(b.piece[bp], -1);
+    EXPECT_EQ(b.b_cnt[1], 1);
+    EXPECT_EQ(b.b_ep, -1);
+    EXPECT_TRUE(attacks_exact(b));
+    EXPECT_TRUE(derived_exact(b));
+    move_undo(b);
+    EXPECT_TRUE(same_board(b, after_step));
+    EXPECT_EQ(b.b_ep, sq("d5"));
+    move_undo(b);
+    EXPECT_TRUE(same_board(b, before));
+}
+
+TEST_F(ExecTest, CountersAndSideToMove) {
+    setup("4k3/8/8/8/8/8/8/4K2R", 0);
+    const uint32_t n = exec_count;
+    const uint32_t by_rook = move_counts.by_fig[0][F_ROOK];
+    const int idx = b.b_f[sq("h1")].f_idx;
+    const uint32_t by_idx = move_counts.by_idx[idx];
+    exec("h1", "h5", F_ROOK);
+    EXPECT_EQ(exec_count, n + 1);
+    EXPECT_EQ(move_counts.by_fig[0][F_ROOK], by_rook + 1);
+    EXPECT_EQ(move_counts.by_idx[idx], by_idx + 1);
+    EXPECT_EQ(b.tomove, C_BLACK);
+    move_undo(b);
+    EXPECT_EQ(b.tomove, C_WHITE);
+    EXPECT_EQ(exec_count, n + 1);  // undo is not an execution
+}
+
+// Random pseudo-legal games (check ignored, kings never captured),
+// including castling, e.p. and promotions, undone move by move.
+TEST_F(ExecTest, RandomGamesUndoToIdenticalBoards) {
+    std::mt19937 rng(777);
+    auto pick = [&](size_t n) { return size_t(rng() % n); };
+    const char* starts[] = {"rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR",
+                            "r3k2r/pPp3pp/8/2PpP3/3pPp2/8/PpP3PP/R3K2R",
+                            "4k3/1P4P1/8/3pP3/8/8/1p4p1/4K3"};
+    for (int game = 0; game < 150; ++game) {
+        const int rights = game % 3 == 2 ? 0 : 3;
+        setup(starts[game % 3], game % 2, rights, rights);
+        std::vector<Board> history;
+        for (int ply = 0; ply < 40; ++ply) {
+            const int c = b.tomove, o = c ^ 1;
+            std::vector<Move> moves;
+            auto add = [&](int from, int to, int fig) {
+                Move m{};
+                m.m_from = int16_t(from);
+                m.m_to = int16_t(to);
+                m.m_fig = int8_t(fig);
+                moves.push_back(m);
+            };
+            for (int j = c * 16; j < c * 16 + 16; ++j) {
+                const int F = b.piece[j];
+                if (F < 0) continue;
+                const int g = b.b_f[F].f_f;
+                const uint32_t bit = 1u << j;
+                for (int T = 0; T < BOARD_FIELDS; ++T) {
+                    const Field& t = b.b_f[T];
+                    if (!(t.datt & bit)) continue;
+                    if (t.f_c == c || (t.f_c == o && t.f_f == F_KING)) continue;
+                    if (g == F_PAWN && t.f_c == C_EMPTY) continue;
+                    const bool last = g == F_PAWN && (field_rank(T) == 0 || field_rank(T) == 7);
+                    add(F, T, last ? int(1 + pick(4)) : g);
+                }
+                if (g == F_PAWN) {
+                    const int T = F + pawn_fwd[c];
+                    if (b.b_f[T].f_c == C_EMPTY) {
+                        const bool last = field_rank(T) == 0 || field_rank(T) == 7;
+                        add(F, T, last ? int(1 + pick(4)) : F_PAWN);
+                        const int start_rank = c == 0 ? 1 : 6;
+                        if (field_rank(F) == start_rank && b.b_f[T + pawn_fwd[c]].f_c == C_EMPTY)
+                            add(F, T + pawn_fwd[c], F_PAWN);
+                    }
+                    if (b.b_ep >= 0 && (F == b.b_ep + 1 || F == b.b_ep - 1))
+                        add(F, b.b_ep + pawn_fwd[c], F_PAWN);
+                }
+                if (g == F_KING && F == king_home[c]) {
+                    if ((b.b_castle[c] & 1) && b.b_f[F + 1].f_c == C_EMPTY &&
+                        b.b_f[F + 2].f_c == C_EMPTY)
+                        add(F, F + 2, F_KING);
+                    if ((b.b_castle[c] & 2) && b.b_f[F - 1].f_c == C_EMPTY &&
+                        b.b_f[F - 2].f_c == C_EMPTY && b.b_f[F - 3].f_c == C_EMPTY)
+                        add(F, F - 2, F_KING);
+                }
+            }
+            if (moves.empty()) break;
+            history.push_back(b);
+            const Move m = moves[pick(moves.size())];
+            move_exec(b, m);
+            ASSERT_TRUE(attacks_exact(b)) << "game " << game << " ply " << ply;
+            ASSERT_TRUE(derived_exact(b)) << "game " << game << " ply " << ply;
+            ASSERT_GE(b.b_undo[b.b_usp], 8);
+            ASSERT_LE(b.b_undo[b.b_usp], 19);
+        }
+        while (!history.empty()) {
+            move_undo(b);
+            ASSERT_TRUE(same_board(b, history.back())) << "game " << game << " undo " << history.size();
+            history.pop_back();
+        }
+        EXPECT_TRUE(same_board(b, start));
+    }
+}
+
+TEST_F(ExecTest, DebugLevelChecksAConsistentBoardSilently) {
+    setup("r3k2r/8/8/8/8/8/8/R3K2R", 0, 3, 3);
+    opt.debug = 1;
+    testing::internal::CaptureStdout();
+    exec("e1", "g1", F_KING);
+    exec("a8", "a1", F_ROOK);
+    move_undo(b);
+    move_undo(b);
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
+    EXPECT_TRUE(same_board(b, start));
+}
+
+using ExecDeathTest = ExecTest;
+
+TEST_F(ExecDeathTest, CorruptedCommandWordPanics) {
+    setup("4k3/8/8/8/8/8/4P3/4K3", 0);
+    exec("e2", "e3", F_PAWN);
+    b.b_undo[b.b_usp + 1] = 9;
+    EXPECT_DEATH(move_undo(b), "Panic: move_undo: DDcmd 9");
+}
+
+TEST_F(ExecDeathTest, LengthWordNotMatchingTheCommandsPanics) {
+    setup("4k3/8/8/8/8/8/4P3/4K3", 0);
+    exec("e2", "e3", F_PAWN);
+    Board shorter = b, longer = b, empty = start;
+    --shorter.b_undo[shorter.b_usp];
+    ++longer.b_undo[longer.b_usp];
+    EXPECT_DEATH(move_undo(shorter), "Panic: move_undo: size error, [0-9a-f]+ [0-9a-f]+");
+    EXPECT_DEATH(move_undo(longer), "Panic: move_undo: size error, [0-9a-f]+ [0-9a-f]+");
+    EXPECT_DEATH(move_undo(empty), "Panic: move_undo: size error");
+}
+
+TEST_F(ExecDeathTest, DebugLevelStopsOnABrokenBoard) {
+    setup("4k3/8/8/8/8/8/4P3/4K3", 0);
+    opt.debug = 1;
+    b.b_cnt[1] = 2;
+    EXPECT_DEATH(exec("e2", "e3", F_PAWN), "Panic: illegal board");
+}
+
+TEST_F(ExecTest, TraceLinesNumberMovesPerNestingLevel) {
+    setup("rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR", 0, 3, 3);
+    opt.trace = 63;
+    testing::internal::CaptureStdout();
+    exec("e2", "e4", F_PAWN);
+    cost_done += 12;
+    exec("g8", "f6", F_KNIGHT);
+    move_undo(b);
+    exec("b8", "c6", F_KNIGHT);
+    move_undo(b);
+    move_undo(b);
+    exec("d2", "d4", F_PAWN);
+    exec("e7", "e5", F_PAWN);  // numbering of the deeper level restarts
+    move_undo(b);
+    move_undo(b);
+    trace_reset_level();
+    exec("c2", "c4", F_PAWN);
+    move_undo(b);
+    EXPECT_EQ(testing::internal::GetCapturedStdout(),
+              "+         0    1 Pe2 - e4 \n"
+              "+        12    1    1 Ng8 - f6 \n"
+              "+         0    1    2 Nb8 - c6 \n"
+              "+         0    2 Pd2 - d4 \n"
+              "+         0    2    1 Pe7 - e5 \n"
+              "+         0    1 Pc2 - c4 \n");
+    EXPECT_EQ(trace_st.nest, 0);
+    cost_done += 5;
+    EXPECT_EQ(trace_cost_growth(), 5.0);
+    EXPECT_EQ(trace_cost_growth(), 0.0);
+}
+
+TEST_F(ExecTest, TraceLevelLimitsTheNesting) {
+    setup("rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR", 0, 3, 3);
+    opt.trace = 1;
+    testing::internal::CaptureStdout();
+    exec("e2", "e4", F_PAWN);
+    exec("e7", "e5", F_PAWN);
+    move_undo(b);
+    move_undo(b);
+    exec("g1", "f3", F_KNIGHT);
+    move_undo(b);
+    EXPECT_EQ(testing::internal::GetCapturedStdout(),
+              "+         0    1 Pe2 - e4 \n"
+              "+         0    2 Ng1 - f3 \n");
+}
+
+TEST_F(ExecTest, TraceBeyondSixtyFourLevelsUsesCommas) {
+    setup("k7/8/8/8/8/8/8/K7", 0);
+    opt.trace = 1000;
+    trace_st.nest = 65;
+    testing::internal::CaptureStdout();
+    exec("a1", "b1", F_KING);
+    std::string out = testing::internal::GetCapturedStdout();
+    std::string want = "+         0 ";
+    for (int k = 0; k < 64; ++k) want += "   0 ";
+    for (int k = 64; k <= 65; ++k) want += ",    ";
+    want += "Ka1 - b1 \n";
+    EXPECT_EQ(out, want);
+    EXPECT_EQ(trace_st.nest, 66);
+}
+
+}  // namespace

@@ -1,0 +1,351 @@
+// Edge cases of the analysis entry and the recursion, checked against a
+// plain full-width reference search where the answer is not obvious.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <memory>
+#include <set>
+#include <string>
+
+#include "board/board.h"
+#include "board/move_exec.h"
+#include "frame/acm_decision.h"
+#include "input/fen.h"
+#include "input/job.h"
+#include "movegen/move_gen.h"
+#include "search/dispatch.h"
+#include "search/refu_tab.h"
+
+namespace {
+
+using Keys = std::set<std::string>;
+
+void setup(Board& b, const char* fen, int jobtype) {
+    board_clear(b);
+    ASSERT_TRUE(fen_read(fen, b)) << fen;
+    job_set_type(jobtype);
+    acm_flags = 0;
+}
+
+int fld(const char* sq) { return field_at(sq[0] - 'a', sq[1] - '1'); }
+
+std::string key_text(const Board& b, const Move& m) {
+    std::string s;
+    for (int f : {int(m.m_from), int(m.m_to)}) {
+        s += char('a' + field_file(f));
+        s += char('1' + field_rank(f));
+    }
+    if (b.b_f[m.m_from].f_f != m.m_fig) s += "pnbrqk"[m.m_fig];
+    return s;
+}
+
+Keys keys_of(const Board& b, const Movelist& l) {
+    Keys k;
+    for (const Move* m = l.ml_first; m; m = m->link) k.insert(key_text(b, *m));
+    return k;
+}
+
+bool in_check(const Board& b, int c) {
+    return b.b_f[b.piece[c * 16 + KING_IDX]].datt & (0xffffu << (16 * (c ^ 1)));
+}
+
+// Full-width reference: does attacker move m force the job's goal within
+// n moves?  No pruning, no tests, every move of both sides.
+bool ref_wins(Board& b, int n);
+
+bool ref_move_wins(Board& b, const Move& m, int n) {
+    const int att = b.tomove, def = att ^ 1;
+    const bool self = job.job_flags & JF_SELF;
+    const bool mate = job.job_flags & JF_MATE;
+    move_exec(b, m);
+    Movelist replies;
+    bool ok;
+    if (!move_gen(b, &replies)) {
+        ok = !self && in_check(b, def) == mate;
+    } else {
+        ok = true;
+        for (const Move* q = replies.ml_first; q && ok; q = q->link) {
+            move_exec(b, *q);
+            if (self && !move_gen(b, nullptr))
+                ok = in_check(b, att) == mate;
+            else
+                ok = n > 1 && ref_wins(b, n - 1);
+            move_undo(b);
+        }
+    }
+    move_undo(b);
+    return ok;
+}
+
+bool ref_wins(Board& b, int n) {
+    Movelist mine;
+    move_gen(b, &mine);
+    for (const Move* m = mine.ml_first; m; m = m->link)
+        if (ref_move_wins(b, *m, n)) return true;
+    return false;
+}
+
+// Moves that win within n by the reference.
+Keys ref_keys(Board& b, int n) {
+    Keys k;
+    Movelist mine;
+    move_gen(b, &mine);
+    for (const Move* m = mine.ml_first; m; m = m->link)
+        if (ref_move_wins(b, *m, n)) k.insert(key_text(b, *m));
+    return k;
+}
+
+// Every member of the Board that has a meaning: not the unused part of the
+// undo stack, not the piece index of an empty field.
+bool same_board(const Board& a, const Board& c) {
+    for (int i = 0; i < BOARD_FIELDS; ++i) {
+        const Field &x = a.b_f[i], &y = c.b_f[i];
+        const bool occupied = x.f_c == C_WHITE || x.f_c == C_BLACK;
+        if (x.f_c != y.f_c || x.f_f != y.f_f || x.pos64 != y.pos64 ||
+            (occupied && x.f_idx != y.f_idx) || x.datt != y.datt || x.iatt != y.iatt)
+            return false;
+    }
+    return a.tomove == c.tomove && a.b_ep == c.b_ep &&
+           std::memcmp(a.b_castle, c.b_castle, sizeof a.b_castle) == 0 &&
+           std::memcmp(a.piece, c.piece, sizeof a.piece) == 0 &&
+           std::memcmp(a.max_piece, c.max_piece, sizeof a.max_piece) == 0 &&
+           std::memcmp(a.b_cnt, c.b_cnt, sizeof a.b_cnt) == 0 &&
+           std::memcmp(a.b_fig, c.b_fig, sizeof a.b_fig) == 0 &&
+           std::memcmp(a.b_bau, c.b_bau, sizeof a.b_bau) == 0 &&
+           std::memcmp(a.b_packed, c.b_packed, sizeof a.b_packed) == 0 &&
+           std::memcmp(a.fig_cnt, c.fig_cnt, sizeof a.fig_cnt) == 0 && a.b_usp == c.b_usp;
+}
+
+struct Case {
+    const char* name;
+    const char* fen;
+    int jobtype;
+    int depth;
+    int want;  // expected result word; -1: compare with the reference only
+};
+
+const Case cases[] = {
+    // Material that can never reach the goal.
+    {"mate_bare_attacker", "k7/8/8/8/8/8/p7/K7 w - -", JT_MATE, 3, 126},
+    {"selfmate_bare_defender", "7k/8/8/8/8/8/8/KQ6 w - -", JT_SELFMATE, 3, 126},
+    {"stalemate_bare_kings", "k7/8/8/8/8/8/8/K7 w - -", JT_STALE, 2, 126},
+    {"stalemate_bare_attacker_vs_pawn", "7k/8/8/8/8/8/p7/1K6 w - -", JT_STALE, 2, -1},
+    // The side to move is already checkmated.
+    {"mated_mate2", "k7/1Q6/1K6/7p/7P/8/8/8 b - -", JT_MATE, 2, 126},
+    {"mated_mate1", "k7/1Q6/1K6/7p/7P/8/8/8 b - -", JT_MATE, 1, 2},
+    {"mated_stale2", "k7/1Q6/1K6/7p/7P/8/8/8 b - -", JT_STALE, 2, 126},
+    {"mated_selfmate2", "k7/1Q6/1K6/7p/7P/8/8/8 b - -", JT_SELFMATE, 2, 1},
+    {"mated_selfmate0", "k7/1Q6/1K6/7p/7P/8/8/8 b - -", JT_SELFMATE, 0, 1},
+    {"mated_selfstale2", "k7/1Q6/1K6/7p/7P/8/8/8 b - -", JT_SELFSTALE, 2, 126},
+    {"mated_selfstale0", "k7/1Q6/1K6/7p/7P/8/8/8 b - -", JT_SELFSTALE, 0, 0},
+    // The side to move is already stalemated.
+    {"stalemated_mate2", "k7/8/1QK5/7p/7P/8/8/8 b - -", JT_MATE, 2, 126},
+    {"stalemated_stale2", "k7/8/1QK5/7p/7P/8/8/8 b - -", JT_STALE, 2, 126},
+    {"stalemated_selfmate2", "k7/8/1QK5/7p/7P/8/8/8 b - -", JT_SELFMATE, 2, 126},
+    {"stalemated_selfmate0", "k7/8/1QK5/7p/7P/8/8/8 b - -", JT_SELFMATE, 0, 0},
+    {"stalemated_selfstale2", "k7/8/1QK5/7p/7P/8/8/8 b - -", JT_SELFSTALE, 2, 1},
+    {"stalemated_selfstale0", "k7/8/1QK5/7p/7P/8/8/8 b - -", JT_SELFSTALE, 0, 1},
+    // Shorter solutions than asked, and moves that end the game.
+    {"mate1_asked_in_3", "k7/2K5/3Q4/8/8/8/8/8 w - -", JT_MATE, 3, 3},
+    {"stalemate1_asked_in_2", "k7/8/2K5/8/8/8/8/1Q6 w - -", JT_STALE, 2, 3},
+    {"mate2_with_stalemating_try", "4k3/1r6/B2R2Np/1R5B/2P5/1K6/2B1P3/6b1 w - -", JT_MATE, 2, -1},
+    {"mate2_several_keys", "2R5/3R1P1P/k1p5/3K4/1R4p1/6R1/8/8 w - -", JT_MATE, 2, -1},
+    {"selfmate2_defender_lone_piece", "7k/8/8/8/8/8/3r4/K2Q4 w - -", JT_SELFMATE, 2, -1},
+    {"selfstale2", "8/8/8/8/8/kp5R/p7/K7 w - -", JT_SELFSTALE, 2, -1},
+};
+
+class AnaCases : public ::testing::TestWithParam<Case> {};
+
+TEST_P(AnaCases, ResultAndKeysAsExpected) {
+    const Case& c = GetParam();
+    Board b;
+    setup(b, c.fen, c.jobtype);
+    const auto before = std::make_unique<Board>(b);
+    Movelist sol;
+    ml_clear(sol);
+    *sol.ml_end++ = Move{};  // must be emptied by the analysis
+    const AnaResult r = ana_dispatch(b, c.depth, &sol, nullptr, nullptr);
+    EXPECT_TRUE(same_board(b, *before));
+    if (c.want >= 0) {
+        EXPECT_EQ(int(r), c.want);
+    }
+
+    // The reference: shortest win within the depth, and its keys.
+    int len = 0;
+    Keys want;
+    if (c.depth > 0) {
+        for (len = 1; len <= c.depth; ++len) {
+            want = ref_keys(b, len);
+            if (!want.empty()) break;
+        }
+    }
+    if (c.depth == 0 || len > c.depth) {
+        EXPECT_FALSE(ana_solved(r) && ana_moves(r) > 0);
+        if (!ana_solved(r)) {
+            EXPECT_GE(ana_moves(r), c.depth);
+        }
+        EXPECT_EQ(ml_count(sol), 0);
+    } else {
+        EXPECT_TRUE(ana_solved(r));
+        EXPECT_EQ(ana_moves(r), len);
+        EXPECT_EQ(keys_of(b, sol), want);
+        EXPECT_EQ(ml_count(sol), int(want.size()));
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Edge, AnaCases, ::testing::ValuesIn(cases),
+                         [](const ::testing::TestParamInfo<Case>& i) { return i.param.name; });
+
+// The reference must see the longer keys too, or the shortest-depth check
+// above would prove nothing.
+TEST(AnaKeys, OnlyTheShortestDepthsKeysAreCollected) {
+    Board b;
+    setup(b, "k7/2K5/3Q4/8/8/8/8/8 w - -", JT_MATE);
+    const Keys one = ref_keys(b, 1), two = ref_keys(b, 2);
+    ASSERT_FALSE(one.empty());
+    ASSERT_GT(two.size(), one.size());
+    Movelist sol;
+    EXPECT_EQ(ana_dispatch(b, 3, &sol, nullptr, nullptr), 3u);
+    EXPECT_EQ(keys_of(b, sol), one);
+}
+
+TEST(AnaKeys, KeySlotAloneStopsAtTheFirstKey) {
+    Board b;
+    setup(b, "5k2/3K4/6R1/5PP1/8/1p5p/8/R2R3Q w - -", JT_MATE);
+    Movelist sol;
+    uint32_t start = exec_count;
+    Move last{};
+    ASSERT_EQ(ana_dispatch(b, 2, &sol, &last, nullptr), 5u);
+    const uint32_t all_keys = exec_count - start;
+    ASSERT_GE(ml_count(sol), 3);
+    // With a list the key slot ends with the last key found.
+    EXPECT_EQ(key_text(b, last), key_text(b, sol.slots[ml_count(sol) - 1]));
+
+    Move first{};
+    start = exec_count;
+    EXPECT_EQ(ana_dispatch(b, 2, nullptr, &first, nullptr), 5u);
+    const uint32_t one_key = exec_count - start;
+    EXPECT_EQ(key_text(b, first), key_text(b, sol.slots[0]));
+    EXPECT_LT(one_key, all_keys);
+
+    start = exec_count;
+    EXPECT_EQ(ana_dispatch(b, 2, nullptr, nullptr, nullptr), 5u);
+    EXPECT_EQ(exec_count - start, one_key);
+}
+
+// Recorded reasons must be true of the moves they are recorded for.
+struct RefuRun {
+    Board b;
+    std::unique_ptr<RefuTab> t = std::make_unique<RefuTab>();
+    AnaResult r = 0;
+    RefuRun(const char* fen, int jobtype, int depth) {
+        setup(b, fen, jobtype);
+        t->n_refu = t->n_solu = 0;
+        Movelist sol;
+        r = ana_dispatch(b, depth, &sol, nullptr, t.get());
+    }
+    int count(int code) const {
+        int n = 0;
+        for (int i = 0; i < t->n_refu; ++i) n += t->refu_tab[i].code == code;
+        return n;
+    }
+};
+
+TEST(AnaRefu, NoLegalMoveIsRecordedForMovesThatStalemateInAMateJob) {
+    RefuRun run("4k3/1r6/B2R2Np/1R5B/2P5/1K6/2B1P3/6b1 w - -", JT_MATE, 2);
+    ASSERT_GE(run.count(RC_NO_LEGAL_MOVE), 1);
+    for (int i = 0; i < run.t->n_refu; ++i) {
+        const RefuEntry& e = run.t->refu_tab[i];
+        if (e.code != RC_NO_LEGAL_MOVE) continue;
+        EXPECT_EQ(e.value, 124);
+        move_exec(run.b, e.move);
+        EXPECT_EQ(move_gen(run.b, nullptr), 0);
+        EXPECT_FALSE(in_check(run.b, run.b.tomove));
+        move_undo(run.b);
+    }
+}
+
+TEST(AnaRefu, StalemateCheckFilterAtDepthOneRejectsOnlyChecks) {
+    RefuRun run("8/7Q/8/8/8/kp5R/8/K4R2 w - -", JT_STALE, 2);
+    EXPECT_EQ(run.r, 3u);
+    ASSERT_GE(run.count(RC_IS_CHECK), 1);
+    Movelist all;
+    move_gen(run.b, &all);
+    int checks = 0;
+    for (const Move* m = all.ml_first; m; m = m->link) {
+        move_exec(run.b, *m);
+        checks += in_check(run.b, run.b.tomove);
+        move_undo(run.b);
+    }
+    EXPECT_EQ(run.count(RC_IS_CHECK), checks);
+    for (int i = 0; i < run.t->n_refu; ++i) {
+        const RefuEntry& e = run.t->refu_tab[i];
+        if (e.code != RC_IS_CHECK) continue;
+        EXPECT_EQ(e.value, 0);
+        move_exec(run.b, e.move);
+        EXPECT_TRUE(in_check(run.b, run.b.tomove));
+        move_undo(run.b);
+    }
+}
+
+TEST(AnaRefu, CapturingTheDefendersLastPieceFailsForever) {
+    RefuRun stale("7k/8/8/8/8/8/p7/1K6 w - -", JT_STALE, 2);
+    RefuRun self("7k/8/8/8/8/8/3r4/K2Q4 w - -", JT_SELFMATE, 2);
+    for (RefuRun* run : {&stale, &self}) {
+        int captures = 0;
+        for (int i = 0; i < run->t->n_refu; ++i) {
+            const RefuEntry& e = run->t->refu_tab[i];
+            const bool capture = run->b.b_f[e.move.m_to].f_c != C_EMPTY;
+            EXPECT_EQ(e.code == RC_DEF_NAKED, capture);
+            if (capture) {
+                EXPECT_EQ(e.value, 124);
+                ++captures;
+            }
+        }
+        EXPECT_GE(captures, 1);
+    }
+}
+
+TEST(AnaRefu, PromotionsRefutedOnTheirSquareShareTheRefutation) {
+    RefuRun run("5n2/Pq3N2/8/P3K3/8/1Pp5/1B1P4/6bk w - -", JT_MATE, 3);
+    EXPECT_FALSE(ana_solved(run.r));
+    const RefuEntry* refuted = nullptr;
+    int beaten = 0;
+    for (int i = 0; i < run.t->n_refu; ++i) {
+        const RefuEntry& e = run.t->refu_tab[i];
+        if (e.move.m_from != fld("a7")) continue;
+        if (e.code == RC_REPLY) {
+            EXPECT_EQ(refuted, nullptr);
+            refuted = &e;
+            EXPECT_EQ(e.reply.m_to, fld("a8"));
+        } else {
+            EXPECT_EQ(e.code, RC_PROM_BEATEN);
+            ++beaten;
+        }
+    }
+    ASSERT_NE(refuted, nullptr);
+    EXPECT_EQ(beaten, 3);
+    for (int i = 0; i < run.t->n_refu; ++i) {
+        const RefuEntry& e = run.t->refu_tab[i];
+        if (e.code == RC_PROM_BEATEN) {
+            EXPECT_EQ(e.value, refuted->value);
+        }
+    }
+}
+
+TEST(AnaRefu, TableIsOnlyFilledOnRequestAndFromDepthTwo) {
+    Board b;
+    setup(b, "2R5/3R1P1P/k1p5/3K4/1R4p1/6R1/8/8 w - -", JT_MATE);
+    auto t = std::make_unique<RefuTab>();
+    t->n_refu = t->n_solu = 0;
+    ana_dispatch(b, 2, nullptr, nullptr, t.get());  // a table alone builds no request
+    EXPECT_EQ(t->n_refu + t->n_solu, 0);
+    Movelist sol;
+    ana_dispatch(b, 1, &sol, nullptr, t.get());
+    EXPECT_EQ(t->n_refu + t->n_solu, 0);
+    ana_dispatch(b, 2, &sol, nullptr, t.get());
+    EXPECT_GT(t->n_refu, 0);
+    EXPECT_GT(t->n_solu, 0);
+}
+
+}  // namespace
