@@ -226,12 +226,6 @@ void after_each_first_move(Board& b, JobRun& r) {
 }  // namespace
 
 void job_analyse(Board& b, JobRun& r) {
-    if (job.job_flags & JF_HELP) {
-        // Help play is not built yet.
-        std::printf("Cannot yet do %s jobs.\n", job_type_name(job.jobtype));
-        std::fflush(stdout);
-        return;
-    }
     int n = r.depth;
     bool analysed = false;  // attacker or defender analysis ran
     bool defended = false;  // the defender analysis ran

@@ -441,9 +441,10 @@ int move1gen(const Board& b, Movelist& l) {
             if (sole_guard && (fig == F_KNIGHT || (fig == F_PAWN && !promo))) continue;
             unsigned fs = promo ? (sole_guard ? FIG_BIT_HEAVY : FIG_BIT_PROMO) : 1u << fig;
 
-            // What this piece must control itself.  Leaving F may open the
-            // lines through F of a line piece behind it, whatever the
-            // mover's figure: it can always step off the line.
+            // What this piece must control itself.  When it stands in front
+            // of an own line piece that looks at an open square, the x-rayed
+            // squares on any line through F may be taken over by that piece
+            // once it steps off; every figure is treated alike here.
             unsigned R = open;
             if (f[F].datt & xray) R &= ~(area_bits(F_QUEEN, F - K) & ~free);
             if (sole_guard)

@@ -1,15 +1,153 @@
-// PLACEHOLDER: help play is not built yet.  The driver refuses help jobs
-// ("Cannot yet do ... jobs.") and never prints these results as a verdict;
-// nothing else reaches them.
+// Help play, ply by ply.  Even ply counts go to the general recursion,
+// which calls help_odd for the reply after each move it executes; odd ply
+// counts are answered here, directly at the last ply.
 #include "search/do_help.h"
-#include "frame/panic.h"
 
-AnaResult do_help(Board&, int, Movelist* sol, Move* key) {
-    if (sol) ml_clear(*sol);
-    if (key) key->m_from = -1;
-    return 0;
+#include <algorithm>
+
+#include "acm/acm.h"
+#include "acm/acm_flags.h"
+#include "board/move_exec.h"
+#include "frame/options.h"
+#include "frame/panic.h"
+#include "input/job.h"
+#include "movegen/move1gen.h"
+#include "movegen/move_gen.h"
+#include "search/do1self.h"
+#include "search/do_ana.h"
+#include "search/search_stats.h"
+
+namespace {
+
+constexpr long E_HELP_SNOOP = 8;  // -e bit: probe the memory before each move
+
+bool in_check(const Board& b, int c) {
+    return b.b_f[b.piece[c * 16 + KING_IDX]].datt & (0xffffu << (16 * (c ^ 1)));
 }
 
-AnaResult help_odd(Board&, int plies, const AnaRequest*) {
-    panic("help_odd: help play not built (%d plies)", plies);
+// The side to move (about to give the last move, or a later one) can never
+// bring the goal about with this material.
+bool goal_impossible(const Board& b, bool mate_goal) {
+    const int s = b.tomove, o = s ^ 1;
+    if (b.b_cnt[s] <= 1) return mate_goal || b.b_cnt[o] <= 1;
+    // King and a lone minor piece cannot mate a bare king, not even with help.
+    return mate_goal && b.b_cnt[s] == 2 && b.b_cnt[o] == 1 &&
+           (b.fig_cnt[s][F_KNIGHT] != 0 || b.fig_cnt[s][F_BISHOP] != 0);
+}
+
+// What the memory knows about the position after m, with b moves to go
+// after it.  Sets e (plies result of that position) and returns true when
+// the stored fact settles the move.
+bool snooped_answer(const Board& board, const Move& m, int moves_after, AnaResult& e) {
+    AcmNode* node = acm_snoop(board, m);
+    search_stats.acm_lookups += 1.0;
+    bool found = false;
+    if (node && (acm_flags & ACM_TRUST) && node->info != 0) {
+        const int info = node->info;
+        const int c = info / 2, s = info % 2;
+        if (c == moves_after) {
+            e = AnaResult(4 * c + s);
+            acm_note_used(node, info);
+            found = true;
+        } else if (c > moves_after) {
+            // Solved in c means no solution in c - 1.
+            e = AnaResult(4 * (c - s));
+            acm_note_used(node, 2 * moves_after);
+            found = true;
+        }
+    }
+    acm_release(node);
+    return found;
+}
+
+}  // namespace
+
+AnaResult do_help(Board& b, int plies, Movelist* sol, Move* key) {
+    if (!(job.job_flags & JF_HELP)) panic("jobtype %d", job.jobtype);
+    if (plies <= 0) return do0goal(b, sol, key);
+    AnaRequest request{sol, key, nullptr};
+    const AnaRequest* req = (sol || key) ? &request : nullptr;
+    return (plies & 1) ? help_odd(b, plies, req) : help_even(b, plies, req);
+}
+
+AnaResult help_even(Board& b, int plies, const AnaRequest* req) {
+    AnaResult r = do_ana(b, plies / 2, req);
+    if (!(r & 1) && r / 2 >= 32) r = 2 * 31;
+    return (r / 2) * 4 + (r % 2);
+}
+
+AnaResult help_odd(Board& b, int plies, const AnaRequest* req) {
+    const int p = plies;
+    Movelist* sol = req ? req->sol_list : nullptr;
+    if (sol) ml_clear(*sol);
+    const bool mate_goal = job.job_flags & JF_MATE;
+    if (goal_impossible(b, mate_goal)) return ANA_NEVER;
+
+    int m = 63;  // smallest failure bound (plies) among the moves tried
+    double cost = 2;
+    AnaResult result = AnaResult(2 * p);
+    Movelist moves;
+    bool searched = false;
+    if (mate_goal && p == 1) {
+        // Only a mate candidate can give mate with the last ply.
+        searched = move1gen(b, moves) != 0;
+    } else {
+        searched = move_gen(b, &moves) != 0;
+        if (!searched) result = ANA_NEVER;
+    }
+
+    if (searched) {
+        const bool probe = (opt.e_level & E_HELP_SNOOP) && p >= 3 && (acm_flags & ACM_USE);
+        const int other = b.tomove ^ 1;
+        for (Move* w = moves.ml_first; w; w = w->link) {
+            AnaResult e = 0;
+            bool known = false;
+            if (probe) {
+                cost += 1;
+                known = snooped_answer(b, *w, (p - 1) / 2, e);
+            }
+            if (!known) {
+                move_exec(b, *w);
+                cost += 1;
+                count_def_exec((p + 1) / 2);
+                if (p >= 3) {
+                    e = help_even(b, p - 1, nullptr);
+                } else if (in_check(b, other) != mate_goal) {
+                    e = 0;
+                } else {
+                    cost += 1;
+                    e = move_gen(b, nullptr) ? 0 : 1;
+                }
+                move_undo(b);
+            }
+            if (e & 1) {
+                result = (e & ~1u) + 2 + 1;
+                if (!req) {
+                    cost_done += cost;
+                    return result;
+                }
+                if (req->key_move) {
+                    *req->key_move = *w;
+                    req->key_move->link = nullptr;
+                }
+                if (!sol) {
+                    cost_done += cost;
+                    return result;
+                }
+                *sol->ml_end++ = *w;
+                continue;
+            }
+            m = std::min(m, int(e / 2));
+        }
+        if (!(result & 1) && p >= 3) {
+            // Failure of an odd-ply position is proven for an odd number of
+            // plies; 63 plies stand for never.
+            int bound = std::min(m + 1, 63);
+            if (bound % 2 == 0) --bound;
+            if (bound > p) result = AnaResult(2 * bound);
+        }
+        if (sol) ml_relink(*sol);
+    }
+    cost_done += cost;
+    return result;
 }

@@ -486,6 +486,8 @@ TEST(Move1genFilters, CandidateListsOfTightPositions) {
         // The queen alone guards g8 (the bishop alone h7): its checks must
         // keep g8, so Qh5+ is not offered.
         {"7k/6p1/8/3Q4/4B3/8/8/K7 w - -", {"d5d8", "d5a8"}},
+        // Both knight checks can be taken (Rxf7, hxg6): no candidate.
+        {"5rrk/6pp/8/4N3/8/8/8/K7 w - -", {}},
         // A king in the open with all eight neighbours free: no single
         // piece can take them, only e.p. and castling remain.
         {"8/8/8/4k3/8/8/8/R3K2R w KQ -", {"e1g1", "e1c1"}},

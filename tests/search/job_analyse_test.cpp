@@ -9,6 +9,7 @@
 #include "frame/acm_decision.h"
 #include "frame/clock.h"
 #include "frame/driver.h"
+#include "frame/options.h"
 #include "input/fen.h"
 #include "input/job.h"
 #include "movegen/move_gen.h"
@@ -35,9 +36,12 @@ Analysed analyse(const char* fen, int jobtype, int depth, int mode) {
     ml_clear(sol);
     JobRun r{depth, &sol, nullptr, refu.get(), nullptr, 0, 0, exec_count, 0};
     job_clock_start();
+    // These cases are about the verdict lines; the table has its own tests.
+    opt.refu_suppress = true;
     ::testing::internal::CaptureStdout();
     job_analyse(b, r);
     std::string out = ::testing::internal::GetCapturedStdout();
+    opt.refu_suppress = false;
     job.ana_mode = AM_ATTACK;
     return {out, r.result, ml_count(sol)};
 }
@@ -133,9 +137,5 @@ TEST(JobAnalyse, ModeFifteenDefendsOneMoveShorterOnlyAfterAFailedAttack) {
     EXPECT_EQ(text.find("Not lost"), std::string::npos);
 }
 
-TEST(JobAnalyse, HelpJobsAreRefused) {
-    const Analysed a = analyse("k7/8/1KQ5/8/8/8/8/8 b - -", JT_HELPMATE, 2, AM_ATTACK);
-    EXPECT_EQ(a.out, "Cannot yet do helpmate jobs.\n");
-}
 
 }  // namespace

@@ -1,0 +1,161 @@
+// The memory must never change what the search proves: every corpus
+// problem gets the same verdict, length and keys without the memory, with a
+// roomy table, and with tables so small that evictions and fully pinned
+// probe sequences are the rule.  The memory is switched on directly, so it
+// also serves the shallow problems the driver would run without it.
+#include <cstring>
+#include <fstream>
+#include <map>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "acm_fixture.h"
+#include "search/dispatch.h"
+
+namespace {
+
+struct Problem {
+    std::string fen, type;
+    int depth = 0;
+    bool solved = false;
+    int length = 0;
+};
+
+std::string json_text(const std::string& line, const std::string& key) {
+    const std::string pat = "\"" + key + "\": ";
+    const size_t p = line.find(pat);
+    if (p == std::string::npos) return "";
+    size_t s = p + pat.size();
+    if (line[s] == '"') return line.substr(s + 1, line.find('"', s + 1) - s - 1);
+    return line.substr(s, line.find_first_of(",}", s) - s);
+}
+
+const std::map<std::string, int> TYPES = {
+    {"mate", JT_MATE}, {"stalemate", JT_STALE}, {"selfmate", JT_SELFMATE},
+    {"selfstalemate", JT_SELFSTALE}, {"helpmate", JT_HELPMATE}, {"helpstalemate", JT_HELPSTALE}};
+
+std::vector<Problem> corpus() {
+    std::vector<Problem> v;
+    std::ifstream in(KALVO_TEST_DATA "/problems.jsonl");
+    std::string line;
+    while (std::getline(in, line)) {
+        Problem p;
+        p.fen = json_text(line, "fen");
+        p.type = json_text(line, "type");
+        p.depth = std::stoi(json_text(line, "depth"));
+        p.solved = json_text(line, "solved") == "true";
+        if (p.solved) p.length = std::stoi(json_text(line, "length"));
+        v.push_back(p);
+    }
+    return v;
+}
+
+struct Outcome {
+    AnaResult result;
+    std::set<std::string> keys;
+};
+
+std::string move_text(const Board& b, const Move& m) {
+    std::string s;
+    for (int f : {int(m.m_from), int(m.m_to)}) {
+        s += char('a' + field_file(f));
+        s += char('1' + field_rank(f));
+    }
+    if (b.b_f[m.m_from].f_f != m.m_fig) s += "pnbrqk"[m.m_fig];
+    return s;
+}
+
+class AcmCorpus : public at::AcmTest {
+protected:
+    // One problem as the driver runs a job, with the memory on or off.
+    Outcome solve(const Problem& p, int depth, bool memory) {
+        Board b;
+        at::board_of(b, p.fen.c_str());
+        job_set_type(TYPES.at(p.type));
+        acm_flags = memory ? ACM_USE | ACM_TRUST : 0;
+        acm_prepare_job();
+        acm_init_job(b, 0);
+        const Board before = b;
+        Movelist sol;
+        ml_clear(sol);
+        Outcome o;
+        o.result = ana_dispatch(b, depth, &sol, nullptr, nullptr);
+        for (const Move* m = sol.ml_first; m; m = m->link) o.keys.insert(move_text(b, *m));
+        EXPECT_EQ(std::memcmp(before.b_packed, b.b_packed, sizeof b.b_packed), 0) << p.fen;
+        EXPECT_EQ(before.b_usp, b.b_usp) << p.fen;
+        return o;
+    }
+
+    // Every pin taken during an analysis was given back.
+    void expect_no_pins(const Problem& p) {
+        for (uint32_t i = 0; i < acm_tab.n; ++i)
+            if (acm_tab.nodes[i].refs != 0) {
+                ADD_FAILURE() << "slot " << i << " still pinned after " << p.type << " " << p.fen;
+                return;
+            }
+    }
+
+    void compare_all(const std::vector<Problem>& ps, int extra_depth, uint32_t nodes) {
+        fresh(nodes);
+        uint32_t searches = 0, evictions = 0, hits = 0;
+        for (const Problem& p : ps) {
+            const int depth = p.depth + extra_depth;
+            const Outcome plain = solve(p, depth, false);
+            const Outcome mem = solve(p, depth, true);
+            searches += acm_stats.searches;
+            evictions += acm_stats.evicted;
+            hits += acm_stats.found_search + acm_stats.found_snoop;
+            expect_no_pins(p);
+            EXPECT_EQ(ana_solved(mem.result), ana_solved(plain.result)) << p.type << " " << p.fen;
+            if (ana_solved(plain.result)) {
+                EXPECT_EQ(mem.result, plain.result) << p.type << " " << p.fen;
+                EXPECT_EQ(mem.keys, plain.keys) << p.type << " " << p.fen;
+            } else {
+                // A stored longer solution may prove more than was asked.
+                EXPECT_GE(ana_moves(mem.result), depth) << p.type << " " << p.fen;
+            }
+            if (extra_depth == 0) {
+                EXPECT_EQ(ana_solved(mem.result), p.solved) << p.type << " " << p.fen;
+                if (p.solved) EXPECT_EQ(ana_moves(mem.result), p.length) << p.fen;
+            }
+        }
+        // The table must really have been used (and, when small, overrun).
+        EXPECT_GT(searches, 1000u);
+        EXPECT_GT(hits, nodes < 100 ? 20u : 100u);
+        if (nodes < 2000) EXPECT_GT(evictions, 500u) << nodes;
+    }
+};
+
+std::vector<Problem> of_types(std::set<std::string> types, int max_depth) {
+    std::vector<Problem> v;
+    for (const Problem& p : corpus())
+        if (types.count(p.type) && p.depth <= max_depth) v.push_back(p);
+    return v;
+}
+
+const std::set<std::string> DIRECT_AND_SELF = {"mate", "stalemate", "selfmate", "selfstalemate"};
+
+TEST_F(AcmCorpus, SameVerdictsWithARoomyTable) {
+    compare_all(of_types(DIRECT_AND_SELF, 9), 0, 100003);
+}
+
+TEST_F(AcmCorpus, SameVerdictsWithTinyTables) {
+    for (uint32_t n : {1009u, 61u, 7u}) compare_all(of_types(DIRECT_AND_SELF, 9), 0, n);
+}
+
+TEST_F(AcmCorpus, SameVerdictsOneMoveDeeper) {
+    compare_all(of_types(DIRECT_AND_SELF, 3), 1, 1009);
+}
+
+// Help play uses the memory from the first move on; its three-move
+// problems are slow without it, so only a sample of them runs.
+TEST_F(AcmCorpus, SameVerdictsInHelpPlay) {
+    std::vector<Problem> ps = of_types({"helpmate", "helpstalemate"}, 2);
+    int deep = 0;
+    for (const Problem& p : of_types({"helpmate"}, 3))
+        if (p.depth == 3 && deep++ < 6) ps.push_back(p);
+    compare_all(ps, 0, 1009);
+}
+
+}  // namespace

@@ -1,0 +1,302 @@
+// Look-up with creation and eviction, pinning, storing results, and the
+// probe of the position after a move without executing it.
+#include <cstring>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "acm/acm_key.h"
+#include "acm_fixture.h"
+#include "board/move_exec.h"
+
+namespace {
+
+using at::board_of;
+using at::find_move;
+
+class AcmOps : public at::AcmTest {
+protected:
+    // The six slots the key of b probes; fails the test unless distinct.
+    std::vector<AcmNode*> probe_nodes(const Board& b) {
+        uint32_t w[8], p[ACM_PROBES];
+        acm_packed_words(b, w);
+        const uint32_t h = acm_hash(w, acm_xkey_of(b));
+        acm_probe_slots(h, acm_tab.n, p);
+        std::vector<AcmNode*> v;
+        for (uint32_t s : p) v.push_back(&acm_tab.nodes[s]);
+        EXPECT_EQ(std::set<AcmNode*>(v.begin(), v.end()).size(), 6u) << "probe slots not distinct";
+        // Strangers: occupied slots whose hash differs from the key's.
+        for (AcmNode* n : v) {
+            n->hash = h + 1 ? h + 1 : 2;
+            n->xkey = 0;
+            n->info = 0;
+            n->refs = 0;
+        }
+        return v;
+    }
+};
+
+TEST_F(AcmOps, EvictsFirstUnpinnedSlotUnlessTheSixthHoldsStrictlyLess) {
+    struct Case {
+        const char* what;
+        int info[6];
+        int refs[6];
+        int victim;  // probe index, -1: none
+    } cases[] = {
+        {"sixth holds more", {4, 1, 1, 1, 1, 6}, {0, 0, 0, 0, 0, 0}, 0},
+        {"sixth holds less", {4, 1, 1, 1, 1, 2}, {0, 0, 0, 0, 0, 0}, 5},
+        {"tie keeps the earlier", {4, 1, 1, 1, 1, 4}, {0, 0, 0, 0, 0, 0}, 0},
+        {"first pinned", {1, 3, 0, 0, 0, 2}, {1, 0, 0, 0, 0, 0}, 5},
+        {"pinned sixth never", {9, 3, 0, 0, 0, 2}, {1, 0, 0, 0, 0, 1}, 1},
+        {"only the sixth free", {9, 9, 9, 9, 9, 20}, {1, 2, 1, 1, 1, 0}, 5},
+        {"all pinned", {1, 1, 1, 1, 1, 1}, {1, 1, 1, 1, 1, 1}, -1},
+    };
+    for (const Case& c : cases) {
+        fresh(1009);
+        Board b;
+        board_of(b, "4k3/8/8/8/8/8/4P3/R3K3 w Q -");
+        std::vector<AcmNode*> slots = probe_nodes(b);
+        for (int i = 0; i < 6; ++i) {
+            slots[i]->info = uint8_t(c.info[i]);
+            slots[i]->refs = uint8_t(c.refs[i]);
+        }
+        AcmNode* got = acm_search(b);
+        if (c.victim < 0) {
+            EXPECT_EQ(got, nullptr) << c.what;
+            EXPECT_EQ(acm_stats.evicted, 0u) << c.what;
+            EXPECT_EQ(acm_stats.created, 0u) << c.what;
+            continue;
+        }
+        ASSERT_EQ(got, slots[c.victim]) << c.what;
+        EXPECT_EQ(got->info, 0) << c.what;
+        EXPECT_EQ(got->refs, 1) << c.what;
+        EXPECT_EQ(acm_stats.evicted, 1u) << c.what;
+        EXPECT_EQ(acm_stats.forg[c.info[c.victim]], 1u) << c.what;
+        for (int i = 0; i < 6; ++i)
+            if (i != c.victim) EXPECT_EQ(slots[i]->info, c.info[i]) << c.what << " slot " << i;
+        acm_release(got);
+        EXPECT_EQ(acm_search(b), got) << c.what << ": the new node is found again";
+    }
+}
+
+TEST_F(AcmOps, EmptySlotInTheSequenceIsTakenBeforeAnyEviction) {
+    fresh(1009);
+    Board b;
+    board_of(b, "4k3/8/8/8/8/8/4P3/R3K3 w Q -");
+    std::vector<AcmNode*> slots = probe_nodes(b);
+    slots[3]->hash = 0;
+    EXPECT_EQ(acm_search(b), slots[3]);
+    EXPECT_EQ(acm_stats.evicted, 0u);
+    EXPECT_EQ(acm_stats.created, 1u);
+}
+
+TEST_F(AcmOps, PinnedNodesSurviveLookupsOfOtherPositionsOnATinyTable) {
+    // Seven slots: every look-up probes nearly the whole table.
+    fresh(7);
+    Board b;
+    board_of(b, "4k3/8/8/8/8/8/8/R3K3 w - -");
+    Movelist l;
+    ml_clear(l);
+    move_gen(b, &l);
+    AcmNode* held = acm_search(b);
+    ASSERT_NE(held, nullptr);
+    acm_note(held, 6, 1);
+    for (const Move* m = l.ml_first; m; m = m->link) {
+        move_exec(b, *m);
+        acm_release(acm_search(b));
+        move_undo(b);
+    }
+    EXPECT_GT(acm_stats.evicted, 0u);
+    EXPECT_EQ(held->info, 6);
+    EXPECT_EQ(acm_search(b), held);
+    EXPECT_EQ(held->refs, 2);
+}
+
+TEST_F(AcmOps, NoteOnlyRaisesAndCountsOnlyRaises) {
+    Board b;
+    board_of(b, "4k3/8/8/8/8/8/8/R3K3 w - -");
+    AcmNode* n = acm_search(b);
+    acm_note(n, 4, 10);
+    EXPECT_EQ(n->info, 4);
+    EXPECT_EQ(acm_stats.made[4], 1u);
+    EXPECT_EQ(acm_stats.upgr[0], 0u) << "a first result is no upgrade";
+    for (int v : {3, 4, 0}) {
+        acm_note(n, v, 99);
+        EXPECT_EQ(n->info, 4) << v;
+        EXPECT_EQ(acm_stats.made[v], v == 4 ? 1u : 0u) << v;
+        EXPECT_EQ(acm_stats.cost[v], v == 4 ? 10.0 : 0.0) << v;
+    }
+    acm_note(n, 7, 25);
+    EXPECT_EQ(n->info, 7);
+    EXPECT_EQ(acm_stats.made[7], 1u);
+    EXPECT_EQ(acm_stats.cost[7], 25.0);
+    EXPECT_EQ(acm_stats.upgr[4], 1u);
+    acm_note(nullptr, 9, 1);
+    acm_release(nullptr);
+    EXPECT_EQ(acm_stats.made[9], 0u);
+}
+
+TEST_F(AcmOps, NoteUsedSavesTheAverageCostOfItsValue) {
+    const double saved0 = acm_run.saved;
+    acm_note_used(nullptr, 5);  // nothing made at 5 yet: counts one unit
+    EXPECT_DOUBLE_EQ(acm_run.saved - saved0, 1.0);
+    Board b;
+    board_of(b, "4k3/8/8/8/8/8/8/R3K3 w - -");
+    acm_note(acm_search(b), 5, 30);
+    board_of(b, "4k3/8/8/8/8/8/8/R2K4 w - -");
+    acm_note(acm_search(b), 5, 10);
+    acm_note_used(nullptr, 5);
+    EXPECT_DOUBLE_EQ(acm_run.saved - saved0, 21.0);
+    EXPECT_EQ(acm_stats.used[5], 2u);
+}
+
+TEST_F(AcmOps, ReleaseOfAnUnpinnedNodeIsAFault) {
+    Board b;
+    board_of(b, "4k3/8/8/8/8/8/8/R3K3 w - -");
+    AcmNode* n = acm_search(b);
+    acm_release(n);
+    EXPECT_DEATH(acm_release(n), "not pinned");
+}
+
+// Every legal move of positions with castling, e.p., promotions and double
+// steps: the snoop before the move finds the node that acm_search created
+// after executing it.  A double step that no enemy pawn can take leaves no
+// e.p. target on the executed board, while the snoop's key carries one.
+TEST_F(AcmOps, SnoopFindsTheNodeOfTheExecutedMove) {
+    const char* fens[] = {
+        "r3k2r/pppq1ppp/8/8/8/8/PPPQ1PPP/R3K2R w KQkq -",
+        "r3k2r/pppq1ppp/8/8/8/8/PPPQ1PPP/R3K2R b KQkq -",
+        "4k3/8/8/3pP3/8/8/8/4K3 w - d6",
+        "4k3/8/8/8/2pP4/8/8/4K3 b - d3",
+        "r3k2r/1P4P1/8/8/8/8/1p4p1/R3K2R w KQkq -",
+        "r3k2r/1P4P1/8/8/8/8/1p4p1/R3K2R b KQkq -",
+        "4k3/3p4/8/4P3/1p6/8/P1P5/4K3 w - -",
+        "4k3/3p4/8/4P3/1p6/8/P1P5/4K3 b - -",
+    };
+    int moves = 0, castles = 0, ep_captures = 0, promotions = 0, lone_steps = 0, ep_steps = 0;
+    for (const char* f : fens) {
+        Board b;
+        board_of(b, f);
+        Movelist l;
+        ml_clear(l);
+        move_gen(b, &l);
+        for (const Move* m = l.ml_first; m; m = m->link) {
+            const int fig = b.b_f[m->m_from].f_f, diff = m->m_to - m->m_from;
+            const bool dbl = fig == F_PAWN && (diff == 32 || diff == -32);
+            move_exec(b, *m);
+            const bool no_ep = dbl && b.b_ep < 0;
+            AcmNode* made = acm_search(b);
+            ASSERT_NE(made, nullptr);
+            acm_release(made);
+            move_undo(b);
+
+            AcmNode* seen = acm_snoop(b, *m);
+            EXPECT_EQ(seen, no_ep ? nullptr : made) << f << " move " << m->m_from << "-" << m->m_to;
+            acm_release(seen);
+            ++moves;
+            castles += fig == F_KING && (diff == 2 || diff == -2);
+            ep_captures += fig == F_PAWN && (diff & 1) && b.b_f[m->m_to].f_c == C_EMPTY;
+            promotions += fig != m->m_fig;
+            lone_steps += no_ep;
+            ep_steps += dbl && !no_ep;
+        }
+    }
+    // The positions must exercise every special case.
+    EXPECT_EQ(castles, 4);
+    EXPECT_EQ(ep_captures, 2);
+    EXPECT_EQ(promotions, 32);
+    EXPECT_GT(lone_steps, 0);
+    EXPECT_GT(ep_steps, 0);
+    EXPECT_EQ(acm_stats.snoops, unsigned(moves));
+    EXPECT_EQ(acm_stats.found_snoop, unsigned(moves - lone_steps));
+}
+
+TEST_F(AcmOps, SnoopNeverCreatesAndLeavesTheBoardAlone) {
+    Board b;
+    board_of(b, "r3k2r/8/8/8/8/8/8/R3K2R w KQkq -");
+    const Board before = b;
+    Move m;
+    ASSERT_TRUE(find_move(b, "e1", "g1", m));
+    EXPECT_EQ(acm_snoop(b, m), nullptr);
+    EXPECT_EQ(acm_stats.created, 0u);
+    EXPECT_EQ(std::memcmp(&before, &b, sizeof b), 0);
+}
+
+TEST_F(AcmOps, SnoopOfCastlingClearsBothRightsAndMovesTheRook) {
+    Board b;
+    board_of(b, "r3k2r/8/8/8/8/8/8/R3K2R w KQkq -");
+    Board after;
+    board_of(after, "r3k2r/8/8/8/8/8/8/2KR3R b kq -");
+    AcmNode* n = acm_search(after);
+    acm_release(n);
+    Move m;
+    ASSERT_TRUE(find_move(b, "e1", "c1", m));
+    EXPECT_EQ(acm_snoop(b, m), n);
+    // A rook move keeps the other right.
+    board_of(after, "r3k2r/8/8/8/8/8/8/1R2K2R b Kkq -");
+    n = acm_search(after);
+    ASSERT_TRUE(find_move(b, "a1", "b1", m));
+    EXPECT_EQ(acm_snoop(b, m), n);
+}
+
+// Distinct positions: a white rook on file i (0..7) of the fourth rank.
+void rook_board(Board& b, int i) {
+    std::string rank4 = (i ? std::to_string(i) : "") + "R" + (i < 7 ? std::to_string(7 - i) : "");
+    board_of(b, ("4k3/8/8/8/" + rank4 + "/8/8/4K3 w - -").c_str());
+}
+
+// -p: the first positions proven to solve in each new length are printed,
+// P of them per length.
+TEST_F(AcmOps, PartialSolutionsPrintUpToPPerNewLength) {
+    struct Case {
+        int level;
+        std::vector<int> notes;
+        std::vector<int> printed_moves;
+    } cases[] = {
+        {1, {7, 7, 9, 8, 5, 11}, {3, 4, 5}},
+        {2, {5, 5, 5, 7, 6, 9, 7}, {2, 2, 3, 4}},
+        {1, {3, 5, 5}, {2}},  // one-move solutions stay below the first threshold
+        {0, {5, 7, 9}, {}},
+    };
+    for (const Case& c : cases) {
+        fresh(10007);
+        opt.ppp_level = c.level;
+        at::Capture cap;
+        int file = 0;
+        for (int v : c.notes) {
+            Board b;
+            rook_board(b, file++);
+            AcmNode* n = acm_search(b);
+            acm_note(n, v, 1);
+            acm_release(n);
+        }
+        const std::string out = cap.take();
+        std::string want;
+        int count = 0, last = -1;
+        for (int moves : c.printed_moves) {
+            count = moves == last ? count + 1 : 1;
+            last = moves;
+            char line[40];
+            std::snprintf(line, sizeof line, "PPP %3d+ [%2u] for\n", moves, unsigned(count));
+            want += line;
+        }
+        std::string got;
+        for (size_t p = 0; (p = out.find("PPP", p)) != std::string::npos; p = out.find('\n', p))
+            got += out.substr(p, out.find('\n', p) + 1 - p);
+        EXPECT_EQ(got, want) << "level " << c.level;
+    }
+}
+
+TEST_F(AcmOps, PartialSolutionShowsTheBoardWithoutHashLine) {
+    opt.ppp_level = 1;
+    Board b;
+    board_of(b, "4k3/8/8/8/8/8/8/R3K3 w - -");
+    AcmNode* n = acm_search(b);
+    at::Capture cap;
+    acm_note(n, 7, 1);
+    EXPECT_EQ(cap.take(),
+              "PPP   3+ [ 1] for\n"
+              "B fff0,T---K---,--------,--------,--------,--------,--------,--------,----k---\n");
+}
+
+}  // namespace

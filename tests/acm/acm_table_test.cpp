@@ -1,0 +1,163 @@
+// Sizing and allocation of the table, the per-job preparation and the
+// wipe on a change of job type.  The allocation happens once per process,
+// so those cases run in a child process.
+#include <string>
+
+#include "acm_fixture.h"
+
+namespace {
+
+using at::board_of;
+using at::child_output;
+
+TEST(AcmSize, RequestedNodesAndPseudoPrimes) {
+    EXPECT_EQ(acm_requested_nodes(1), 26214u);
+    EXPECT_EQ(acm_requested_nodes(-1), 1101004u);
+    EXPECT_EQ(acm_requested_nodes(42), 1101004u);
+    EXPECT_EQ(acm_requested_nodes(0), 0u);
+    EXPECT_EQ(acm_requested_nodes(-7), 0u) << "a negative size asks for nothing";
+    EXPECT_EQ(acm_requested_nodes(163839), 4294941081u);
+    EXPECT_EQ(acm_requested_nodes(1L << 40), 0xFFFFFFFFu) << "saturates instead of wrapping";
+
+    struct Case {
+        uint32_t r, p;
+    } cases[] = {
+        {26214, 26209}, {1101004, 1100977}, {1010, 1009}, {1009, 1009},
+        {1008, 1}, {7, 1}, {2, 2}, {0, 0}, {0xFFFFFFFFu, 4294967293u},
+    };
+    for (const Case& c : cases) EXPECT_EQ(acm_pseudo_prime(c.r), c.p) << c.r;
+}
+
+// One job's preparation as the driver does it, then acm_init_job.
+void start_job(int jobtype, long mb, int debug) {
+    opt.mem_mb = mb;
+    opt.special_debug = debug;
+    job_set_type(jobtype);
+    acm_flags = ACM_USE | ACM_TRUST;
+    acm_prepare_job();
+    acm_init_job(Board{}, 0);
+}
+
+TEST(AcmAllocation, MessagesAtDebugLevelOne) {
+    struct Case {
+        long mb;
+        const char* out;
+    } cases[] = {
+        {1,
+         "ACM: 1 MB requested\nACM: 26214 nodes requested\nACM: try allo 26209 nodes\n"
+         "ACM: did allo 26209 nodes (1.0MB)\nn=26209 flags=3\n"},
+        {-1,
+         "ACM: 42 MB requested\nACM: 1101004 nodes requested\nACM: try allo 1100977 nodes\n"
+         "ACM: did allo 1100977 nodes (42.0MB)\nn=1100977 flags=3\n"},
+    };
+    for (const Case& c : cases) {
+        std::string out = child_output([&] {
+            start_job(JT_MATE, c.mb, 1);
+            std::printf("n=%lu flags=%d\n", (unsigned long)acm_tab.n, acm_flags);
+        });
+        EXPECT_EQ(out, c.out) << c.mb;
+    }
+}
+
+TEST(AcmAllocation, SilentBelowDebugLevelOne) {
+    std::string out = child_output([] {
+        start_job(JT_MATE, 1, 0);
+        std::printf("n=%lu\n", (unsigned long)acm_tab.n);
+    });
+    EXPECT_EQ(out, "n=26209\n");
+}
+
+TEST(AcmAllocation, HalvesOnFailureDownToTheFloor) {
+    std::string out = child_output([] {
+        acm_alloc_cap = 20000 * sizeof(AcmNode);
+        start_job(JT_MATE, 1, 1);
+        std::printf("n=%lu\n", (unsigned long)acm_tab.n);
+    });
+    EXPECT_EQ(out,
+              "ACM: 1 MB requested\nACM: 26214 nodes requested\nACM: try allo 26209 nodes\n"
+              "ACM: try allo 13103 nodes\nACM: did allo 13103 nodes (0.5MB)\nn=13103\n");
+}
+
+TEST(AcmAllocation, NoMemoryRunsTheJobWithoutAndTheNextJobRetries) {
+    std::string out = child_output([] {
+        acm_alloc_cap = 0;
+        start_job(JT_MATE, 1, 1);
+        std::printf("n=%lu flags=%d\n", (unsigned long)acm_tab.n, acm_flags);
+        acm_alloc_cap = UINT64_MAX;
+        start_job(JT_MATE, 1, 0);
+        std::printf("n=%lu flags=%d\n", (unsigned long)acm_tab.n, acm_flags);
+    });
+    EXPECT_EQ(out,
+              "ACM: 1 MB requested\nACM: 26214 nodes requested\nACM: try allo 26209 nodes\n"
+              "ACM: try allo 13103 nodes\nACM: try allo 6551 nodes\nACM: try allo 3271 nodes\n"
+              "ACM: try allo 1627 nodes\nn=0 flags=0\n"
+              // The debug level stays at the largest seen: 1.
+              "ACM: 1 MB requested\nACM: 26214 nodes requested\nACM: try allo 26209 nodes\n"
+              "ACM: did allo 26209 nodes (1.0MB)\nn=26209 flags=3\n");
+}
+
+TEST(AcmAllocation, AJobWithoutTheMemoryNeitherAllocatesNorClears) {
+    std::string out = child_output([] {
+        opt.special_debug = 1;
+        acm_flags = 0;
+        acm_init_job(Board{}, 0);
+        std::printf("n=%lu\n", (unsigned long)acm_tab.n);
+        start_job(JT_MATE, 1, 0);
+        job_set_type(JT_SELFMATE);
+        acm_flags = 0;
+        acm_init_job(Board{}, 1);
+        std::printf("prev=%d\n", acm_tab.prev_jobtype);
+    });
+    EXPECT_EQ(out.substr(0, 4), "n=0\n");
+    EXPECT_EQ(out.find("clearing"), std::string::npos) << out;
+    EXPECT_NE(out.find("prev=0\n"), std::string::npos) << out;
+}
+
+class AcmJobs : public at::AcmTest {};
+
+TEST_F(AcmJobs, SameTypeKeepsNodesOtherTypeWipesThem) {
+    Board b;
+    board_of(b, "4k3/8/8/8/8/8/8/R3K3 w - -");
+    acm_tab.debug = 1;
+    at::Capture cap;
+    acm_init_job(b, 0);
+    AcmNode* n = acm_search(b);
+    acm_note(n, 5, 3);
+    acm_release(n);
+
+    acm_init_job(b, 1);  // the defender analysis of the same job
+    job_set_type(JT_MATE);
+    acm_init_job(b, 0);  // the next mate job
+    AcmNode* again = acm_search(b);
+    EXPECT_EQ(again, n);
+    EXPECT_EQ(again->info, 5);
+    acm_release(again);
+    EXPECT_EQ(cap.take(), "") << "no wipe within one job type";
+
+    job_set_type(JT_SELFMATE);
+    at::Capture cap2;
+    acm_init_job(b, 0);
+    EXPECT_EQ(cap2.take(), "ACM: clearing...\nACM: clearing ready...\n");
+    for (uint32_t i = 0; i < acm_tab.n; ++i) ASSERT_EQ(acm_tab.nodes[i].hash, 0u) << i;
+    AcmNode* fresh_node = acm_search(b);
+    EXPECT_EQ(fresh_node->info, 0);
+    EXPECT_EQ(acm_stats.found_search, 1u);
+}
+
+TEST_F(AcmJobs, PreparationRaisesTheDebugLevelAndRestartsTheCounters) {
+    Board b;
+    board_of(b, "4k3/8/8/8/8/8/8/R3K3 w - -");
+    acm_release(acm_search(b));
+    acm_stats.ppp_threshold = 9;
+    opt.special_debug = 2;
+    acm_prepare_job();
+    EXPECT_EQ(acm_tab.debug, 2);
+    EXPECT_EQ(acm_stats.searches, 0u);
+    EXPECT_EQ(acm_stats.created, 0u);
+    EXPECT_EQ(acm_stats.ppp_threshold, ACM_PPP_START);
+    opt.special_debug = 1;
+    acm_prepare_job();
+    EXPECT_EQ(acm_tab.debug, 2) << "the level never drops";
+}
+
+}  // namespace

@@ -1,0 +1,241 @@
+// The problem corpus (tests/data/problems.jsonl) and running the program on
+// it: loading problems, writing them as jobs of the input language, running
+// the binary and reading back the verdicts and key moves it printed.
+#pragma once
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <cctype>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <initializer_list>
+#include <regex>
+#include <set>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace corpus {
+
+struct Problem {
+    std::string fen;
+    std::string type;
+    int depth = 0;
+    bool solved = false;
+    int length = 0;
+    std::set<std::string> keys;
+};
+
+// The corpus lines are flat JSON objects with fixed member names.
+inline std::string json_string(const std::string& line, const std::string& key) {
+    const std::string pat = "\"" + key + "\": \"";
+    const size_t p = line.find(pat);
+    if (p == std::string::npos) return "";
+    const size_t s = p + pat.size();
+    return line.substr(s, line.find('"', s) - s);
+}
+
+inline long json_number(const std::string& line, const std::string& key) {
+    const std::string pat = "\"" + key + "\": ";
+    const size_t p = line.find(pat);
+    return p == std::string::npos ? -1 : std::strtol(line.c_str() + p + pat.size(), nullptr, 10);
+}
+
+inline std::set<std::string> json_keys(const std::string& line) {
+    std::set<std::string> keys;
+    const size_t p = line.find("\"keys\": [");
+    if (p == std::string::npos) return keys;
+    const size_t e = line.find(']', p);
+    std::regex item("\"([a-h][1-8][a-h][1-8][qrbn]?)\"");
+    const std::string list = line.substr(p, e - p);
+    for (std::sregex_iterator it(list.begin(), list.end(), item), end; it != end; ++it)
+        keys.insert((*it)[1]);
+    return keys;
+}
+
+// Job letter of the input language, or null for an unknown type.
+inline const char* job_letter(const std::string& type) {
+    if (type == "mate") return "";
+    if (type == "stalemate") return "N";
+    if (type == "selfmate") return "s";
+    if (type == "selfstalemate") return "S";
+    if (type == "helpmate") return "h";
+    if (type == "helpstalemate") return "H";
+    return nullptr;
+}
+
+// The problems of the given types, in file order.
+inline std::vector<Problem> load_corpus(std::initializer_list<const char*> types) {
+    std::vector<Problem> out;
+    std::ifstream in(std::string(KALVO_TEST_DATA) + "/problems.jsonl");
+    std::string line;
+    while (std::getline(in, line)) {
+        Problem p;
+        p.type = json_string(line, "type");
+        bool wanted = false;
+        for (const char* t : types) wanted = wanted || p.type == t;
+        if (!wanted) continue;
+        p.fen = json_string(line, "fen");
+        p.depth = int(json_number(line, "depth"));
+        p.solved = line.find("\"solved\": true") != std::string::npos;
+        if (p.solved) p.length = int(json_number(line, "length"));
+        p.keys = json_keys(line);
+        out.push_back(p);
+    }
+    return out;
+}
+
+inline char side_to_move(const std::string& fen) {
+    const size_t sp = fen.find(' ');
+    return sp == std::string::npos ? 'w' : fen[sp + 1];
+}
+
+inline std::string job_input(const std::vector<Problem>& ps) {
+    std::string s;
+    for (const Problem& p : ps) {
+        s += "L E\nF " + p.fen + "\nj" + job_letter(p.type) + "\nz" + std::to_string(p.depth) +
+             side_to_move(p.fen) + "\n.\n";
+    }
+    return s;
+}
+
+struct RunOutput {
+    int status;
+    std::string out, err;
+};
+
+inline std::string slurp(const std::string& path) {
+    std::ifstream in(path);
+    std::stringstream ss;
+    ss << in.rdbuf();
+    return ss.str();
+}
+
+// Runs the binary on `input` with the options; tag names the scratch files,
+// which carry the process id so that test programs running side by side
+// (several build directories) do not overwrite each other's files.
+inline RunOutput run_kalvo(const std::string& options, const std::string& input,
+                           const std::string& tag) {
+    const std::string base =
+        ::testing::TempDir() + "/kalvo_corpus_" + std::to_string(getpid()) + "_" + tag;
+    const std::string in = base + ".in", out = base + ".out", err = base + ".err";
+    std::ofstream(in) << input;
+    const std::string cmd = "env -u KALVO_OPTS '" + std::string(KALVO_BINARY) + "' " + options +
+                            " '" + in + "' >'" + out + "' 2>'" + err + "'";
+    const int status = std::system(cmd.c_str());
+    RunOutput r{status, slurp(out), slurp(err)};
+    std::remove(in.c_str());
+    std::remove(out.c_str());
+    std::remove(err.c_str());
+    return r;
+}
+
+struct Verdict {
+    bool seen = false;
+    bool solved = false;
+    int moves = -1;
+    std::set<std::string> keys;
+    std::vector<std::string> odd_lines;  // key lines that did not parse
+};
+
+// Long notation of a key line back to from-to coordinates.
+inline std::string key_of(const std::string& line, char side, bool* ok) {
+    static const std::regex plain("\t[A-Z]([a-h][1-8]) [-:*] ([a-h][1-8])([QRBN ])");
+    std::smatch m;
+    *ok = true;
+    const char rank = side == 'w' ? '1' : '8';
+    if (line == "\t  O - O  ") return std::string("e") + rank + "g" + rank;
+    if (line == "\t  O-O-O  ") return std::string("e") + rank + "c" + rank;
+    if (std::regex_match(line, m, plain)) {
+        std::string k = m[1].str() + m[2].str();
+        if (m[3].str() != " ") k += char(std::tolower(m[3].str()[0]));
+        return k;
+    }
+    *ok = false;
+    return "";
+}
+
+// One verdict per "analysing (" header, in output order.
+inline std::vector<Verdict> parse_verdicts(const std::string& out, const std::vector<Problem>& ps) {
+    std::vector<Verdict> v;
+    std::istringstream in(out);
+    std::string line;
+    static const std::regex sol("Solution \\(in ([0-9]+) moves\\):");
+    static const std::regex nosol("No solution in ([0-9]+) moves\\.");
+    bool in_keys = false;
+    std::smatch m;
+    while (std::getline(in, line)) {
+        if (in_keys && !line.empty() && line[0] == '\t') {
+            bool ok;
+            const std::string k = key_of(line, side_to_move(ps[v.size() - 1].fen), &ok);
+            if (ok)
+                v.back().keys.insert(k);
+            else
+                v.back().odd_lines.push_back(line);
+            continue;
+        }
+        in_keys = false;
+        if (line.rfind("analysing (", 0) == 0) {
+            v.emplace_back();
+            if (v.size() > ps.size()) break;
+        } else if (!v.empty() && std::regex_match(line, m, sol)) {
+            v.back().seen = true;
+            v.back().solved = true;
+            v.back().moves = std::stoi(m[1]);
+            in_keys = true;
+        } else if (!v.empty() && std::regex_match(line, m, nosol)) {
+            v.back().seen = true;
+            v.back().moves = std::stoi(m[1]);
+        }
+    }
+    return v;
+}
+
+inline std::string describe(const std::set<std::string>& keys) {
+    std::string s;
+    for (const std::string& k : keys) s += k + " ";
+    return s;
+}
+
+// Compares every verdict with the corpus truth; returns the number of
+// problems that agree in verdict, length and key set.
+inline int expect_verdicts_agree(const std::vector<Problem>& ps, const std::vector<Verdict>& v) {
+    int agree = 0;
+    for (size_t i = 0; i < ps.size() && i < v.size(); ++i) {
+        const Problem& p = ps[i];
+        const Verdict& got = v[i];
+        SCOPED_TRACE(p.type + " in " + std::to_string(p.depth) + ": " + p.fen);
+        EXPECT_TRUE(got.seen);
+        if (!got.seen) continue;
+        EXPECT_TRUE(got.odd_lines.empty()) << got.odd_lines.front();
+        EXPECT_EQ(got.solved, p.solved);
+        if (p.solved) {
+            EXPECT_EQ(got.moves, p.length);
+            EXPECT_EQ(got.keys, p.keys) << "got " << describe(got.keys) << "want " << describe(p.keys);
+        } else {
+            EXPECT_GE(got.moves, p.depth);
+            EXPECT_TRUE(got.keys.empty());
+        }
+        if (got.solved == p.solved && (!p.solved || (got.moves == p.length && got.keys == p.keys)))
+            ++agree;
+    }
+    return agree;
+}
+
+// Drops what may differ between two runs with different options and input
+// files: the options line, the file name and the time figures.
+inline std::vector<std::string> stable_lines(const std::string& out) {
+    std::istringstream in(out);
+    std::string line;
+    std::vector<std::string> v;
+    while (std::getline(in, line)) {
+        if (line.rfind("Options =", 0) == 0 || line.rfind("Input file:", 0) == 0) continue;
+        if (line.find("Time (") != std::string::npos) continue;
+        v.push_back(line);
+    }
+    return v;
+}
+
+}  // namespace corpus
