@@ -21,6 +21,7 @@
 #include "movegen/move_gen.h"
 #include "movegen/ordering.h"
 #include "output/notation.h"
+#include "output/pv.h"
 #include "output/refu_print.h"
 #include "output/report.h"
 #include "output/solution_tree.h"
@@ -46,9 +47,9 @@ void process_file(const char* name) {
     Board board;
     Movelist sol;
     ml_clear(sol);
-    // The file's EPD record joins here once input/epd.h defines EpdRecord;
-    // until then bulk jobs are read without one.
-    EpdRecord* epd = nullptr;
+    EpdRecord epd_rec;
+    epd_clear(epd_rec);
+    EpdRecord* epd = &epd_rec;
     input_open(name);
     for (;;) {
         int depth = read_job(board, epd, d0);
@@ -124,6 +125,22 @@ void analysis_trace_line() {
     }
 }
 
+// Bulk mode: the EPD line of a solved analysis of r, with the principal
+// variation from `first` (the defender's move with defender_first) and,
+// when given, the key moves as "bm".
+void bulk_line(Board& b, JobRun& r, AnaResult result, bool defender_first, const Move* first,
+               const Movelist* keys) {
+    r.moves_used = double(uint32_t(exec_count - r.moves_start));
+    char pv[1024];
+    pv_build(b, ana_moves(result), defender_first, first, pv, sizeof pv);
+    r.time = job_time();
+    if (!r.epd) return;
+    epd_note_result(*r.epd, !defender_first, ana_moves(result), pv, r.time, r.moves_used);
+    if (keys) epd_note_keys(*r.epd, b, *keys);
+    epd_write(*r.epd);
+    std::fflush(stdout);
+}
+
 void refu_clear(RefuTab* t) {
     if (t) t->n_refu = t->n_solu = 0;
 }
@@ -184,8 +201,7 @@ AnaResult defender_analysis(Board& b, JobRun& r, int n) {
             movelist_print(b, escapes);
         }
     } else if (ana_solved(result)) {
-        // CALL POINT (bulk mode): moves used, principal variation with the
-        // defender first, total time, EPD result operations and line.
+        bulk_line(b, r, result, true, r.sol_list ? r.sol_list->ml_first : nullptr, nullptr);
     }
     if (!opt.refu_suppress) refu_tab_print(&b, r.refu);
     std::fflush(stdout);
@@ -197,6 +213,7 @@ AnaResult defender_analysis(Board& b, JobRun& r, int n) {
 void after_each_first_move(Board& b, JobRun& r) {
     JobRun each = r;
     each.epd = nullptr;
+    EpdRecord derived;  // bulk mode: the record of the position after the move
     if (opt.trace != 0) trace_reset_level();
     Movelist firsts;
     move_gen(b, &firsts);
@@ -208,13 +225,14 @@ void after_each_first_move(Board& b, JobRun& r) {
             std::printf(" ...\n");
             std::fflush(stdout);
         } else {
-            // CALL POINT (bulk mode): the derived EPD record of this move
-            // (epd_derive) becomes each.epd.
+            epd_derive(r.epd, b, *m, &derived);
+            each.epd = &derived;
         }
         move_exec(b, *m);
         each.moves_start = exec_count;
         each.moves_used = 0;
-        // CALL POINT (bulk mode): the position's fields into the derived record.
+        if (opt.bulk > 0)
+            fen_fields(b, derived.e_board, derived.e_tomove, derived.e_castle, derived.e_ep);
         report_result(b, each, "\t", true, false);
         move_undo(b);
         r.moves_used += each.moves_used;
@@ -245,8 +263,8 @@ void job_analyse(Board& b, JobRun& r) {
                 std::printf("%sNo solution in %d moves.\n", "", ana_moves(r.result));
             }
         } else if (ana_solved(r.result)) {
-            // CALL POINT (bulk mode): moves used, principal variation, total
-            // time, EPD result and key-move operations, EPD line.
+            bulk_line(b, r, r.result, false, r.sol_list ? r.sol_list->ml_first : nullptr,
+                      r.sol_list);
         }
         if (!opt.refu_suppress) refu_tab_print(&b, r.refu);
         std::fflush(stdout);

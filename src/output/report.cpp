@@ -5,8 +5,10 @@
 #include "board/move_exec.h"
 #include "frame/clock.h"
 #include "frame/options.h"
+#include "input/epd.h"
 #include "movegen/move_gen.h"
 #include "output/notation.h"
+#include "output/pv.h"
 #include "output/refu_print.h"
 #include "output/solution_tree.h"
 #include "search/dispatch.h"
@@ -24,8 +26,16 @@ void report_result(Board& b, JobRun& r, const char* prefix, bool print_tree, boo
     if (opt.bulk > 0) {
         if (solved) {
             r.moves_used = double(exec_count - r.moves_start);
-            // CALL POINT (bulk mode): principal variation (pv_build, 1024
-            // characters), EPD result and key-move operations, EPD line.
+            const Move* key = r.sol_list && r.sol_list->ml_first ? r.sol_list->ml_first
+                              : r.key_move && r.key_move->m_from >= 0 ? r.key_move
+                                                                      : nullptr;
+            char pv[1024];
+            pv_build(b, len, false, key, pv, sizeof pv);
+            if (r.epd) {
+                epd_note_result(*r.epd, true, len, pv, r.time, r.moves_used);
+                if (r.sol_list) epd_note_keys(*r.epd, b, *r.sol_list);
+                epd_write(*r.epd);
+            }
         }
     } else if (solved) {
         std::printf("%sSolution (in %d moves):\n", prefix, len);

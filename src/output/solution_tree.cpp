@@ -10,6 +10,7 @@
 #include "output/notation.h"
 #include "output/pv.h"
 #include "search/dispatch.h"
+#include "search/do_help.h"
 
 TreeCursor tree_cursor = {0, 0};
 
@@ -130,6 +131,48 @@ AnaResult tree_next_keys(Board& b, int a, Movelist& list) {
     return r;
 }
 
+void tree_help(Board& b, int p, Movelist& list, int c) {
+    ml_ck_attr(b, list);
+    for (const Move* w = list.ml_first; w; w = w->link) {
+        tree_move_cell(b, *w);
+        ++tree_cursor.target;
+        if (p < 2 || c >= 2) {
+            move_exec(b, *w);
+            if (p >= 2) {
+                Movelist next;
+                const AnaResult r = tree_next_help(b, p - 1, next);
+                tree_help(b, int(r >> 1), next, c - 1);
+            }
+            move_undo(b);
+        } else {
+            tree_marker_cell(p / 2);
+        }
+        --tree_cursor.target;
+    }
+}
+
+AnaResult tree_next_help(Board& b, int p, Movelist& list) {
+    ml_clear(list);
+    AnaResult r;
+    if (opt.dual < p / 2) {
+        r = do_help(b, p, &list, nullptr);
+        if (!ana_solved(r))
+            ml_clear(list);
+        else if (ml_count(list) >= 2 && int(r >> 2) <= opt.dual)
+            keep_first(list);
+    } else {
+        Move key{};
+        key.m_from = -1;
+        r = do_help(b, p, nullptr, &key);
+        if (ana_solved(r) && key.m_from >= 0) {
+            list.slots[0] = key;
+            list.ml_end = list.slots + 1;
+            ml_relink(list);
+        }
+    }
+    return r;
+}
+
 int solution_tree_print(Board& b, int len, bool defender_first, const Movelist& sol) {
     const int L = opt.print_depth;
     if (L == 0) return 0;
@@ -154,8 +197,8 @@ int solution_tree_print(Board& b, int len, bool defender_first, const Movelist& 
         tree_cursor_reset();
         const int c = L + 1;
         if (job.job_flags & JF_HELP) {
-            // CALL POINT (help play): tree_help with 2 * len + 1 plies in
-            // defender-first mode, else 2 * len, print level 2 * c.
+            // Help play counts plies: the defender's first move is one more.
+            tree_help(b, defender_first ? 2 * len + 1 : 2 * len, first, 2 * c);
         } else if (defender_first) {
             tree_defences(b, len, first, c);
         } else {

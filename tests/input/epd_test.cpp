@@ -341,6 +341,26 @@ TEST_F(Epd, DerivedRecords) {
     // The job record is unchanged.
     EXPECT_EQ(operands_of(rec, "id"), "\"job 7\"");
 
+    // Castling rights follow the position after the move.
+    Board cb;
+    set_position(cb, "r3k2r/8/8/8/8/8/8/R3K2R w KQkq -");
+    ASSERT_EQ(read("r3k2r/8/8/8/8/8/8/R3K2R w KQkq - id c;"), EPD_POSITION);
+    const Case castling[] = {
+        {"e1f1", "- - - - id c & Kf1;\n", "r3k2r/8/8/8/8/8/8/R4K1R b kq - id c & Kf1;\n"},
+        {"h1g1", "- - - - id c & Rg1;\n", "r3k2r/8/8/8/8/8/8/R3K1R1 b Qkq - id c & Rg1;\n"},
+        {"e1g1", "- - - - id c & O-O;\n", "r3k2r/8/8/8/8/8/8/R4RK1 b kq - id c & O-O;\n"},
+    };
+    for (const auto& k : castling) {
+        EpdRecord d;
+        const Move m = find_move(cb, k.move);
+        epd_derive(&rec, cb, m, &d);
+        EXPECT_EQ(capture_stdout([&] { epd_write(d); }), k.derived) << k.move;
+        move_exec(cb, m);
+        fen_fields(cb, d.e_board, d.e_tomove, d.e_castle, d.e_ep);
+        move_undo(cb);
+        EXPECT_EQ(capture_stdout([&] { epd_write(d); }), k.line) << k.move;
+    }
+
     // Without "id" nothing is added; without a job record the new one is
     // cleared; without a new one nothing happens.
     EpdRecord d;
