@@ -5,21 +5,14 @@
 //
 // Without the memory the long rook endings take minutes each; they run
 // only with --full.
-#include <chrono>
 #include <cstdio>
 #include <cstring>
 
 #include "acm/acm.h"
 #include "acm/acm_flags.h"
-#include "acm/acm_stats.h"
 #include "acm/acm_table.h"
-#include "board/board.h"
-#include "board/move_exec.h"
-#include "frame/options.h"
-#include "input/fen.h"
+#include "bench_support.h"
 #include "input/job.h"
-#include "movegen/movelist.h"
-#include "search/dispatch.h"
 
 namespace {
 
@@ -54,11 +47,7 @@ struct Run {
 
 Run solve(const Case& c, bool memory) {
     static Board b;
-    board_clear(b);
-    if (!fen_read(c.fen, b)) {
-        std::printf("bad FEN %s\n", c.fen);
-        return {0, 0, false};
-    }
+    if (!bench::load_fen(b, c.fen)) return {0, 0, false};
     job_set_type(JT_MATE);
     acm_flags = memory ? ACM_USE | ACM_TRUST : 0;
     acm_prepare_job();
@@ -66,18 +55,15 @@ Run solve(const Case& c, bool memory) {
     acm_table_clear();  // every run starts from an empty table
     Movelist sol;
     ml_clear(sol);
-    const uint32_t moves0 = exec_count;
-    const auto t0 = std::chrono::steady_clock::now();
-    const AnaResult r = ana_dispatch(b, c.depth, &sol, nullptr, nullptr);
-    const double secs = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+    const bench::Timed run = bench::timed_dispatch(b, c.depth, &sol);
+    const AnaResult r = run.result;
     const bool ok = c.length ? (ana_solved(r) && ana_moves(r) == c.length) : !ana_solved(r);
-    return {secs, double(exec_count - moves0), ok};
+    return {run.secs, double(run.moves), ok};
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-    lang.in = LANG_ENGLISH;
     const bool full = argc > 1 && std::strcmp(argv[1], "--full") == 0;
     std::printf("%-8s %5s %10s %12s %10s %12s %8s\n", "problem", "depth", "acm secs", "acm moves",
                 "-m secs", "-m moves", "ratio");

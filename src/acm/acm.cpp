@@ -38,6 +38,24 @@ void found_trace(const char* op, int probe, const AcmNode& nd) {
     acm_node_dump(nd, true);
 }
 
+// True when slot nd, met at the given probe, holds the position (h, w,
+// xkey); it is then pinned once more and counted in `found`.  Another
+// position under the same hash and key word is a collision, reported at
+// debug level 1.
+bool holds(AcmNode& nd, uint32_t h, const uint32_t w[8], uint16_t xkey, int probe, const char* op,
+           uint32_t& found) {
+    if (nd.hash != h || nd.xkey != xkey) return false;
+    ++acm_stats.compared;
+    if (!same_board(nd.packed, w)) {
+        if (acm_tab.debug >= 1) acm_collision_report(op, h, w, xkey, nd);
+        return false;
+    }
+    ++nd.refs;
+    ++found;
+    if (acm_tab.debug >= 2) found_trace(op, probe, nd);
+    return true;
+}
+
 AcmNode* create(AcmNode& nd, uint32_t h, const uint32_t w[8], uint16_t xkey) {
     nd.hash = h;
     for (int i = 0; i < 8; ++i) nd.packed[i] = w[i];
@@ -95,16 +113,7 @@ AcmNode* acm_search(const Board& b) {
     for (int i = 0; i < ACM_PROBES; ++i) {
         AcmNode& nd = acm_tab.nodes[p[i]];
         if (nd.hash == 0) return create(nd, h, w, xkey);
-        if (nd.hash == h && nd.xkey == xkey) {
-            ++acm_stats.compared;
-            if (same_board(nd.packed, w)) {
-                ++nd.refs;
-                ++acm_stats.found_search;
-                if (acm_tab.debug >= 2) found_trace("acm_search", i, nd);
-                return &nd;
-            }
-            if (acm_tab.debug >= 1) acm_collision_report("acm_search", h, w, xkey, nd);
-        }
+        if (holds(nd, h, w, xkey, i, "acm_search", acm_stats.found_search)) return &nd;
         if (!candidate && nd.refs == 0) candidate = &nd;
     }
 
@@ -186,16 +195,7 @@ AcmNode* acm_snoop(const Board& b, const Move& m) {
     for (int i = 0; i < ACM_PROBES; ++i) {
         AcmNode& nd = acm_tab.nodes[p[i]];
         if (nd.hash == 0) break;
-        if (nd.hash == h && nd.xkey == xkey) {
-            ++acm_stats.compared;
-            if (same_board(nd.packed, w)) {
-                ++nd.refs;
-                ++acm_stats.found_snoop;
-                if (acm_tab.debug >= 2) found_trace("acm_snoop", i, nd);
-                return &nd;
-            }
-            if (acm_tab.debug >= 1) acm_collision_report("acm_snoop", h, w, xkey, nd);
-        }
+        if (holds(nd, h, w, xkey, i, "acm_snoop", acm_stats.found_snoop)) return &nd;
     }
     if (acm_tab.debug >= 2) std::printf("acm_snoop NOT found.\n");
     return nullptr;

@@ -1,7 +1,16 @@
-// Bookkeeping of the occupancy bitmaps and the packed board beside the
-// fields; shared by the set-up placement and the move execution.
+// Bookkeeping beside the fields, shared by the set-up placement, the move
+// execution and the consistency check: the occupancy bitmaps, the packed
+// board, and the incremental upkeep of the attack sets (datt, iatt) behind
+// put_piece, take_piece and swap_piece.  The upkeep is inline here so that
+// the move execution, which knows the figure it moves, pays no call and
+// no second dispatch on it.
 #pragma once
+#include <array>
+#include <bit>
+#include <cstdint>
+
 #include "board/board.h"
+#include "board/tables.h"
 
 inline void occ_set(Board& b, int fld) {
     b.b_fig[field_rank(fld)] = uint8_t(b.b_fig[field_rank(fld)] | (1u << field_file(fld)));
@@ -28,4 +37,208 @@ inline void packed_store(Board& b, int fld, unsigned code) {
 }
 inline unsigned packed_read(const Board& b, int p) {
     return (b.b_packed[p >> 1] >> ((p & 1) * 4)) & 15u;
+}
+
+namespace attack_upkeep {
+
+// Adds bit to the attack pattern of a non-slider: the fields at the given
+// offsets that are not border.
+template <int... D>
+inline void steps_set(Field* at, uint32_t bit) {
+    ((at[D].f_c != C_BORDER ? void(at[D].datt |= bit) : void()), ...);
+}
+// Clears it again; a border field never carries a bit, so no test is needed.
+template <int... D>
+inline void steps_clear(Field* at, uint32_t bit) {
+    ((at[D].datt &= ~bit), ...);
+}
+
+// One slider ray from `at` in direction D: datt up to and including the
+// first occupied field, iatt behind it up to and including the second.
+template <int D>
+inline void ray_set(Field* at, uint32_t bit) {
+    Field* p = at + D;
+    for (; p->f_c == C_EMPTY; p += D) p->datt |= bit;
+    if (p->f_c == C_BORDER) return;
+    p->datt |= bit;
+    for (p += D; p->f_c == C_EMPTY; p += D) p->iatt |= bit;
+    if (p->f_c != C_BORDER) p->iatt |= bit;
+}
+// The same ray cleared: since the sets are exact, its fields are exactly
+// the run of datt bits followed by the run of iatt bits.
+template <int D>
+inline void ray_clear(Field* at, uint32_t bit) {
+    Field* p = at + D;
+    for (; p->datt & bit; p += D) p->datt ^= bit;
+    for (; p->iatt & bit; p += D) p->iatt ^= bit;
+}
+
+template <bool Set, int... D>
+inline void rays(Field* at, uint32_t bit) {
+    if constexpr (Set)
+        (ray_set<D>(at, bit), ...);
+    else
+        (ray_clear<D>(at, bit), ...);
+}
+
+// Adds (Set) or clears the attack pattern of a piece of colour c and
+// figure G whose bit is `bit`, standing on the field `at`, against the
+// present occupation.
+template <bool Set, int G>
+inline void pattern_of(Field* at, int c, uint32_t bit) {
+    if constexpr (G == F_PAWN) {
+        if (c == C_WHITE) {
+            if constexpr (Set)
+                steps_set<17, 15>(at, bit);
+            else
+                steps_clear<17, 15>(at, bit);
+        } else {
+            if constexpr (Set)
+                steps_set<-15, -17>(at, bit);
+            else
+                steps_clear<-15, -17>(at, bit);
+        }
+    } else if constexpr (G == F_KNIGHT) {
+        if constexpr (Set)
+            steps_set<14, -18, 31, -33, 33, -31, 18, -14>(at, bit);
+        else
+            steps_clear<14, -18, 31, -33, 33, -31, 18, -14>(at, bit);
+    } else if constexpr (G == F_BISHOP) {
+        rays<Set, 17, -17, -15, 15>(at, bit);
+    } else if constexpr (G == F_ROOK) {
+        rays<Set, 1, -1, 16, -16>(at, bit);
+    } else if constexpr (G == F_QUEEN) {
+        rays<Set, 1, -1, 16, -16, 17, -17, -15, 15>(at, bit);
+    } else {
+        static_assert(G == F_KING);
+        if constexpr (Set)
+            steps_set<1, -1, 16, -16, 17, -17, -15, 15>(at, bit);
+        else
+            steps_clear<1, -1, 16, -16, 17, -17, -15, 15>(at, bit);
+    }
+}
+
+// The same for a figure g known only at run time.
+template <bool Set>
+inline void pattern(Field* f, int F, int c, int g, int i) {
+    Field* const at = f + F;
+    const uint32_t bit = 1u << i;
+    switch (g) {
+    case F_PAWN: pattern_of<Set, F_PAWN>(at, c, bit); return;
+    case F_KNIGHT: pattern_of<Set, F_KNIGHT>(at, c, bit); return;
+    case F_BISHOP: pattern_of<Set, F_BISHOP>(at, c, bit); return;
+    case F_ROOK: pattern_of<Set, F_ROOK>(at, c, bit); return;
+    case F_QUEEN: pattern_of<Set, F_QUEEN>(at, c, bit); return;
+    case F_KING: pattern_of<Set, F_KING>(at, c, bit); return;
+    default: return;
+    }
+}
+
+// line_step_of_diff[d + 119]: the step dir_tab[n] along the line direction
+// n = dir_of_diff(d), or 0 when d is no line offset (n > 7).
+constexpr std::array<int8_t, 239> make_line_step_of_diff() {
+    std::array<int8_t, 239> t{};
+    for (int d = -119; d <= 119; ++d) {
+        const unsigned n = unsigned(dir_of_diff(d));
+        t[d + 119] = int8_t(n < 8 ? dir_tab[n] : 0);
+    }
+    return t;
+}
+inline constexpr std::array<int8_t, 239> line_step_of_diff = make_line_step_of_diff();
+static_assert(line_step_of_diff[-48 + 119] == -16 && line_step_of_diff[31 + 119] == 0 &&
+              line_step_of_diff[0 + 119] == 0 && line_step_of_diff[85 + 119] == 17);
+
+// Step from the piece j toward F, when they share a line (0 otherwise).
+inline int line_step_to(const Board& b, int F, int j) {
+    return line_step_of_diff[F - b.piece[j] + 119];
+}
+
+// F has just become occupied.  It is now the second piece on the x-ray
+// lines through it, so the fields behind it drop out of those; and the
+// first piece on the direct lines through it, so what was direct behind it
+// becomes x-ray and what was x-ray drops out.
+inline void lines_closed(Board& b, int F) {
+    Field* const f = b.b_f;
+    for (uint32_t s = f[F].iatt; s; s &= s - 1) {
+        const int j = std::countr_zero(s);
+        const int D = line_step_to(b, F, j);
+        if (D == 0) continue;
+        const uint32_t bit = 1u << j;
+        for (Field* p = f + F + D; p->iatt & bit; p += D) p->iatt ^= bit;
+    }
+    for (uint32_t s = f[F].datt; s; s &= s - 1) {
+        const int j = std::countr_zero(s);
+        const int D = line_step_to(b, F, j);
+        if (D == 0) continue;
+        const uint32_t bit = 1u << j;
+        Field* p = f + F + D;
+        for (; p->datt & bit; p += D) {
+            p->datt ^= bit;
+            p->iatt |= bit;
+        }
+        for (; p->iatt & bit; p += D) p->iatt ^= bit;
+    }
+}
+
+// F is about to become empty: x-ray lines that ended on F run on to the
+// next piece; direct lines that ended on F take over the old x-ray stretch
+// and open a new one behind the next piece.
+inline void lines_opened(Board& b, int F) {
+    Field* const f = b.b_f;
+    for (uint32_t s = f[F].iatt; s; s &= s - 1) {
+        const int j = std::countr_zero(s);
+        const int D = line_step_to(b, F, j);
+        if (D == 0) continue;
+        const uint32_t bit = 1u << j;
+        Field* p = f + F + D;
+        for (; p->f_c == C_EMPTY; p += D) p->iatt |= bit;
+        if (p->f_c != C_BORDER) p->iatt |= bit;
+    }
+    for (uint32_t s = f[F].datt; s; s &= s - 1) {
+        const int j = std::countr_zero(s);
+        const int D = line_step_to(b, F, j);
+        if (D == 0) continue;
+        const uint32_t bit = 1u << j;
+        Field* p = f + F + D;
+        if (!(p->iatt & bit)) continue;
+        for (; p->iatt & bit; p += D) {
+            p->iatt ^= bit;
+            p->datt |= bit;
+        }
+        for (; p->f_c == C_EMPTY; p += D) p->iatt |= bit;
+        if (p->f_c != C_BORDER) p->iatt |= bit;
+    }
+}
+
+}  // namespace attack_upkeep
+
+// put_piece and take_piece for a piece of the known figure G.
+template <int G>
+inline void put_piece_as(Board& b, int F) {
+    const Field& x = b.b_f[F];
+    attack_upkeep::pattern_of<true, G>(b.b_f + F, x.f_c, 1u << x.f_idx);
+    attack_upkeep::lines_closed(b, F);
+}
+template <int G>
+inline void take_piece_as(Board& b, int F) {
+    const Field& x = b.b_f[F];
+    attack_upkeep::pattern_of<false, G>(b.b_f + F, x.f_c, 1u << x.f_idx);
+    attack_upkeep::lines_opened(b, F);
+}
+
+// The bodies of put_piece, take_piece and swap_piece (board.h).
+inline void put_piece_inline(Board& b, int F) {
+    const Field& x = b.b_f[F];
+    attack_upkeep::pattern<true>(b.b_f, F, x.f_c, x.f_f, x.f_idx);
+    attack_upkeep::lines_closed(b, F);
+}
+inline void take_piece_inline(Board& b, int F) {
+    const Field& x = b.b_f[F];
+    attack_upkeep::pattern<false>(b.b_f, F, x.f_c, x.f_f, x.f_idx);
+    attack_upkeep::lines_opened(b, F);
+}
+inline void swap_piece_inline(Board& b, int F, int new_idx, int new_colour, int new_fig) {
+    const Field& x = b.b_f[F];
+    attack_upkeep::pattern<false>(b.b_f, F, x.f_c, x.f_f, x.f_idx);
+    attack_upkeep::pattern<true>(b.b_f, F, new_colour, new_fig, new_idx);
 }

@@ -1,6 +1,7 @@
 #include "board/move_exec.h"
 
 #include <cstdio>
+#include <type_traits>
 
 #include "board/board_bits.h"
 #include "board/names.h"
@@ -63,51 +64,61 @@ inline void push4(Board& b, int16_t cmd, int f, int j, int c, int g) {
     u[4] = int16_t(g);
 }
 
-// Lifts the piece (j, c, g) from F; F becomes empty.
-inline void lift(Board& b, int F, int j, int c, int g) {
-    take_piece(b, F);
+// Lifts the piece (j, c, G) from F; F becomes empty.
+template <int G>
+inline void lift_as(Board& b, int F, int j, int c) {
+    take_piece_as<G>(b, F);
     Field& x = b.b_f[F];
     x.f_c = C_EMPTY;
     x.f_f = F_NONE;
     b.piece[j] = -1;
     occ_clear(b, F);
-    if (g == F_PAWN) pawn_bit_clear(b, c, F);
+    if constexpr (G == F_PAWN) pawn_bit_clear(b, c, F);
     packed_store(b, F, 0);
 }
 
-// Places the piece (j, c, g) on the empty field F.
-inline void place(Board& b, int F, int j, int c, int g) {
+// Places the piece (j, c, G) on the empty field F.
+template <int G>
+inline void place_as(Board& b, int F, int j, int c) {
     Field& x = b.b_f[F];
     b.piece[j] = int16_t(F);
     x.f_idx = int8_t(j);
-    x.f_f = int8_t(g);
+    x.f_f = int8_t(G);
     x.f_c = int8_t(c);
-    put_piece(b, F);
+    put_piece_as<G>(b, F);
     occ_set(b, F);
-    if (g == F_PAWN) pawn_bit_set(b, c, F);
-    packed_store(b, F, packed_code(g, c));
+    if constexpr (G == F_PAWN) pawn_bit_set(b, c, F);
+    packed_store(b, F, packed_code(G, c));
 }
 
-}  // namespace
+// The same for a figure known only at run time.
+template <class Fn>
+inline void with_figure(int g, Fn fn) {
+    switch (g) {
+    case F_PAWN: fn(std::integral_constant<int, F_PAWN>{}); return;
+    case F_KNIGHT: fn(std::integral_constant<int, F_KNIGHT>{}); return;
+    case F_BISHOP: fn(std::integral_constant<int, F_BISHOP>{}); return;
+    case F_ROOK: fn(std::integral_constant<int, F_ROOK>{}); return;
+    case F_QUEEN: fn(std::integral_constant<int, F_QUEEN>{}); return;
+    case F_KING: fn(std::integral_constant<int, F_KING>{}); return;
+    default: panic("move: figure %d", g);
+    }
+}
+inline void lift(Board& b, int F, int j, int c, int g) {
+    with_figure(g, [&](auto G) { lift_as<G>(b, F, j, c); });
+}
+inline void place(Board& b, int F, int j, int c, int g) {
+    with_figure(g, [&](auto G) { place_as<G>(b, F, j, c); });
+}
 
-void move_exec(Board& b, const Move& m) {
-    if (opt.debug > 0) board_verify(b, "move", 954, true);
-    ++exec_count;
-    if (opt.trace != 0 && trace_st.nest < opt.trace) trace_line(b, m);
-
-    const int c = b.tomove, o = c ^ 1;
-    const int F = m.m_from, T = m.m_to;
-    const int g = b.b_f[F].f_f, i = b.b_f[F].f_idx;
-    const int fig = m.m_fig;
+// The body of move_exec for a mover of figure G on F (index i, colour c).
+template <int G>
+void exec_as(Board& b, int F, int T, int fig, int i, int c) {
+    const int o = c ^ 1;
     const int top = b.b_usp;
 
-    ++move_counts.by_idx[i];
-    ++move_counts.by_fig[c][g];
-
-    push4(b, DD_TAKE, F, i, c, g);
-    lift(b, F, i, c, g);
-    --b.b_cnt[c];
-    --b.fig_cnt[c][g];
+    push4(b, DD_TAKE, F, i, c, G);
+    lift_as<G>(b, F, i, c);
 
     if (b.b_ep >= 0) {
         push1(b, DD_EP_CLEAR, b.b_ep);
@@ -115,16 +126,26 @@ void move_exec(Board& b, const Move& m) {
     }
 
     if (b.b_castle[c] != 0) {
-        if (g == F_KING) {
+        if constexpr (G == F_KING) {
             push1(b, DD_CASTLE, b.b_castle[c]);
             b.b_castle[c] = 0;
-        } else if (g == F_ROOK && F == castle_rook[c]) {
-            push1(b, DD_CASTLE, b.b_castle[c]);
-            b.b_castle[c] &= uint8_t(~1u);
-        } else if (g == F_ROOK && F == castle_rook[c + 2]) {
-            push1(b, DD_CASTLE, b.b_castle[c]);
-            b.b_castle[c] &= uint8_t(~2u);
+        } else if constexpr (G == F_ROOK) {
+            if (F == castle_rook[c]) {
+                push1(b, DD_CASTLE, b.b_castle[c]);
+                b.b_castle[c] &= uint8_t(~1u);
+            } else if (F == castle_rook[c + 2]) {
+                push1(b, DD_CASTLE, b.b_castle[c]);
+                b.b_castle[c] &= uint8_t(~2u);
+            }
         }
+    }
+
+    // The mover leaves and arrives: the counts by colour and figure change
+    // only when it arrives as another figure (a promotion).
+    const bool promotes = fig != G;
+    if (promotes) {
+        --b.fig_cnt[c][G];
+        ++b.fig_cnt[c][fig];
     }
 
     Field& t = b.b_f[T];
@@ -143,37 +164,42 @@ void move_exec(Board& b, const Move& m) {
         if (h == F_PAWN) pawn_bit_clear(b, o, T);
         --b.b_cnt[o];
         --b.fig_cnt[o][h];
-        swap_piece(b, T, i, c, fig);
+        attack_upkeep::pattern<false>(b.b_f, T, o, h, j);
+        if (promotes)
+            attack_upkeep::pattern<true>(b.b_f, T, c, fig, i);
+        else
+            attack_upkeep::pattern_of<true, G>(b.b_f + T, c, 1u << i);
         b.piece[j] = -1;
         b.piece[i] = int16_t(T);
         t.f_idx = int8_t(i);
         t.f_f = int8_t(fig);
         t.f_c = int8_t(c);
-        ++b.b_cnt[c];
-        ++b.fig_cnt[c][fig];
         if (fig == F_PAWN) pawn_bit_set(b, c, T);
         packed_store(b, T, packed_code(fig, c));
     } else {
         push1(b, DD_PUT, T);
-        place(b, T, i, c, fig);
-        ++b.b_cnt[c];
-        ++b.fig_cnt[c][fig];
+        if (promotes)
+            place(b, T, i, c, fig);
+        else
+            place_as<G>(b, T, i, c);
 
         const int diff = T - F;
-        if (g == F_KING && (diff == 2 || diff == -2)) {
-            const int R = diff == 2 ? T + 1 : T - 2;
-            const int D = diff == 2 ? T - 1 : T + 1;
-            const int k = b.b_f[R].f_idx;
-            push4(b, DD_TAKE, R, k, c, F_ROOK);
-            lift(b, R, k, c, F_ROOK);
-            push1(b, DD_PUT, D);
-            place(b, D, k, c, F_ROOK);
-        } else if (g == F_PAWN) {
+        if constexpr (G == F_KING) {
+            if (diff == 2 || diff == -2) {
+                const int R = diff == 2 ? T + 1 : T - 2;
+                const int D = diff == 2 ? T - 1 : T + 1;
+                const int k = b.b_f[R].f_idx;
+                push4(b, DD_TAKE, R, k, c, F_ROOK);
+                lift_as<F_ROOK>(b, R, k, c);
+                push1(b, DD_PUT, D);
+                place_as<F_ROOK>(b, D, k, c);
+            }
+        } else if constexpr (G == F_PAWN) {
             if (diff == 15 || diff == 17 || diff == -15 || diff == -17) {
                 const int P = T - pawn_fwd[c];
                 const int j = b.b_f[P].f_idx;
                 push4(b, DD_TAKE, P, j, o, F_PAWN);
-                lift(b, P, j, o, F_PAWN);
+                lift_as<F_PAWN>(b, P, j, o);
                 --b.b_cnt[o];
                 --b.fig_cnt[o][F_PAWN];
             } else if (diff == 32 || diff == -32) {
@@ -189,6 +215,24 @@ void move_exec(Board& b, const Move& m) {
 
     b.tomove = int8_t(o);
     push0(b, int16_t(top - b.b_usp + 1));
+}
+
+}  // namespace
+
+void move_exec(Board& b, const Move& m) {
+    if (opt.debug > 0) board_verify(b, "move", 954, true);
+    ++exec_count;
+    if (opt.trace != 0 && trace_st.nest < opt.trace) trace_line(b, m);
+
+    const int c = b.tomove;
+    const int F = m.m_from, T = m.m_to;
+    const int g = b.b_f[F].f_f, i = b.b_f[F].f_idx;
+
+    ++move_counts.by_idx[i];
+    ++move_counts.by_fig[c][g];
+
+    with_figure(g, [&](auto G) { exec_as<G>(b, F, T, m.m_fig, i, c); });
+
     if (opt.trace != 0) ++trace_st.nest;
     if (opt.debug > 0) board_verify(b, "move", 1214, true);
 }
@@ -201,14 +245,29 @@ void move_undo(Board& b) {
     // An empty stack or a length word pointing outside the stack is as
     // corrupt as a bad command; refuse it before reading beyond the record.
     if (top >= UNDO_WORDS) panic("move_undo: size error, %x %x", unsigned(top), unsigned(UNDO_WORDS));
-    const int end = top + b.b_undo[top];
+    const int16_t* u = b.b_undo;
+    const int end = top + u[top];
     if (end <= top || end > UNDO_WORDS)
         panic("move_undo: size error, %x %x", unsigned(top + 1), unsigned(end));
     b.tomove = int8_t(b.tomove ^ 1);
     b.b_usp = end;
 
+    // The plain move of a piece that keeps its figure: the piece goes back
+    // from the destination to its origin, the counts stay.
+    if (u[top] == 8 && u[top + 1] == DD_PUT && u[top + 3] == DD_TAKE) {
+        const int T = u[top + 2], F = u[top + 4], j = u[top + 5], d = u[top + 6], h = u[top + 7];
+        const Field& x = b.b_f[T];
+        if (x.f_f == h && x.f_idx == j && x.f_c == d) {
+            with_figure(h, [&](auto G) {
+                lift_as<G>(b, T, j, d);
+                place_as<G>(b, F, j, d);
+            });
+            if (opt.debug > 0) board_verify(b, "move", 934, true);
+            return;
+        }
+    }
+
     int p = top + 1;
-    const int16_t* u = b.b_undo;
     while (p < end) {
         const int cmd = u[p];
         static constexpr int8_t words[9] = {0, 0, 1, 2, 2, 2, 2, 5, 5};
@@ -255,7 +314,7 @@ void move_undo(Board& b) {
             --b.b_cnt[d0];
             --b.fig_cnt[d0][h0];
             if (h0 == F_PAWN) pawn_bit_clear(b, d0, f);
-            swap_piece(b, f, j, d, h);
+            swap_piece_inline(b, f, j, d, h);
             b.piece[j0] = -1;
             b.piece[j] = int16_t(f);
             x.f_idx = int8_t(j);

@@ -12,6 +12,11 @@
 // With a null list it only answers whether a legal move exists.
 int move_gen(const Board& b, Movelist* l);
 
+// The number of moves move_gen would list, found by the same walk without
+// storing them.  The call is counted in mg_stats.calls; the per-move
+// statistics, which need the list, are not recorded.
+int move_count(const Board& b);
+
 // 1 when the pawn on field a may capture en passant onto the empty field
 // to: b_ep must name the pawn behind `to`, and removing both pawns must not
 // open the king's rank (king on field k) to an opposing rook or queen.

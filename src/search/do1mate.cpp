@@ -16,7 +16,6 @@ uint32_t m1_outcome[2];
 
 AnaResult do1mate(Board& b, const AnaRequest* req) {
     Movelist* sol = req ? req->sol_list : nullptr;
-    Move* key = req ? req->key_move : nullptr;
     if (sol) ml_clear(*sol);
 
     const int att = b.tomove;
@@ -52,13 +51,7 @@ AnaResult do1mate(Board& b, const AnaRequest* req) {
                 move_undo(b);
                 if (!mates) continue;
                 res = 3;
-                if (!req) break;
-                if (key) {
-                    *key = *m;
-                    key->link = nullptr;  // m dies with the local list
-                }
-                if (!sol) break;
-                *sol->ml_end++ = *m;
+                if (!ana_take_key(req, *m)) break;
             }
             if (sol && ml_count(*sol) > 0) ml_relink(*sol);
         }

@@ -232,13 +232,7 @@ AnaResult do1self(Board& b, const AnaRequest* req, Movelist* list, int* list_dep
                 noted = true;
             }
             res = 3;
-            if (!req) break;
-            if (key) {
-                *key = *m;
-                key->link = nullptr;  // the caller's list may not outlive the key
-            }
-            if (!sol) break;
-            *sol->ml_end++ = *m;
+            if (!ana_take_key(req, *m)) break;
         }
         if (sol && ml_count(*sol) > 0) ml_relink(*sol);
         if (node) {

@@ -142,6 +142,14 @@ void remember_promotion(AnaNode& n, const Move& w, const Move& q, int s) {
     }
 }
 
+// The defender's moves after attacker move v, generated once per move.
+void gen_defences(AnaNode& n, int v) {
+    if (n.def_for == v) return;
+    ++n.work;
+    move_gen(n.b, &n.def);
+    n.def_for = v;
+}
+
 // The position after an attacker move at depth 1 is final: is the goal there?
 bool final_position_wins(AnaNode& n, int v, int& s) {
     Board& b = n.b;
@@ -162,11 +170,7 @@ bool final_position_wins(AnaNode& n, int v, int& s) {
         return false;
     }
     // Self types: every defence must deliver the goal to the attacker.
-    if (n.def_for != v) {
-        ++n.work;
-        move_gen(b, &n.def);
-        n.def_for = v;
-    }
+    gen_defences(n, v);
     if (ml_count(n.def) == 0) {
         s = 63;
         return false;
@@ -309,11 +313,7 @@ bool defences_answered(AnaNode& n, const Move& w, int v, int h, int& s) {
         s = 63;
         return false;
     }
-    if (n.def_for != v) {
-        ++n.work;
-        move_gen(b, &n.def);
-        n.def_for = v;
-    }
+    gen_defences(n, v);
     const int nd = ml_count(n.def);
     if (nd == 0) {
         bool won = false;
@@ -644,14 +644,7 @@ AnaResult do_ana(Board& b, int depth, const AnaRequest* req) {
             // A key.
             result = AnaResult(2 * h + 1);
             solved = true;
-            if (req && req->key_move) {
-                *req->key_move = *w;
-                req->key_move->link = nullptr;
-            }
-            if (req && sol) {
-                *sol->ml_end++ = *w;
-                continue;
-            }
+            if (ana_take_key(req, *w)) continue;  // more keys wanted
             acm_note(n.node, int(result), node_cost(n));
             acm_release(n.node);
             n.node = nullptr;

@@ -12,6 +12,12 @@
 double tw_width[TW_MAX_PLIES + 1];
 
 void tree_width_rec(Board& b, int depth, int plies) {
+    // On the last ply only the number of moves matters; the list is made
+    // only when the statistics count its moves.
+    if (depth + 1 >= plies && opt.stats < 2) {
+        tw_width[depth + 1] += move_count(b);
+        return;
+    }
     Movelist l;
     if (!move_gen(b, &l)) return;
     tw_width[depth + 1] += ml_count(l);

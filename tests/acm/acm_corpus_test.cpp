@@ -4,67 +4,22 @@
 // probe sequences are the rule.  The memory is switched on directly, so it
 // also serves the shallow problems the driver would run without it.
 #include <cstring>
-#include <fstream>
-#include <map>
 #include <set>
 #include <string>
 #include <vector>
 
+#include "../support/corpus.h"
 #include "acm_fixture.h"
 #include "search/dispatch.h"
 
 namespace {
 
-struct Problem {
-    std::string fen, type;
-    int depth = 0;
-    bool solved = false;
-    int length = 0;
-};
-
-std::string json_text(const std::string& line, const std::string& key) {
-    const std::string pat = "\"" + key + "\": ";
-    const size_t p = line.find(pat);
-    if (p == std::string::npos) return "";
-    size_t s = p + pat.size();
-    if (line[s] == '"') return line.substr(s + 1, line.find('"', s + 1) - s - 1);
-    return line.substr(s, line.find_first_of(",}", s) - s);
-}
-
-const std::map<std::string, int> TYPES = {
-    {"mate", JT_MATE}, {"stalemate", JT_STALE}, {"selfmate", JT_SELFMATE},
-    {"selfstalemate", JT_SELFSTALE}, {"helpmate", JT_HELPMATE}, {"helpstalemate", JT_HELPSTALE}};
-
-std::vector<Problem> corpus() {
-    std::vector<Problem> v;
-    std::ifstream in(KALVO_TEST_DATA "/problems.jsonl");
-    std::string line;
-    while (std::getline(in, line)) {
-        Problem p;
-        p.fen = json_text(line, "fen");
-        p.type = json_text(line, "type");
-        p.depth = std::stoi(json_text(line, "depth"));
-        p.solved = json_text(line, "solved") == "true";
-        if (p.solved) p.length = std::stoi(json_text(line, "length"));
-        v.push_back(p);
-    }
-    return v;
-}
+using ts::Problem;
 
 struct Outcome {
     AnaResult result;
     std::set<std::string> keys;
 };
-
-std::string move_text(const Board& b, const Move& m) {
-    std::string s;
-    for (int f : {int(m.m_from), int(m.m_to)}) {
-        s += char('a' + field_file(f));
-        s += char('1' + field_rank(f));
-    }
-    if (b.b_f[m.m_from].f_f != m.m_fig) s += "pnbrqk"[m.m_fig];
-    return s;
-}
 
 class AcmCorpus : public at::AcmTest {
 protected:
@@ -72,7 +27,7 @@ protected:
     Outcome solve(const Problem& p, int depth, bool memory) {
         Board b;
         at::board_of(b, p.fen.c_str());
-        job_set_type(TYPES.at(p.type));
+        job_set_type(ts::job_type_of(p.type));
         acm_flags = memory ? ACM_USE | ACM_TRUST : 0;
         acm_prepare_job();
         acm_init_job(b, 0);
@@ -81,7 +36,7 @@ protected:
         ml_clear(sol);
         Outcome o;
         o.result = ana_dispatch(b, depth, &sol, nullptr, nullptr);
-        for (const Move* m = sol.ml_first; m; m = m->link) o.keys.insert(move_text(b, *m));
+        for (const Move* m = sol.ml_first; m; m = m->link) o.keys.insert(ts::coord_text(b, *m));
         EXPECT_EQ(std::memcmp(before.b_packed, b.b_packed, sizeof b.b_packed), 0) << p.fen;
         EXPECT_EQ(before.b_usp, b.b_usp) << p.fen;
         return o;
@@ -117,19 +72,23 @@ protected:
             }
             if (extra_depth == 0) {
                 EXPECT_EQ(ana_solved(mem.result), p.solved) << p.type << " " << p.fen;
-                if (p.solved) EXPECT_EQ(ana_moves(mem.result), p.length) << p.fen;
+                if (p.solved) {
+                    EXPECT_EQ(ana_moves(mem.result), p.length) << p.fen;
+                }
             }
         }
         // The table must really have been used (and, when small, overrun).
         EXPECT_GT(searches, 1000u);
         EXPECT_GT(hits, nodes < 100 ? 20u : 100u);
-        if (nodes < 2000) EXPECT_GT(evictions, 500u) << nodes;
+        if (nodes < 2000) {
+            EXPECT_GT(evictions, 500u) << nodes;
+        }
     }
 };
 
 std::vector<Problem> of_types(std::set<std::string> types, int max_depth) {
     std::vector<Problem> v;
-    for (const Problem& p : corpus())
+    for (const Problem& p : ts::load_corpus())
         if (types.count(p.type) && p.depth <= max_depth) v.push_back(p);
     return v;
 }

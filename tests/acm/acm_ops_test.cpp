@@ -73,7 +73,9 @@ TEST_F(AcmOps, EvictsFirstUnpinnedSlotUnlessTheSixthHoldsStrictlyLess) {
         EXPECT_EQ(acm_stats.evicted, 1u) << c.what;
         EXPECT_EQ(acm_stats.forg[c.info[c.victim]], 1u) << c.what;
         for (int i = 0; i < 6; ++i)
-            if (i != c.victim) EXPECT_EQ(slots[i]->info, c.info[i]) << c.what << " slot " << i;
+            if (i != c.victim) {
+                EXPECT_EQ(slots[i]->info, c.info[i]) << c.what << " slot " << i;
+            }
         acm_release(got);
         EXPECT_EQ(acm_search(b), got) << c.what << ": the new node is found again";
     }
@@ -261,7 +263,7 @@ TEST_F(AcmOps, PartialSolutionsPrintUpToPPerNewLength) {
     for (const Case& c : cases) {
         fresh(10007);
         opt.ppp_level = c.level;
-        at::Capture cap;
+        ts::StdoutCapture cap;
         int file = 0;
         for (int v : c.notes) {
             Board b;
@@ -292,7 +294,7 @@ TEST_F(AcmOps, PartialSolutionShowsTheBoardWithoutHashLine) {
     Board b;
     board_of(b, "4k3/8/8/8/8/8/8/R3K3 w - -");
     AcmNode* n = acm_search(b);
-    at::Capture cap;
+    ts::StdoutCapture cap;
     acm_note(n, 7, 1);
     EXPECT_EQ(cap.take(),
               "PPP   3+ [ 1] for\n"

@@ -23,7 +23,7 @@ protected:
         at::AcmTest::TearDown();
     }
     std::string report(double secs) {
-        at::Capture cap;
+        ts::StdoutCapture cap;
         acm_print_stats(secs);
         return cap.take();
     }

@@ -119,7 +119,7 @@ TEST_F(AcmJobs, SameTypeKeepsNodesOtherTypeWipesThem) {
     Board b;
     board_of(b, "4k3/8/8/8/8/8/8/R3K3 w - -");
     acm_tab.debug = 1;
-    at::Capture cap;
+    ts::StdoutCapture cap;
     acm_init_job(b, 0);
     AcmNode* n = acm_search(b);
     acm_note(n, 5, 3);
@@ -135,7 +135,7 @@ TEST_F(AcmJobs, SameTypeKeepsNodesOtherTypeWipesThem) {
     EXPECT_EQ(cap.take(), "") << "no wipe within one job type";
 
     job_set_type(JT_SELFMATE);
-    at::Capture cap2;
+    ts::StdoutCapture cap2;
     acm_init_job(b, 0);
     EXPECT_EQ(cap2.take(), "ACM: clearing...\nACM: clearing ready...\n");
     for (uint32_t i = 0; i < acm_tab.n; ++i) ASSERT_EQ(acm_tab.nodes[i].hash, 0u) << i;

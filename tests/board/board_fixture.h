@@ -1,51 +1,19 @@
-// Test helpers: boards from FEN piece placement, an independent from-scratch
-// computation of the attack sets, and whole-Board comparison.
+// Test helpers of the board tests: an independent from-scratch computation
+// of the attack sets and of the derived members, and moves by their squares.
 #pragma once
 #include <gtest/gtest.h>
 
 #include <cstring>
 #include <string>
 
+#include "../support/board_setup.h"
 #include "board/board.h"
 
 namespace bt {
 
-inline int sq(const char* s) { return field_at(s[0] - 'a', s[1] - '1'); }
-
-inline int fig_of_letter(char l) {
-    switch (l | 0x20) {
-    case 'p': return F_PAWN;
-    case 'n': return F_KNIGHT;
-    case 'b': return F_BISHOP;
-    case 'r': return F_ROOK;
-    case 'q': return F_QUEEN;
-    case 'k': return F_KING;
-    }
-    return -1;
-}
-
-// Fills a cleared Board from the piece-placement field of a FEN.  Kings are
-// placed first; the other pieces follow in FEN reading order (a8 .. h1).
-inline void board_from_fen(Board& b, const char* placement, int tomove = 0) {
-    board_clear(b);
-    for (int pass = 0; pass < 2; ++pass) {
-        int r = 7, f = 0;
-        for (const char* p = placement; *p; ++p) {
-            if (*p == '/') {
-                --r;
-                f = 0;
-            } else if (*p >= '1' && *p <= '8') {
-                f += *p - '0';
-            } else {
-                int g = fig_of_letter(*p);
-                int c = (*p >= 'a') ? C_BLACK : C_WHITE;
-                if ((g == F_KING) == (pass == 0)) board_add_piece(b, c, g, field_at(f, r));
-                ++f;
-            }
-        }
-    }
-    b.tomove = int8_t(tomove);
-}
+using ts::place_pieces;
+using ts::same_board;
+using ts::sq;
 
 // Attack sets recomputed from the occupation alone, with file/rank
 // coordinates instead of the border fields.
@@ -138,26 +106,6 @@ inline ::testing::AssertionResult derived_exact(const Board& b) {
     if (std::memcmp(bau, b.b_bau, 16)) return ::testing::AssertionFailure() << "b_bau";
     if (std::memcmp(packed, b.b_packed, 32)) return ::testing::AssertionFailure() << "b_packed";
     if (std::memcmp(piece, b.piece, sizeof piece)) return ::testing::AssertionFailure() << "piece";
-    return ::testing::AssertionSuccess();
-}
-
-// Two Boards are the same position with the same state: every member,
-// f_idx only where a piece stands, and the live part of the undo stack.
-inline ::testing::AssertionResult same_board(const Board& a, const Board& b) {
-    for (int i = 0; i < BOARD_FIELDS; ++i) {
-        const Field &x = a.b_f[i], &y = b.b_f[i];
-        bool occupied = x.f_c == C_WHITE || x.f_c == C_BLACK;
-        if (x.f_c != y.f_c || x.f_f != y.f_f || x.pos64 != y.pos64 || x.datt != y.datt ||
-            x.iatt != y.iatt || (occupied && x.f_idx != y.f_idx))
-            return ::testing::AssertionFailure() << "field " << i;
-    }
-#define BT_SAME(m) \
-    if (std::memcmp(&a.m, &b.m, sizeof a.m)) return ::testing::AssertionFailure() << #m;
-    BT_SAME(tomove) BT_SAME(b_ep) BT_SAME(b_castle) BT_SAME(piece) BT_SAME(max_piece)
-    BT_SAME(b_cnt) BT_SAME(b_fig) BT_SAME(b_bau) BT_SAME(b_packed) BT_SAME(fig_cnt) BT_SAME(b_usp)
-#undef BT_SAME
-    if (std::memcmp(a.b_undo + a.b_usp, b.b_undo + b.b_usp, (UNDO_WORDS - a.b_usp) * 2))
-        return ::testing::AssertionFailure() << "undo stack";
     return ::testing::AssertionSuccess();
 }
 

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "board/tables.h"
+#include "../support/capture.h"
 #include "board_fixture.h"
 #include "frame/options.h"
 
@@ -27,7 +28,7 @@ struct ExecTest : ::testing::Test {
         opt.trace = 0;
     }
     void setup(const char* fen, int tomove, int wc = 0, int bc = 0, int ep = -1) {
-        board_from_fen(b, fen, tomove);
+        place_pieces(b, fen, tomove);
         b.b_castle[0] = uint8_t(wc);
         b.b_castle[1] = uint8_t(bc);
         b.b_ep = int16_t(ep);
@@ -321,12 +322,13 @@ TEST_F(ExecTest, RandomGamesUndoToIdenticalBoards) {
 TEST_F(ExecTest, DebugLevelChecksAConsistentBoardSilently) {
     setup("r3k2r/8/8/8/8/8/8/R3K2R", 0, 3, 3);
     opt.debug = 1;
-    testing::internal::CaptureStdout();
-    exec("e1", "g1", F_KING);
-    exec("a8", "a1", F_ROOK);
-    move_undo(b);
-    move_undo(b);
-    EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
+    const std::string out = ts::capture_stdout([&] {
+        exec("e1", "g1", F_KING);
+        exec("a8", "a1", F_ROOK);
+        move_undo(b);
+        move_undo(b);
+    });
+    EXPECT_EQ(out, "");
     EXPECT_TRUE(same_board(b, start));
 }
 
@@ -360,22 +362,23 @@ TEST_F(ExecDeathTest, DebugLevelStopsOnABrokenBoard) {
 TEST_F(ExecTest, TraceLinesNumberMovesPerNestingLevel) {
     setup("rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR", 0, 3, 3);
     opt.trace = 63;
-    testing::internal::CaptureStdout();
-    exec("e2", "e4", F_PAWN);
-    cost_done += 12;
-    exec("g8", "f6", F_KNIGHT);
-    move_undo(b);
-    exec("b8", "c6", F_KNIGHT);
-    move_undo(b);
-    move_undo(b);
-    exec("d2", "d4", F_PAWN);
-    exec("e7", "e5", F_PAWN);  // numbering of the deeper level restarts
-    move_undo(b);
-    move_undo(b);
-    trace_reset_level();
-    exec("c2", "c4", F_PAWN);
-    move_undo(b);
-    EXPECT_EQ(testing::internal::GetCapturedStdout(),
+    const std::string out = ts::capture_stdout([&] {
+        exec("e2", "e4", F_PAWN);
+        cost_done += 12;
+        exec("g8", "f6", F_KNIGHT);
+        move_undo(b);
+        exec("b8", "c6", F_KNIGHT);
+        move_undo(b);
+        move_undo(b);
+        exec("d2", "d4", F_PAWN);
+        exec("e7", "e5", F_PAWN);  // numbering of the deeper level restarts
+        move_undo(b);
+        move_undo(b);
+        trace_reset_level();
+        exec("c2", "c4", F_PAWN);
+        move_undo(b);
+    });
+    EXPECT_EQ(out,
               "+         0    1 Pe2 - e4 \n"
               "+        12    1    1 Ng8 - f6 \n"
               "+         0    1    2 Nb8 - c6 \n"
@@ -391,14 +394,15 @@ TEST_F(ExecTest, TraceLinesNumberMovesPerNestingLevel) {
 TEST_F(ExecTest, TraceLevelLimitsTheNesting) {
     setup("rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR", 0, 3, 3);
     opt.trace = 1;
-    testing::internal::CaptureStdout();
-    exec("e2", "e4", F_PAWN);
-    exec("e7", "e5", F_PAWN);
-    move_undo(b);
-    move_undo(b);
-    exec("g1", "f3", F_KNIGHT);
-    move_undo(b);
-    EXPECT_EQ(testing::internal::GetCapturedStdout(),
+    const std::string out = ts::capture_stdout([&] {
+        exec("e2", "e4", F_PAWN);
+        exec("e7", "e5", F_PAWN);
+        move_undo(b);
+        move_undo(b);
+        exec("g1", "f3", F_KNIGHT);
+        move_undo(b);
+    });
+    EXPECT_EQ(out,
               "+         0    1 Pe2 - e4 \n"
               "+         0    2 Ng1 - f3 \n");
 }
@@ -407,9 +411,7 @@ TEST_F(ExecTest, TraceBeyondSixtyFourLevelsUsesCommas) {
     setup("k7/8/8/8/8/8/8/K7", 0);
     opt.trace = 1000;
     trace_st.nest = 65;
-    testing::internal::CaptureStdout();
-    exec("a1", "b1", F_KING);
-    std::string out = testing::internal::GetCapturedStdout();
+    const std::string out = ts::capture_stdout([&] { exec("a1", "b1", F_KING); });
     std::string want = "+         0 ";
     for (int k = 0; k < 64; ++k) want += "   0 ";
     for (int k = 64; k <= 65; ++k) want += ",    ";

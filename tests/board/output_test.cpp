@@ -4,6 +4,7 @@
 #include "board/move_exec.h"
 #include "board/names.h"
 #include "board/position_output.h"
+#include "../support/capture.h"
 #include "board_fixture.h"
 #include "frame/options.h"
 
@@ -21,9 +22,7 @@ struct OutputTest : ::testing::Test {
     void TearDown() override { lang.out = LANG_ENGLISH; }
     template <class Fn>
     std::string out(Fn fn) {
-        testing::internal::CaptureStdout();
-        fn();
-        return testing::internal::GetCapturedStdout();
+        return ts::capture_stdout(fn);
     }
 };
 
@@ -77,7 +76,7 @@ TEST_F(OutputTest, LongNotation) {
         {"4k3/8/8/8/8/8/8/4K3", "e1", "f1", F_KING, false, "Ke1 - f1 "},
     };
     for (const Case& c : cases) {
-        board_from_fen(b, c.fen);
+        place_pieces(b, c.fen);
         lang.out = c.german ? LANG_GERMAN : LANG_ENGLISH;
         EXPECT_EQ(out([&] { move_print_long(b, mv(c.from, c.to, c.fig)); }), c.want) << c.fen;
     }
@@ -87,14 +86,14 @@ TEST_F(OutputTest, LongNotation) {
 }
 
 TEST_F(OutputTest, InitialPositionFenLine) {
-    board_from_fen(b, "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR");
+    place_pieces(b, "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR");
     b.b_castle[0] = b.b_castle[1] = 3;
     lang.out = LANG_GERMAN;  // FEN letters stay English
     EXPECT_EQ(out([&] { fen_line(b); }), "FEN: rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq -\n");
 }
 
 TEST_F(OutputTest, FenFieldsAndEnds) {
-    board_from_fen(b, "4k3/8/8/8/8/8/8/4K2R", 0);
+    place_pieces(b, "4k3/8/8/8/8/8/8/4K2R", 0);
     EXPECT_EQ(out([&] { fen_line(b); }), "FEN: 4k3/8/8/8/8/8/8/4K2R w - -\n");
     struct Case {
         int w, bl;
@@ -118,7 +117,7 @@ TEST_F(OutputTest, FenFieldsAndEnds) {
 }
 
 TEST_F(OutputTest, EpFieldNamesThePassedSquare) {
-    board_from_fen(b, "4k3/8/8/8/3p4/8/4P3/4K3", 0);
+    place_pieces(b, "4k3/8/8/8/3p4/8/4P3/4K3", 0);
     move_exec(b, mv("e2", "e4", F_PAWN));
     char text[4];
     fen_ep_text(b, text);
@@ -126,16 +125,16 @@ TEST_F(OutputTest, EpFieldNamesThePassedSquare) {
     move_undo(b);
     fen_ep_text(b, text);
     EXPECT_STREQ(text, "-");
-    board_from_fen(b, "4k3/8/8/4p3/8/8/8/4K3", 0);
+    place_pieces(b, "4k3/8/8/4p3/8/8/8/4K3", 0);
     b.b_ep = int16_t(sq("e5"));
     fen_ep_text(b, text);
     EXPECT_STREQ(text, "e6");
 }
 
 TEST_F(OutputTest, PieceListsInBothLanguages) {
-    board_from_fen(b, "4k3/8/8/8/8/8/8/4K2R");
+    place_pieces(b, "4k3/8/8/8/8/8/8/4K2R");
     EXPECT_EQ(out([&] { piece_list(b); }), "W:  Ke1 Rh1 (2)\nB:  Ke8 (1)\n");
-    board_from_fen(b, "4k3/4b3/8/8/8/8/8/4K2R");
+    place_pieces(b, "4k3/4b3/8/8/8/8/8/4K2R");
     lang.out = LANG_GERMAN;
     EXPECT_EQ(out([&] { piece_list(b); }), "W:  Ke1 Th1 (2)\nS:  Ke8 Le7 (2)\n");
 }
@@ -143,7 +142,7 @@ TEST_F(OutputTest, PieceListsInBothLanguages) {
 TEST_F(OutputTest, PieceListLeavesABlankForACapturedPiece) {
     // Capture the rook: black slot 1 is now empty.
     Board c;
-    board_from_fen(c, "4k3/8/8/8/8/8/8/4KRr1");
+    place_pieces(c, "4k3/8/8/8/8/8/8/4KRr1");
     move_exec(c, mv("f1", "g1", F_ROOK));
     EXPECT_EQ(out([&] { piece_list(c); }), "W:  Ke1 Rg1 (2)\nB:  Ke8  (1)\n");
 }

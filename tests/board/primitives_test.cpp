@@ -43,7 +43,7 @@ struct RookFile : ::testing::Test {
     Board b;
     int rook = 0;
     void SetUp() override {
-        board_from_fen(b, "7k/8/n7/8/P7/8/8/R6K");
+        place_pieces(b, "7k/8/n7/8/P7/8/8/R6K");
         rook = b.b_f[sq("a1")].f_idx;
     }
     // 'd' direct, 'i' x-ray, '.' none, for a2..a8.
@@ -138,7 +138,7 @@ TEST(Patterns, LiftingNextToPawnOrKingMakesNoXray) {
     Board b;
     // White pawn e4 and king c4 both attack d5; behind d5 the squares c6 /
     // e6 and d6 are empty.
-    board_from_fen(b, "7k/8/8/3n4/2K1P3/8/8/8");
+    place_pieces(b, "7k/8/8/3n4/2K1P3/8/8/8");
     take(b, sq("d5"));
     for (int f = 0; f < BOARD_FIELDS; ++f) EXPECT_EQ(b.b_f[f].iatt, 0u) << f;
     EXPECT_TRUE(attacks_exact(b));
@@ -146,7 +146,7 @@ TEST(Patterns, LiftingNextToPawnOrKingMakesNoXray) {
 
 TEST(Setup, InitialPositionPackedAndCounts) {
     Board b;
-    board_from_fen(b, "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR");
+    place_pieces(b, "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR");
     EXPECT_EQ(b.b_packed[0], 0x48);  // a1 rook low nibble, b1 knight high
     EXPECT_EQ(b.b_packed[1], 0xa6);  // c1 bishop 6, d1 queen 10
     EXPECT_EQ(b.b_packed[2], 0x6c);  // e1 king 12, f1 bishop 6

@@ -5,7 +5,8 @@
 
 #include "board/game_state_check.h"
 #include "board_fixture.h"
-#include "child_process.h"
+#include "../support/capture.h"
+#include "../support/child.h"
 #include "frame/options.h"
 
 using namespace bt;
@@ -17,15 +18,13 @@ struct VerifyTest : ::testing::Test {
     void SetUp() override {
         lang.out = LANG_ENGLISH;
         // Rook a1 with blockers a4 / a6; kings apart; black to move is fine.
-        board_from_fen(b, "7k/8/n7/8/P7/8/8/R6K", 0);
+        place_pieces(b, "7k/8/n7/8/P7/8/8/R6K", 0);
     }
 };
 
 TEST_F(VerifyTest, ConsistentBoardPassesAndStaysUnchanged) {
     const Board copy = b;
-    testing::internal::CaptureStdout();
-    board_verify(b, "kalvo", 1134, true);
-    EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
+    EXPECT_EQ(ts::capture_stdout([&] { board_verify(b, "kalvo", 1134, true); }), "");
     EXPECT_EQ(std::memcmp(&copy, &b, sizeof b), 0);
 }
 
@@ -72,8 +71,8 @@ TEST_F(VerifyTest, FaultsReportTheirMessagesAndExit) {
     for (const Case& c : cases) {
         SetUp();
         c.spoil(b, a5, e4);
-        ChildResult r = run_child([&] { board_verify(b, "kalvo", 1125, false); });
-        EXPECT_EQ(r.exit_status, 1) << c.name;
+        ts::ChildRun r = ts::run_child([&] { board_verify(b, "kalvo", 1125, false); });
+        EXPECT_EQ(r.status, 1) << c.name;
         std::vector<std::string> want;
         for (const std::string& m : c.lines) want.push_back("Board PANIC: from 'kalvo' line 1125: " + m);
         EXPECT_EQ(r.lines_starting("Board PANIC"), want) << c.name;
@@ -89,20 +88,20 @@ TEST_F(VerifyTest, FaultsReportTheirMessagesAndExit) {
 }
 
 TEST_F(VerifyTest, SideToMoveAttackingTheKing) {
-    board_from_fen(b, "7k/8/8/8/8/8/8/K6R", 0);
-    ChildResult r = run_child([&] { board_verify(b, "move", 954, false); });
-    EXPECT_EQ(r.exit_status, 1);
+    place_pieces(b, "7k/8/8/8/8/8/8/K6R", 0);
+    ts::ChildRun r = ts::run_child([&] { board_verify(b, "move", 954, false); });
+    EXPECT_EQ(r.status, 1);
     EXPECT_EQ(r.lines_starting("Board PANIC"),
               std::vector<std::string>{"Board PANIC: from 'move' line 954: can beat king"});
     b.tomove = 1;  // the other side to move: a check, not a fault
-    r = run_child([&] { board_verify(b, "move", 954, false); });
-    EXPECT_EQ(r.exit_status, 0);
+    r = ts::run_child([&] { board_verify(b, "move", 954, false); });
+    EXPECT_EQ(r.status, 0);
     EXPECT_EQ(r.out, "");
 }
 
 TEST_F(VerifyTest, FatalFlagEndsInPanic) {
     b.b_f[sq("a5")].iatt = 0;
-    ChildResult r = run_child([&] { board_verify(b, "move", 1214, true); });
+    ts::ChildRun r = ts::run_child([&] { board_verify(b, "move", 1214, true); });
     EXPECT_EQ(r.signal, SIGABRT);
     EXPECT_EQ(r.lines_starting("Board PANIC"),
               std::vector<std::string>{"Board PANIC: from 'move' line 1214: missing iatt"});
@@ -115,12 +114,13 @@ TEST_F(VerifyDeathTest, FatalPanicMessage) {
 }
 
 TEST(BoardReport, FormatFollowsTheMode) {
-    testing::internal::CaptureStdout();
-    board_rep = {true, 0, "kalvo", 1125};
-    board_report("can beat black king");
-    board_rep.setup_mode = false;
-    board_report("bad b_fig");
-    EXPECT_EQ(testing::internal::GetCapturedStdout(),
+    const std::string out = ts::capture_stdout([] {
+        board_rep = {true, 0, "kalvo", 1125};
+        board_report("can beat black king");
+        board_rep.setup_mode = false;
+        board_report("bad b_fig");
+    });
+    EXPECT_EQ(out,
               "Illegal board: can beat black king\n"
               "Board PANIC: from 'kalvo' line 1125: bad b_fig\n");
     EXPECT_EQ(board_rep.count, 2);
@@ -157,16 +157,17 @@ TEST(GameState, EpAndCastlingMessages) {
     };
     for (const Case& c : cases) {
         Board b;
-        board_from_fen(b, c.fen, c.tomove);
+        place_pieces(b, c.fen, c.tomove);
         b.b_castle[0] = uint8_t(c.wc);
         b.b_castle[1] = uint8_t(c.bc);
         b.b_ep = int16_t(c.ep ? sq(c.ep) : c.raw_ep);
         board_rep = {true, 0, "", 0};
-        testing::internal::CaptureStdout();
-        ep_check(b);
-        castle_check(b, 0);
-        castle_check(b, 1);
-        EXPECT_EQ(testing::internal::GetCapturedStdout(), c.want) << c.fen;
+        const std::string out = ts::capture_stdout([&] {
+            ep_check(b);
+            castle_check(b, 0);
+            castle_check(b, 1);
+        });
+        EXPECT_EQ(out, c.want) << c.fen;
         board_rep.setup_mode = false;
     }
 }
@@ -203,18 +204,14 @@ TEST(Dump, SmallBoardLayout) {
             "       1" + "       1" + zero + zero + zero + zero + zero + zero + "\n    " + z8 + "\n";
     want += " 0: " + std::string(" 0/5 / 0") + empty8.substr(0, 7 * 8) + "\n    " + zero +
             "       1" + zero + zero + zero + zero + zero + zero + "\n    " + z8 + "\n";
-    testing::internal::CaptureStdout();
-    board_dump(b);
-    EXPECT_EQ(testing::internal::GetCapturedStdout(), want);
+    EXPECT_EQ(ts::capture_stdout([&] { board_dump(b); }), want);
 }
 
 TEST(Dump, CapturedSlotShowsNil) {
     Board b;
-    board_from_fen(b, "4k3/8/8/8/8/8/8/R3K3");
+    place_pieces(b, "4k3/8/8/8/8/8/8/R3K3");
     b.piece[1] = -1;  // only the slot line is looked at
-    testing::internal::CaptureStdout();
-    board_dump(b);
-    std::string out = testing::internal::GetCapturedStdout();
+    const std::string out = ts::capture_stdout([&] { board_dump(b); });
     EXPECT_NE(out.find("w [ 2] 2( 0x88  NIL)\n"), std::string::npos) << out;
 }
 

@@ -6,7 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "capture.h"
+#include "../support/capture.h"
+#include "../support/child.h"
 #include "frame/cli.h"
 #include "frame/options.h"
 
@@ -123,7 +124,7 @@ TEST(OptionScan, StopsAtFirstNonOption) {
 }
 
 TEST(OptionScan, CommandLineAddsToEnvironment) {
-    StdoutCapture cap;
+    ts::StdoutCapture cap;
     opt = Options{};
     options_from_env("-s -M 5 -Q");
     const char* words[] = {"kalvo", "-s", "-M", "7", "-Q"};
@@ -197,8 +198,8 @@ const std::string USAGE =
     "\t-oO\tspecial for gOlt\n"
     "\t-?\tprint this usage\n";
 
-ChildRun startup(const char* env, std::vector<std::string> args) {
-    return run_child([&] {
+ts::ChildRun startup(const char* env, std::vector<std::string> args) {
+    return ts::run_child([&] {
         if (env)
             setenv("KALVO_OPTS", env, 1);
         else
@@ -266,7 +267,7 @@ TEST(Startup, OutputErrorsAndStatus) {
         std::string label = std::string("env=") + (c.env ? c.env : "(unset)") + " args=";
         for (const std::string& a : c.args) label += "[" + a + "]";
         if (label.size() > 80) label = label.substr(0, 60) + "...";
-        ChildRun r = startup(c.env, c.args);
+        ts::ChildRun r = startup(c.env, c.args);
         EXPECT_EQ(r.out, c.out) << label;
         EXPECT_EQ(r.err, c.err) << label;
         EXPECT_EQ(r.status, c.status) << label;

@@ -3,7 +3,7 @@
 
 #include <string>
 
-#include "capture.h"
+#include "../support/capture.h"
 #include "frame/clock.h"
 
 namespace {
@@ -25,7 +25,7 @@ bool fake_processor(long long* m) {
 constexpr ClockSources fake_sources = {fake_calendar, fake_processor};
 
 std::string report(const char* label, double secs) {
-    StdoutCapture cap;
+    ts::StdoutCapture cap;
     time_report(label, secs);
     return cap.take();
 }

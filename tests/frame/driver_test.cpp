@@ -5,7 +5,7 @@
 #include <string>
 
 #include "board/board.h"
-#include "capture.h"
+#include "../support/capture.h"
 #include "frame/driver.h"
 #include "frame/options.h"
 #include "input/job.h"
@@ -34,7 +34,7 @@ protected:
         ml_clear(sol);
     }
     std::string run(int depth) {
-        StdoutCapture cap;
+        ts::StdoutCapture cap;
         job_run(b, depth, nullptr, sol);
         return cap.take();
     }

@@ -4,14 +4,14 @@
 #include <csignal>
 #include <cstdio>
 
-#include "capture.h"
+#include "../support/child.h"
 #include "frame/panic.h"
 
 namespace {
 
 TEST(Panic, FlushesStdoutFirstAndAborts) {
     // Both streams go to one file: the buffered partial line must come first.
-    ChildRun r = run_child(
+    ts::ChildRun r = ts::run_child(
         [] {
             std::printf("partial line");
             panic("move_undo: DDcmd %d", 7);
@@ -22,7 +22,7 @@ TEST(Panic, FlushesStdoutFirstAndAborts) {
 }
 
 TEST(Panic, MessageEndingInNewlineGivesEmptyLine) {
-    ChildRun r = run_child([] { panic("ana_att_moves: check.\n"); });
+    ts::ChildRun r = ts::run_child([] { panic("ana_att_moves: check.\n"); });
     EXPECT_EQ(r.err, "Panic: ana_att_moves: check.\n\n");
     EXPECT_EQ(r.out, "");
     EXPECT_EQ(r.signal, SIGABRT);
@@ -33,7 +33,7 @@ TEST(FatalExit, StatusIsZeroOrOne) {
         int given, status;
     } cases[] = {{0, 0}, {1, 1}, {5, 1}, {-1, 1}, {256, 1}};
     for (const Case& c : cases) {
-        ChildRun r = run_child([&] {
+        ts::ChildRun r = ts::run_child([&] {
             std::printf("kept");
             fatal_exit(c.given);
         });

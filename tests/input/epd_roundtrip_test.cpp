@@ -5,83 +5,31 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <cstdio>
-#include <fstream>
 #include <map>
 #include <set>
 #include <sstream>
 #include <string>
 #include <vector>
 
+#include "../support/board_setup.h"
+#include "../support/corpus.h"
+#include "../support/run_binary.h"
 #include "input/epd.h"
-#include "input/fen.h"
 #include "input_fixture.h"
 #include "movegen/move_gen.h"
 #include "output/notation.h"
 
 namespace {
 
-struct Problem {
-    std::string fen;
-    int depth = 0;
-    bool solved = false;
-    int length = 0;
-    std::vector<std::string> keys;  // from-to, with a promotion letter
-};
-
-std::string json_string(const std::string& line, const std::string& key) {
-    const std::string pat = "\"" + key + "\": \"";
-    const size_t p = line.find(pat);
-    if (p == std::string::npos) return "";
-    const size_t s = p + pat.size();
-    return line.substr(s, line.find('"', s) - s);
-}
-
-int json_int(const std::string& line, const std::string& key) {
-    const std::string pat = "\"" + key + "\": ";
-    const size_t p = line.find(pat);
-    return p == std::string::npos ? -1 : std::atoi(line.c_str() + p + pat.size());
-}
-
-std::vector<std::string> json_keys(const std::string& line) {
-    std::vector<std::string> keys;
-    size_t p = line.find("\"keys\": [");
-    if (p == std::string::npos) return keys;
-    const size_t e = line.find(']', p);
-    for (p = line.find('"', p + 8); p < e; p = line.find('"', p + 1)) {
-        const size_t q = line.find('"', p + 1);
-        keys.push_back(line.substr(p + 1, q - p - 1));
-        p = q;
-    }
-    return keys;
-}
-
-std::vector<Problem> mate_problems() {
-    std::vector<Problem> out;
-    std::ifstream in(std::string(KALVO_TEST_DATA) + "/problems.jsonl");
-    std::string line;
-    while (std::getline(in, line)) {
-        if (json_string(line, "type") != "mate") continue;
-        Problem p;
-        p.fen = json_string(line, "fen");
-        p.depth = json_int(line, "depth");
-        p.solved = line.find("\"solved\": true") != std::string::npos;
-        if (p.solved) p.length = json_int(line, "length");
-        p.keys = json_keys(line);
-        out.push_back(p);
-    }
-    return out;
-}
+using ts::Problem;
 
 // The keys in standard-algebraic notation, as the program's notation
 // writes them for the position.
 std::set<std::string> san_keys(const Problem& p) {
     std::set<std::string> out;
     Board b;
-    board_clear(b);
-    lang.in = LANG_ENGLISH;
     lang.out = LANG_ENGLISH;
-    if (!fen_read(p.fen.c_str(), b)) return out;
+    if (!ts::load_fen(b, p.fen.c_str())) return out;
     Movelist l;
     ml_clear(l);
     move_gen(b, &l);
@@ -127,37 +75,25 @@ std::map<std::string, std::string> operations(const std::string& line) {
 
 TEST(EpdRoundTrip, MateProblemsComeBackWithTheirKeys) {
     input_defaults();
-    const std::vector<Problem> problems = mate_problems();
+    const std::vector<Problem> problems = ts::load_corpus({"mate"});
     ASSERT_GT(problems.size(), 100u);
 
-    char path[] = "/tmp/kalvo_epd_XXXXXX";
-    const int fd = mkstemp(path);
-    ASSERT_GE(fd, 0);
-    {
-        std::string text;
-        for (size_t i = 0; i < problems.size(); ++i)
-            text += problems[i].fen + " dm " + std::to_string(problems[i].depth) + "; id \"p" +
-                    std::to_string(i) + "\";\n";
-        ASSERT_EQ(write(fd, text.data(), text.size()), ssize_t(text.size()));
-        close(fd);
-    }
-    const std::string cmd = "env -u KALVO_OPTS '" + std::string(KALVO_BINARY) + "' -b " + path;
-    FILE* pipe = popen(cmd.c_str(), "r");
-    ASSERT_NE(pipe, nullptr);
+    std::string text;
+    for (size_t i = 0; i < problems.size(); ++i)
+        text += problems[i].fen + " dm " + std::to_string(problems[i].depth) + "; id \"p" +
+                std::to_string(i) + "\";\n";
+    const ts::RunOutput r = ts::run_kalvo("-b", text, "epd_roundtrip");
     std::map<std::string, std::string> by_id;  // id -> whole line
     std::vector<std::string> stray;
-    char buf[8192];
-    while (std::fgets(buf, sizeof buf, pipe)) {
-        std::string line(buf);
-        if (!line.empty() && line.back() == '\n') line.pop_back();
+    std::istringstream lines(r.out);
+    for (std::string line; std::getline(lines, line);) {
         auto ops = operations(line);
         if (ops.count("id"))
             by_id[ops["id"]] = line;
         else
             stray.push_back(line);
     }
-    EXPECT_EQ(pclose(pipe), 0);
-    std::remove(path);
+    EXPECT_EQ(r.status, 0) << r.err;
     EXPECT_TRUE(stray.empty()) << stray.front();
 
     int solved = 0;

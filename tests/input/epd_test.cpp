@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "../support/board_setup.h"
 #include "board/move_exec.h"
 #include "board/position_output.h"
 #include "input/fen.h"
@@ -269,32 +270,17 @@ TEST_F(Epd, NoteResult) {
 }
 
 // The position of a test: FEN fields read in English.
-void set_position(Board& b, const char* fen) {
-    lang.in = LANG_ENGLISH;
-    board_clear(b);
-    ASSERT_TRUE(fen_read(fen, b)) << fen;
-}
+void set_position(Board& b, const char* fen) { ASSERT_TRUE(ts::load_fen(b, fen)) << fen; }
 
-// The legal move from-to (e.g. "e2e4") of the position.
-Move find_move(const Board& b, const char* from_to) {
-    Movelist l;
-    ml_clear(l);
-    move_gen(b, &l);
-    const int from = field_at(from_to[0] - 'a', from_to[1] - '1');
-    const int to = field_at(from_to[2] - 'a', from_to[3] - '1');
-    for (Move* m = l.slots; m < l.ml_end; ++m)
-        if (m->m_from == from && m->m_to == to) return *m;
-    ADD_FAILURE() << "no move " << from_to;
-    return Move{};
-}
+using ts::legal_move;
 
 TEST_F(Epd, KeysInSanSorted) {
     Board b;
     set_position(b, "rnbqkbnr/pppp1ppp/8/4p3/4P3/8/PPPP1PPP/RNBQKBNR w KQkq -");
     Movelist sol;
     ml_clear(sol);
-    *sol.ml_end++ = find_move(b, "d1h5");
-    *sol.ml_end++ = find_move(b, "f1c4");
+    *sol.ml_end++ = legal_move(b, "d1h5");
+    *sol.ml_end++ = legal_move(b, "f1c4");
     ml_relink(sol);
     ASSERT_EQ(read("rnbqkbnr/pppp1ppp/8/4p3/4P3/8/PPPP1PPP/RNBQKBNR w KQkq - bm e4;"),
               EPD_POSITION);
@@ -322,22 +308,26 @@ TEST_F(Epd, DerivedRecords) {
         const char* move;
         const char* derived;  // before the position fields are filled
         const char* line;
-    } cases[] = {
+    };
+    // Each move derived from the job record rec, written before and after
+    // the position fields are filled.
+    auto check = [&](Board& pos, const Case& c) {
+        EpdRecord d;
+        const Move m = legal_move(pos, c.move);
+        epd_derive(&rec, pos, m, &d);
+        EXPECT_EQ(capture_stdout([&] { epd_write(d); }), c.derived) << c.move;
+        move_exec(pos, m);
+        fen_fields(pos, d.e_board, d.e_tomove, d.e_castle, d.e_ep);
+        move_undo(pos);
+        EXPECT_EQ(capture_stdout([&] { epd_write(d); }), c.line) << c.move;
+    };
+    const Case cases[] = {
         {"e2e4", "- - - - c0 x; id \"job 7\" & e4;\n",
          "4k3/8/8/8/3pP3/8/8/4K1N1 b - e3 c0 x; id \"job 7\" & e4;\n"},
         {"g1f3", "- - - - c0 x; id \"job 7\" & Nf3;\n",
          "4k3/8/8/8/3p4/5N2/4P3/4K3 b - - c0 x; id \"job 7\" & Nf3;\n"},
     };
-    for (const auto& c : cases) {
-        EpdRecord d;
-        const Move m = find_move(b, c.move);
-        epd_derive(&rec, b, m, &d);
-        EXPECT_EQ(capture_stdout([&] { epd_write(d); }), c.derived) << c.move;
-        move_exec(b, m);
-        fen_fields(b, d.e_board, d.e_tomove, d.e_castle, d.e_ep);
-        move_undo(b);
-        EXPECT_EQ(capture_stdout([&] { epd_write(d); }), c.line) << c.move;
-    }
+    for (const Case& c : cases) check(b, c);
     // The job record is unchanged.
     EXPECT_EQ(operands_of(rec, "id"), "\"job 7\"");
 
@@ -350,31 +340,22 @@ TEST_F(Epd, DerivedRecords) {
         {"h1g1", "- - - - id c & Rg1;\n", "r3k2r/8/8/8/8/8/8/R3K1R1 b Qkq - id c & Rg1;\n"},
         {"e1g1", "- - - - id c & O-O;\n", "r3k2r/8/8/8/8/8/8/R4RK1 b kq - id c & O-O;\n"},
     };
-    for (const auto& k : castling) {
-        EpdRecord d;
-        const Move m = find_move(cb, k.move);
-        epd_derive(&rec, cb, m, &d);
-        EXPECT_EQ(capture_stdout([&] { epd_write(d); }), k.derived) << k.move;
-        move_exec(cb, m);
-        fen_fields(cb, d.e_board, d.e_tomove, d.e_castle, d.e_ep);
-        move_undo(cb);
-        EXPECT_EQ(capture_stdout([&] { epd_write(d); }), k.line) << k.move;
-    }
+    for (const Case& k : castling) check(cb, k);
 
     // Without "id" nothing is added; without a job record the new one is
     // cleared; without a new one nothing happens.
     EpdRecord d;
     ASSERT_EQ(read("4k3/8/8/8/3p4/8/4P3/4K1N1 w - - c0 x; id;"), EPD_POSITION);
-    epd_derive(&rec, b, find_move(b, "e2e3"), &d);
+    epd_derive(&rec, b, legal_move(b, "e2e3"), &d);
     EXPECT_EQ(capture_stdout([&] { epd_write(d); }), "- - - - c0 x; id;\n");
-    epd_derive(nullptr, b, find_move(b, "e2e3"), &d);
+    epd_derive(nullptr, b, legal_move(b, "e2e3"), &d);
     EXPECT_EQ(d.e_nops, 0);
-    epd_derive(&rec, b, find_move(b, "e2e3"), nullptr);
+    epd_derive(&rec, b, legal_move(b, "e2e3"), nullptr);
 
     // An id that does not fit any more is left empty.
     ASSERT_EQ(read("4k3/8/8/8/3p4/8/4P3/4K1N1 w - - id \"a\"; b " + std::string(4088, 'x') + ";"),
               EPD_POSITION);
-    std::string out = capture_stdout([&] { epd_derive(&rec, b, find_move(b, "g1f3"), &d); });
+    std::string out = capture_stdout([&] { epd_derive(&rec, b, legal_move(b, "g1f3"), &d); });
     EXPECT_EQ(out, error_line(0, "Too much text in EPD output"));
     EXPECT_EQ(operands_of(d, "id"), "");
     EXPECT_GE(epd_find(d, "id"), 0);

@@ -1,5 +1,5 @@
-// Helpers of the input tests: capture standard output around a call and
-// feed a text to the reader through a temporary file.
+// Helpers of the input tests: feed a text to the reader through a
+// temporary file and look at what it read and printed.
 #pragma once
 
 #include <unistd.h>
@@ -9,31 +9,13 @@
 #include <string>
 #include <vector>
 
+#include "../support/capture.h"
 #include "board/board.h"
 #include "frame/options.h"
 #include "input/job.h"
 #include "input/reader.h"
 
-// Runs fn with standard output sent to a temporary file; returns what it
-// printed.
-template <class Fn>
-std::string capture_stdout(Fn fn) {
-    std::fflush(stdout);
-    FILE* tmp = std::tmpfile();
-    int saved = dup(1);
-    dup2(fileno(tmp), 1);
-    fn();
-    std::fflush(stdout);
-    dup2(saved, 1);
-    close(saved);
-    std::string out;
-    std::rewind(tmp);
-    char buf[4096];
-    size_t n;
-    while ((n = std::fread(buf, 1, sizeof buf, tmp)) > 0) out.append(buf, n);
-    std::fclose(tmp);
-    return out;
-}
+using ts::capture_stdout;
 
 // A temporary input file holding `text` (bytes as given, NULs included).
 struct InputFile {

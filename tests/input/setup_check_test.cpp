@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "../support/board_setup.h"
 #include "board/verify.h"
 #include "input/setup_check.h"
 #include "input_fixture.h"
@@ -14,7 +15,7 @@ struct Placement {
     const char* sq;
 };
 
-int sq(const char* s) { return field_at(s[0] - 'a', s[1] - '1'); }
+using ts::sq;
 
 Board make_board(std::initializer_list<Placement> pieces, int tomove = C_WHITE) {
     Board b;

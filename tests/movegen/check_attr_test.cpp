@@ -9,6 +9,17 @@ using namespace mgtest;
 
 namespace {
 
+// Links the list from its last slot to its first, an order unlike the
+// array order.
+void link_backwards(Movelist& l) {
+    Move* head = nullptr;
+    for (Move* m = l.slots; m != l.ml_end; ++m) {
+        m->link = head;
+        head = m;
+    }
+    l.ml_first = head;
+}
+
 // Every move of every position along random games: the attribute says
 // "check" exactly when the executed move leaves the opposing king attacked.
 TEST(CheckAttr, AgreesWithExecutedMoves) {
@@ -19,7 +30,7 @@ TEST(CheckAttr, AgreesWithExecutedMoves) {
     long positions = 0, moves = 0, mismatches = 0;
     long seen[16] = {};
     for (size_t g = 0; g < data.size(); ++g) {
-        ASSERT_TRUE(load(b, data[g].fen.c_str()));
+        ASSERT_TRUE(load_fen(b, data[g].fen.c_str()));
         if (!playable(b)) continue;
         int played = 0;
         for (; played < 12; ++played) {
@@ -29,7 +40,7 @@ TEST(CheckAttr, AgreesWithExecutedMoves) {
             ++positions;
             for (const Move* m = l.ml_first; m; m = m->link) {
                 const unsigned attr = m->m_attr & CK_ANY;
-                const std::string text = move_str(b, *m);
+                const std::string text = coord_text(b, *m);
                 move_exec(b, *m);
                 const bool gives = king_attacked(b, b.tomove);
                 move_undo(b);
@@ -110,7 +121,7 @@ TEST(CheckAttr, Kinds) {
     };
     static Board b;
     for (const AttrCase& c : cases) {
-        ASSERT_TRUE(load(b, c.fen)) << c.fen;
+        ASSERT_TRUE(load_fen(b, c.fen)) << c.fen;
         Movelist l;
         move_gen(b, &l);
         ml_ck_attr(b, l);
@@ -122,16 +133,11 @@ TEST(CheckAttr, Kinds) {
 
 TEST(CheckAttr, ChecksFirstInArrayOrder) {
     static Board b;
-    ASSERT_TRUE(load(b, "4k3/8/8/8/8/8/3N4/R3K2R w KQ -"));
+    ASSERT_TRUE(load_fen(b, "4k3/8/8/8/8/8/3N4/R3K2R w KQ -"));
     Movelist l;
     move_gen(b, &l);
     // A list order unlike the array order must not matter.
-    Move* head = nullptr;
-    for (Move* m = l.slots; m != l.ml_end; ++m) {
-        m->link = head;
-        head = m;
-    }
-    l.ml_first = head;
+    link_backwards(l);
     ml_ck_attr(b, l);
     std::vector<const Move*> want;
     uint32_t ckset = 0;
@@ -160,15 +166,10 @@ TEST(CheckAttr, ChecksFirstInArrayOrder) {
 
 TEST(CheckAttr, NoCheckKeepsTheListOrder) {
     static Board b;
-    ASSERT_TRUE(load(b, "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq -"));
+    ASSERT_TRUE(load_fen(b, "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq -"));
     Movelist l;
     move_gen(b, &l);
-    Move* head = nullptr;
-    for (Move* m = l.slots; m != l.ml_end; ++m) {
-        m->link = head;
-        head = m;
-    }
-    l.ml_first = head;
+    link_backwards(l);
     ml_ck_attr(b, l);
     EXPECT_EQ(l.ml_first, l.ml_end - 1);
     EXPECT_EQ(l.ml_ckset, 0u);
@@ -177,7 +178,7 @@ TEST(CheckAttr, NoCheckKeepsTheListOrder) {
 
 TEST(CheckAttrDeath, BadFigures) {
     static Board b;
-    ASSERT_TRUE(load(b, "4k3/8/8/8/8/8/4P3/K7 w - -"));
+    ASSERT_TRUE(load_fen(b, "4k3/8/8/8/8/8/4P3/K7 w - -"));
     Movelist l;
     move_gen(b, &l);
     Movelist bad;

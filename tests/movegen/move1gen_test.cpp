@@ -12,25 +12,22 @@
 #include <string>
 #include <vector>
 
+#include "../support/board_setup.h"
 #include "board/board.h"
 #include "board/move_exec.h"
 #include "board/position_output.h"
 #include "board/tables.h"
-#include "frame/options.h"
-#include "input/fen.h"
 #include "movegen/check_attr.h"
 #include "movegen/move1gen.h"
 #include "movegen/move_gen.h"
 
 namespace {
 
-uint32_t colour_mask(int c) { return 0xFFFFu << (16 * c); }
+using ts::coord_text;
+using ts::load_fen;
+using ts::side_in_check;
 
-bool load_fen(Board& b, const char* fen) {
-    board_clear(b);
-    lang.in = LANG_ENGLISH;
-    return fen_read(fen, b);
-}
+uint32_t colour_mask(int c) { return 0xFFFFu << (16 * c); }
 
 std::string fen_of(const Board& b) {
     char buf[96];
@@ -44,17 +41,6 @@ std::string fen_of(const Board& b) {
     return buf;
 }
 
-std::string square_name(int fld) {
-    return {char('a' + field_file(fld)), char('1' + field_rank(fld))};
-}
-
-// "e7e8n": origin, destination and, for a promotion, the new figure.
-std::string move_name(const Board& b, const Move& m) {
-    std::string s = square_name(m.m_from) + square_name(m.m_to);
-    if (b.b_f[m.m_from].f_f == F_PAWN && m.m_fig != F_PAWN) s += "?nbrq"[m.m_fig];
-    return s;
-}
-
 std::vector<Move> list_moves(const Movelist& l) {
     std::vector<Move> v;
     for (const Move* m = l.ml_first; m; m = m->link) v.push_back(*m);
@@ -63,7 +49,7 @@ std::vector<Move> list_moves(const Movelist& l) {
 
 std::vector<std::string> names_of(const Board& b, const std::vector<Move>& v) {
     std::vector<std::string> out;
-    for (const Move& m : v) out.push_back(move_name(b, m));
+    for (const Move& m : v) out.push_back(coord_text(b, m));
     return out;
 }
 
@@ -75,11 +61,6 @@ bool contains(const std::vector<Move>& v, const Move& m) {
     for (const Move& x : v)
         if (same_move(x, m)) return true;
     return false;
-}
-
-bool side_in_check(const Board& b) {
-    const int K = b.piece[b.tomove * 16 + KING_IDX];
-    return (b.b_f[K].datt & colour_mask(b.tomove ^ 1)) != 0;
 }
 
 // Plays the move and asks the full generator whether the opponent, now in
@@ -142,7 +123,7 @@ void check_position(Board& b, Tally& t) {
     if (chk) ++t.in_check;
     auto fail = [&](const char* what, const Move& m) {
         if (++t.failures <= 10)
-            ADD_FAILURE() << what << " " << move_name(b, m) << " in " << fen_of(b);
+            ADD_FAILURE() << what << " " << coord_text(b, m) << " in " << fen_of(b);
     };
     if (int(cand.size()) != ml_count(cl) || ret != (cand.empty() ? 0 : 1)) {
         ++t.failures;
@@ -384,7 +365,7 @@ TEST(Move1genSoundness, SpecialMatesAreCandidates) {
         const Move* found = nullptr;
         const std::vector<Move> full = legal_moves(b);
         for (const Move& m : full)
-            if (move_name(b, m) == c.move) found = &m;
+            if (coord_text(b, m) == c.move) found = &m;
         ASSERT_NE(found, nullptr) << c.move << " not legal in " << c.fen;
         ASSERT_TRUE(mates(b, *found)) << c.move << " does not mate in " << c.fen;
         EXPECT_TRUE(contains(candidates(b), *found)) << c.move << " missing in " << c.fen;
@@ -514,7 +495,7 @@ TEST(Move1genFilters, SoleGuardKnightYieldsNothing) {
         if (m->m_from == knight && (m->m_attr & CK_ANY)) ++knight_checks;
     EXPECT_GT(knight_checks, 0);
     const std::vector<Move> cand = candidates(b);
-    for (const Move& m : cand) EXPECT_NE(m.m_from, knight) << move_name(b, m);
+    for (const Move& m : cand) EXPECT_NE(m.m_from, knight) << coord_text(b, m);
     EXPECT_FALSE(cand.empty());  // the rook's mate on a8 stays
 }
 
@@ -530,7 +511,7 @@ TEST(Move1genFilters, SoleGuardPawnPromotesToRookOrQueen) {
     EXPECT_EQ(minor, 4);
     std::vector<std::string> got;
     for (const Move& m : candidates(b))
-        if (m.m_from == pawn) got.push_back(move_name(b, m));
+        if (m.m_from == pawn) got.push_back(coord_text(b, m));
     EXPECT_EQ(got, (std::vector<std::string>{"c7c8q", "c7c8r", "c7b8q", "c7b8r"}));
 }
 
@@ -541,7 +522,7 @@ TEST(Move1genFilters, PromotionOrder) {
     ASSERT_TRUE(load_fen(b, "6rn/RP5k/6pp/8/8/8/8/K7 w - -"));
     std::vector<std::string> got;
     for (const Move& m : candidates(b))
-        if (m.m_from == field_at(1, 6)) got.push_back(move_name(b, m));
+        if (m.m_from == field_at(1, 6)) got.push_back(coord_text(b, m));
     EXPECT_EQ(got, (std::vector<std::string>{"b7b8q", "b7b8n", "b7b8b", "b7b8r"}));
 }
 
@@ -558,7 +539,7 @@ TEST(Move1genFilters, NoFreeSquareKeepsEveryCheck) {
     for (const Move* m = full.slots; m != full.ml_end; ++m) {
         if (!(m->m_attr & CK_ANY)) continue;
         ++checks;
-        EXPECT_TRUE(contains(cand, *m)) << move_name(b, *m);
+        EXPECT_TRUE(contains(cand, *m)) << coord_text(b, *m);
     }
     EXPECT_EQ(checks, 4);  // two knights to g6, one to f7, the guarded Qxh7
 }

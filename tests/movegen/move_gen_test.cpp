@@ -10,7 +10,7 @@ namespace {
 
 std::vector<std::string> gen(const char* fen) {
     static Board b;
-    EXPECT_TRUE(load(b, fen)) << fen;
+    EXPECT_TRUE(load_fen(b, fen)) << fen;
     Movelist l;
     move_gen(b, &l);
     return list_moves(b, l);
@@ -160,7 +160,7 @@ TEST(MoveGen, AnswerWithoutList) {
     };
     static Board b;
     for (const Case& c : cases) {
-        ASSERT_TRUE(load(b, c.fen));
+        ASSERT_TRUE(load_fen(b, c.fen));
         Movelist l;
         EXPECT_EQ(move_gen(b, nullptr), c.legal) << c.fen;
         EXPECT_EQ(move_gen(b, &l), c.legal) << c.fen;
@@ -171,7 +171,7 @@ TEST(MoveGen, AnswerWithoutList) {
 
 TEST(MoveGen, ListLinkedInArrayOrder) {
     static Board b;
-    ASSERT_TRUE(load(b, "r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq -"));
+    ASSERT_TRUE(load_fen(b, "r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq -"));
     Movelist l;
     l.ml_flags = 1;
     l.ml_ckset = 77;
@@ -191,7 +191,7 @@ TEST(MoveGen, ListLinkedInArrayOrder) {
 
 TEST(MoveGen, RelinkAndCopy) {
     static Board b;
-    ASSERT_TRUE(load(b, "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq -"));
+    ASSERT_TRUE(load_fen(b, "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq -"));
     Movelist src, dst;
     move_gen(b, &src);
     // Reverse the list order of the source.
@@ -233,7 +233,7 @@ TEST(MoveGen, Statistics) {
     const int saved = opt.stats;
     mg_stats_clear();
     opt.stats = 2;
-    ASSERT_TRUE(load(b, "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq -"));
+    ASSERT_TRUE(load_fen(b, "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq -"));
     Movelist l;
     move_gen(b, &l);
     EXPECT_EQ(mg_stats.calls[0][0], 1u);
@@ -247,7 +247,7 @@ TEST(MoveGen, Statistics) {
     EXPECT_EQ(mg_stats.pieces_by_idx[0][nb1][F_KNIGHT], 1u);
     EXPECT_EQ(mg_stats.pieces_by_idx[0][0][F_KING], 1u);
     // A check from a knight: one checker, black to move.
-    ASSERT_TRUE(load(b, "4k3/8/3N4/8/8/8/8/4K3 b - -"));
+    ASSERT_TRUE(load_fen(b, "4k3/8/3N4/8/8/8/8/4K3 b - -"));
     move_gen(b, &l);
     move_gen(b, nullptr);
     EXPECT_EQ(mg_stats.calls[1][1], 2u);
@@ -265,7 +265,7 @@ TEST(MoveGen, Statistics) {
 TEST(MoveGenDeath, OverflowStopsBeforeTheList) {
     static Board b;
     // Fifteen queens: more moves than any legal position has.
-    ASSERT_TRUE(load(b, "2Q3Qk/Q3Q3/3Q4/1Q3Q2/Q3Q3/2Q4Q/Q4QQ1/K2Q4 w - -"));
+    ASSERT_TRUE(load_fen(b, "2Q3Qk/Q3Q3/3Q4/1Q3Q2/Q3Q3/2Q4Q/Q4QQ1/K2Q4 w - -"));
     EXPECT_EQ(move_gen(b, nullptr), 1);
     Movelist l;
     EXPECT_DEATH(move_gen(b, &l), "Panic: Movelist overflow \\(223 > 222\\)");
@@ -273,7 +273,7 @@ TEST(MoveGenDeath, OverflowStopsBeforeTheList) {
 
 TEST(MoveGenDeath, UnknownFigure) {
     static Board b;
-    ASSERT_TRUE(load(b, "7k/8/8/8/8/8/8/K6R w - -"));
+    ASSERT_TRUE(load_fen(b, "7k/8/8/8/8/8/8/K6R w - -"));
     b.b_f[sq("h1")].f_f = 6;
     Movelist l;
     EXPECT_DEATH(move_gen(b, &l), "Panic: move_gen: figure 6");

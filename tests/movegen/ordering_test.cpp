@@ -102,7 +102,7 @@ TEST(SortRdx, RandomListsAgreeWithStableSort) {
 
 TEST(OrderAttMoves, ShortSearchesAndShortListsAreLeftAlone) {
     static Board b;
-    ASSERT_TRUE(load(b, "4k3/8/1n6/8/8/8/8/R3K3 w - -"));
+    ASSERT_TRUE(load_fen(b, "4k3/8/1n6/8/8/8/8/R3K3 w - -"));
     Movelist l;
     move_gen(b, &l);
     const std::vector<int> before = slots_in_order(l);
@@ -111,7 +111,7 @@ TEST(OrderAttMoves, ShortSearchesAndShortListsAreLeftAlone) {
     EXPECT_EQ(l.ml_flags, 0u);
 
     // A single legal move: the king takes the queen.
-    ASSERT_TRUE(load(b, "7k/8/8/8/8/8/6q1/7K w - -"));
+    ASSERT_TRUE(load_fen(b, "7k/8/8/8/8/8/6q1/7K w - -"));
     move_gen(b, &l);
     ASSERT_EQ(ml_count(l), 1);
     EXPECT_EQ(order_att_moves(3, b, l), 0);
@@ -122,24 +122,24 @@ TEST(OrderAttMoves, ShortSearchesAndShortListsAreLeftAlone) {
 TEST(OrderSimple, ChecksAndCaptures) {
     static Board b;
     // Ra8+ lands where the knight b6 covers it: -1 + 6; nothing else scores.
-    ASSERT_TRUE(load(b, "4k3/8/1n6/8/8/8/8/R3K3 w - -"));
+    ASSERT_TRUE(load_fen(b, "4k3/8/1n6/8/8/8/8/R3K3 w - -"));
     Movelist l;
     move_gen(b, &l);
     EXPECT_EQ(order_att_moves(2, b, l), 2);
     EXPECT_TRUE(l.ml_flags & ML_ATTR_DONE);
     const Move* first = l.ml_first;
     ASSERT_NE(first, nullptr);
-    EXPECT_EQ(move_str(b, *first), "a1a8");
+    EXPECT_EQ(coord_text(b, *first), "a1a8");
     EXPECT_EQ(first->val, 5);
     for (const Move* m = l.ml_first; m; m = m->link) {
         EXPECT_EQ(m->val2, 0);
         if (m != first) {
-            EXPECT_EQ(m->val, 0) << move_str(b, *m);
+            EXPECT_EQ(m->val, 0) << coord_text(b, *m);
         }
     }
     // Taking a rook that looks at the own king through one piece: 5 + 2;
     // then the checks Rh4 and Ra8 (6 each, in generation order).
-    ASSERT_TRUE(load(b, "7k/8/8/8/R7/8/8/r1B1K3 w - -"));
+    ASSERT_TRUE(load_fen(b, "7k/8/8/8/R7/8/8/r1B1K3 w - -"));
     move_gen(b, &l);
     order_simple(b, l);
     const std::vector<std::string> v = list_moves(b, l);
@@ -154,7 +154,7 @@ TEST(OrderSimple, KingInCheck) {
     static Board b;
     // The queen on d2 checks: Kxd2 = 9 (queen) - 2 (free neighbours of e1)
     // + 8 (free neighbours of d2) + 1 (away from the edge); Kf1 = -2 + 1.
-    ASSERT_TRUE(load(b, "4k3/8/8/8/8/8/3q4/4K3 w - -"));
+    ASSERT_TRUE(load_fen(b, "4k3/8/8/8/8/8/3q4/4K3 w - -"));
     Movelist l;
     move_gen(b, &l);
     ASSERT_EQ(list_moves(b, l), (std::vector<std::string>{"e1f1", "e1d2"}));
@@ -164,12 +164,12 @@ TEST(OrderSimple, KingInCheck) {
     EXPECT_EQ(l.ml_first->link->val, -1);
     // A piece move in check: +1 when the king guards its origin, -1 when it
     // guards its target.
-    ASSERT_TRUE(load(b, "4r2k/8/8/8/8/8/8/3NK3 w - -"));
+    ASSERT_TRUE(load_fen(b, "4r2k/8/8/8/8/8/8/3NK3 w - -"));
     move_gen(b, &l);
     order_simple(b, l);
     ASSERT_NE(find_move(b, l, "d1e3"), nullptr);
     EXPECT_EQ(find_move(b, l, "d1e3")->val, 1);
-    ASSERT_TRUE(load(b, "4r2k/8/8/8/8/8/8/2N1K3 w - -"));
+    ASSERT_TRUE(load_fen(b, "4r2k/8/8/8/8/8/8/2N1K3 w - -"));
     move_gen(b, &l);
     order_simple(b, l);
     ASSERT_NE(find_move(b, l, "c1e2"), nullptr);

@@ -1,4 +1,5 @@
 // Exact move-tree counts, undo identity and consistency along random games.
+#include <iterator>
 #include <random>
 
 #include "movegen_fixture.h"
@@ -15,23 +16,27 @@ struct PerftCase {
 const PerftCase perft_cases[] = {
     {"rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq -", {20, 400, 8902, 197281, 4865609}},
     {"r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq -",
-     {48, 2039, 97862, 4085603}},
+     {48, 2039, 97862, 4085603, 193690690}},
     {"8/2p5/3p4/KP5r/1R3p1k/8/4P1P1/8 w - -", {14, 191, 2812, 43238, 674624}},
     {"r3k2r/Pppp1ppp/1b3nbN/nP6/BBP1P3/q4N2/Pp1P2PP/R2Q1RK1 w kq -",
      {6, 264, 9467, 422333, 15833292}},
-    {"rnbq1k1r/pp1Pbppp/2p5/8/2B5/8/PPP1NnPP/RNBQK2R w KQ -", {44, 1486, 62379, 2103487}},
+    {"rnbq1k1r/pp1Pbppp/2p5/8/2B5/8/PPP1NnPP/RNBQK2R w KQ -", {44, 1486, 62379, 2103487, 89941194}},
     {"r4rk1/1pp1qppp/p1np1n2/2b1p1B1/2B1P3/2NP1N2/PPP1QPPP/R4RK1 w - -",
-     {45, 1765, 75352, 2834258}},
+     {45, 1765, 75352, 2834258, 118882854}},
 };
 
-TEST(Perft, ReferencePositions) {
+class PerftReference : public testing::TestWithParam<int> {};
+
+TEST_P(PerftReference, ExactCounts) {
     static Board b;
-    for (const PerftCase& c : perft_cases) {
-        ASSERT_TRUE(load(b, c.fen)) << c.fen;
-        for (size_t d = 1; d <= c.counts.size(); ++d)
-            EXPECT_EQ(perft(b, int(d)), c.counts[d - 1]) << c.fen << " depth " << d;
-    }
+    const PerftCase& c = perft_cases[GetParam()];
+    ASSERT_TRUE(load_fen(b, c.fen)) << c.fen;
+    for (size_t d = 1; d <= c.counts.size(); ++d)
+        EXPECT_EQ(perft(b, int(d)), c.counts[d - 1]) << c.fen << " depth " << d;
 }
+
+INSTANTIATE_TEST_SUITE_P(Positions, PerftReference,
+                         testing::Range(0, int(std::size(perft_cases))));
 
 // One record of the data set counts an e.p. capture that leaves the king in
 // check from a knight: the position (White has just double-stepped, yet
@@ -52,7 +57,7 @@ TEST(Perft, DataSetToThreePlies) {
     static Board b;
     int failures = 0, exceptions = 0;
     for (const PerftRecord& r : data) {
-        ASSERT_TRUE(load(b, r.fen.c_str())) << r.fen;
+        ASSERT_TRUE(load_fen(b, r.fen.c_str())) << r.fen;
         const BadReference* bad = nullptr;
         for (const BadReference& x : bad_references)
             if (r.fen == x.fen) bad = &x;
@@ -84,7 +89,7 @@ TEST(Perft, UndoRestoresTheBoard) {
     const std::vector<PerftRecord> data = perft_data();
     int moves = 0;
     for (const PerftRecord& r : data) {
-        ASSERT_TRUE(load(b, r.fen.c_str()));
+        ASSERT_TRUE(load_fen(b, r.fen.c_str()));
         Movelist l;
         move_gen(b, &l);
         for (const Move* m = l.ml_first; m; m = m->link) {
@@ -96,11 +101,11 @@ TEST(Perft, UndoRestoresTheBoard) {
                 Board mid = b;
                 move_exec(b, *r2);
                 move_undo(b);
-                ASSERT_TRUE(same_board(b, mid)) << r.fen << " " << move_str(before, *m) << " "
-                                                << move_str(mid, *r2);
+                ASSERT_TRUE(same_board(b, mid)) << r.fen << " " << coord_text(before, *m) << " "
+                                                << coord_text(mid, *r2);
             }
             move_undo(b);
-            ASSERT_TRUE(same_board(b, before)) << r.fen << " " << move_str(before, *m);
+            ASSERT_TRUE(same_board(b, before)) << r.fen << " " << coord_text(before, *m);
             ++moves;
         }
     }
@@ -119,7 +124,7 @@ TEST(Perft, RandomGamesStayConsistent) {
     int played = 0;
     for (int game = 0; game < 40; ++game) {
         const char* fen = game < 6 ? perft_cases[game].fen : data[size_t(game) * 11 % data.size()].fen.c_str();
-        ASSERT_TRUE(load(b, fen));
+        ASSERT_TRUE(load_fen(b, fen));
         int depth = 0;
         for (; depth < 80; ++depth) {
             Movelist l;

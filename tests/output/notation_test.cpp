@@ -5,6 +5,8 @@
 #include <cstring>
 #include <string>
 
+#include "../support/board_setup.h"
+#include "../support/capture.h"
 #include "board/board.h"
 #include "board/names.h"
 #include "frame/options.h"
@@ -13,51 +15,12 @@
 
 namespace {
 
-int sq(const char* s) { return field_at(s[0] - 'a', s[1] - '1'); }
+using ts::sq;
 
-int fig_of(char c) {
-    switch (c | 0x20) {
-        case 'p': return F_PAWN;
-        case 'n': return F_KNIGHT;
-        case 'b': return F_BISHOP;
-        case 'r': return F_ROOK;
-        case 'q': return F_QUEEN;
-        case 'k': return F_KING;
-    }
-    return F_NONE;
-}
-
-// Places the board field of a FEN: kings first, then white and black pieces
-// by figure (queen .. pawn), white from rank 1 up, black from rank 8 down.
+// Kings first, then by figure: the order in which the program's own set-up
+// hands out the piece indices.
 void place(Board& b, const char* fen, int tomove, int ep_pawn = -1) {
-    char grid[8][8] = {};
-    int f = 0, r = 7;
-    for (const char* p = fen; *p; ++p) {
-        if (*p == '/') { --r; f = 0; }
-        else if (*p >= '1' && *p <= '8') f += *p - '0';
-        else grid[r][f++] = *p;
-    }
-    board_clear(b);
-    static constexpr char order[] = "kqrbnp";
-    for (int colour = 0; colour < 2; ++colour)
-        for (int ri = 0; ri < 8; ++ri)
-            for (int fi = 0; fi < 8; ++fi) {
-                int rank = colour == 0 ? ri : 7 - ri;
-                char c = grid[rank][fi];
-                if (c && fig_of(c) == F_KING && (c >= 'a') == (colour == 1))
-                    board_add_piece(b, colour, F_KING, field_at(fi, rank));
-            }
-    for (int colour = 0; colour < 2; ++colour)
-        for (const char* o = order + 1; *o; ++o)
-            for (int ri = 0; ri < 8; ++ri)
-                for (int fi = 0; fi < 8; ++fi) {
-                    int rank = colour == 0 ? ri : 7 - ri;
-                    char c = grid[rank][fi];
-                    if (c && (c | 0x20) == *o && (c >= 'a') == (colour == 1))
-                        board_add_piece(b, colour, fig_of(c), field_at(fi, rank));
-                }
-    b.tomove = int8_t(tomove);
-    b.b_castle[0] = b.b_castle[1] = 0;
+    ts::place_pieces(b, fen, tomove, ts::Order::by_figure);
     b.b_ep = int16_t(ep_pawn);
 }
 
@@ -214,9 +177,8 @@ TEST(MoveText, MateTestLeavesBoardAndTrace) {
     int saved = opt.trace;
     opt.trace = 5;
     Move m = make_move(b, "e7", "d8", F_QUEEN);
-    testing::internal::CaptureStdout();
-    const char* t = move_text(b, m, EN7);
-    std::string printed = testing::internal::GetCapturedStdout();
+    const char* t = nullptr;
+    const std::string printed = ts::capture_stdout([&] { t = move_text(b, m, EN7); });
     const int trace_after = opt.trace;
     opt.trace = saved;
     EXPECT_EQ(trace_after, 5);
@@ -251,14 +213,11 @@ TEST(MovelistPrint, LinkedOrderOneLineEach) {
     l.slots[1].link = &l.slots[2];
     l.slots[2].link = &l.slots[0];
     l.slots[0].link = nullptr;
-    testing::internal::CaptureStdout();
-    movelist_print(b, l);
-    EXPECT_EQ(testing::internal::GetCapturedStdout(), "\tRh1 - h2 \n\t(no move)\n\tRa1 - a2 \n");
+    EXPECT_EQ(ts::capture_stdout([&] { movelist_print(b, l); }),
+              "\tRh1 - h2 \n\t(no move)\n\tRa1 - a2 \n");
 
     ml_clear(l);
-    testing::internal::CaptureStdout();
-    movelist_print(b, l);
-    EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
+    EXPECT_EQ(ts::capture_stdout([&] { movelist_print(b, l); }), "");
 }
 
 }  // namespace

@@ -22,7 +22,7 @@ struct PvCase {
 std::string pv_of(const PvCase& c, size_t size) {
     Board b;
     EXPECT_TRUE(reptest::load(b, c.fen, c.type));
-    const Move k = reptest::find(b, c.key);
+    const Move k = reptest::legal_move(b, c.key);
     const int usp = b.b_usp;
     char buf[256];
     std::memset(buf, 'x', sizeof buf);
@@ -80,8 +80,8 @@ TEST(PvBuild, NoKeyLeavesTheBufferEmptyAndTheTraceIsRestored) {
     pv_build(b, 2, false, nullptr, buf, sizeof buf);
     EXPECT_STREQ(buf, "");
     opt.trace = 5;
-    const Move k = reptest::find(b, "b5b7");
-    const std::string out = reptest::captured([&] { pv_build(b, 2, false, &k, buf, sizeof buf); });
+    const Move k = reptest::legal_move(b, "b5b7");
+    const std::string out = reptest::capture_stdout([&] { pv_build(b, 2, false, &k, buf, sizeof buf); });
     EXPECT_EQ(out, "");  // no trace lines while building
     EXPECT_EQ(opt.trace, 5);
     EXPECT_STREQ(buf, " Rb7 Bh2 Bb5#");

@@ -26,7 +26,7 @@ std::string analysed(const char* fen, int depth, int mode, bool with_table = tru
     ml_clear(sol);
     JobRun r{depth, &sol, nullptr, with_table ? refu.get() : nullptr, nullptr, 0, 0, exec_count, 0};
     job_clock_start();
-    const std::string out = reptest::captured([&] { job_analyse(b, r); });
+    const std::string out = reptest::capture_stdout([&] { job_analyse(b, r); });
     job.ana_mode = AM_ATTACK;
     EXPECT_EQ(b.b_usp, UNDO_WORDS);
     static const std::regex secs("Time \\(([a-z]+)\\) = [0-9.]+ sec");

@@ -13,8 +13,8 @@
 
 namespace {
 
-using reptest::captured;
-using reptest::find;
+using reptest::capture_stdout;
+using reptest::legal_move;
 
 struct RefuPrint : ::testing::Test {
     reptest::OptionGuard guard;
@@ -29,17 +29,17 @@ struct RefuPrint : ::testing::Test {
     const Move* keep(const Move& m) { return &(kept[n_kept++] = m); }
     // Reply of black after white's move `first`.
     Move reply(const char* first, const char* second) {
-        const Move w = find(b, first);
+        const Move w = legal_move(b, first);
         move_exec(b, w);
-        const Move r = find(b, second);
+        const Move r = legal_move(b, second);
         move_undo(b);
         return r;
     }
 };
 
 TEST_F(RefuPrint, TriesWithReasonsRepliesAndAnsweredDefences) {
-    const Move qc4 = find(b, "c5c4"), qc7 = find(b, "c5c7"), ka6 = find(b, "b6a6"),
-               qe7 = find(b, "c5e7");
+    const Move qc4 = legal_move(b, "c5c4"), qc7 = legal_move(b, "c5c7"),
+               ka6 = legal_move(b, "b6a6"), qe7 = legal_move(b, "c5e7");
     refu_note_reason(t.get(), &qc4, RC_FAC, 3);
     refu_note_reply(t.get(), &qc7, keep(reply("c5c7", "c1c7")), ana_word(2, false));
     refu_note_reason(t.get(), &ka6, 42, 1);
@@ -57,35 +57,35 @@ TEST_F(RefuPrint, TriesWithReasonsRepliesAndAnsweredDefences) {
         "solu  1: Qe7     Rb1+    [  1+]\n"
         "solu          3: Kb8     [  1+]\n"
         "Refu tab:   3 refu,   3 solu\n";
-    EXPECT_EQ(captured([&] { refu_tab_print(&b, t.get()); }), want);
+    EXPECT_EQ(capture_stdout([&] { refu_tab_print(&b, t.get()); }), want);
     // The printed marks are cleared first, so a second print is the same.
-    EXPECT_EQ(captured([&] { refu_tab_print(&b, t.get()); }), want);
+    EXPECT_EQ(capture_stdout([&] { refu_tab_print(&b, t.get()); }), want);
 }
 
 TEST_F(RefuPrint, EveryFirstMoveModeNamesTheTablesLostAndSafe) {
-    const Move qc7 = find(b, "c5c7"), qe7 = find(b, "c5e7");
+    const Move qc7 = legal_move(b, "c5c7"), qe7 = legal_move(b, "c5e7");
     refu_note_lost(t.get(), &qc7, keep(reply("c5c7", "c1c7")), ana_word(1, true));
     solu_note(t.get(), &qe7, nullptr, ana_word(2, false), 1);
-    EXPECT_EQ(captured([&] { refu_tab_print(&b, t.get()); }),
+    EXPECT_EQ(capture_stdout([&] { refu_tab_print(&b, t.get()); }),
               "lost  1: Qc7     Rxc7    [  1+]\n"
               "safe  1: Qe7     --      [  2-]   SOLUTION\n"
               "Refu tab:   1 lost,   1 safe\n");
 }
 
 TEST_F(RefuPrint, ClosingLineOnlyWithBothTablesAndNothingWhenEmpty) {
-    EXPECT_EQ(captured([&] { refu_tab_print(&b, t.get()); }), "");
-    const Move qe7 = find(b, "c5e7");
+    EXPECT_EQ(capture_stdout([&] { refu_tab_print(&b, t.get()); }), "");
+    const Move qe7 = legal_move(b, "c5e7");
     solu_note_answered(t.get(), &qe7, keep(reply("c5e7", "a8b8")), ana_word(1, true));
-    EXPECT_EQ(captured([&] { refu_tab_print(&b, t.get()); }), "solu  1: Qe7     Kb8     [  1+]\n");
-    EXPECT_EQ(captured([&] { refu_tab_print(nullptr, t.get()); }), "");
-    EXPECT_EQ(captured([&] { refu_tab_print(&b, nullptr); }), "");
+    EXPECT_EQ(capture_stdout([&] { refu_tab_print(&b, t.get()); }), "solu  1: Qe7     Kb8     [  1+]\n");
+    EXPECT_EQ(capture_stdout([&] { refu_tab_print(nullptr, t.get()); }), "");
+    EXPECT_EQ(capture_stdout([&] { refu_tab_print(&b, nullptr); }), "");
 }
 
 TEST_F(RefuPrint, TraceIsOffWhileMovesArePlayedAndRestoredAfter) {
-    const Move qc7 = find(b, "c5c7");
+    const Move qc7 = legal_move(b, "c5c7");
     refu_note_reply(t.get(), &qc7, keep(reply("c5c7", "c1c7")), ana_word(2, false));
     opt.trace = 63;
-    const std::string out = captured([&] { refu_tab_print(&b, t.get()); });
+    const std::string out = capture_stdout([&] { refu_tab_print(&b, t.get()); });
     EXPECT_EQ(out, "refu  1: Qc7     Rxc7    [  2-]\n");
     EXPECT_EQ(opt.trace, 63);
     EXPECT_EQ(b.b_usp, UNDO_WORDS);  // every move taken back

@@ -8,7 +8,7 @@
 
 namespace {
 
-using reptest::captured;
+using reptest::capture_stdout;
 
 TEST(TreeCursor, ReachesEachColumnWithTabsOnlyFromALineStart) {
     struct {
@@ -29,7 +29,7 @@ TEST(TreeCursor, ReachesEachColumnWithTabsOnlyFromALineStart) {
     for (const auto& c : cases) {
         SCOPED_TRACE(std::to_string(c.current) + " -> " + std::to_string(c.target));
         tree_cursor = {c.current, c.target};
-        EXPECT_EQ(captured([] { tree_goto_target(); }), c.want);
+        EXPECT_EQ(capture_stdout([] { tree_goto_target(); }), c.want);
         EXPECT_EQ(tree_cursor.current, c.target);
         EXPECT_EQ(tree_cursor.target, c.target);
     }
@@ -39,7 +39,7 @@ TEST(TreeCursor, TabsLandOnTheCellColumn) {
     // Expanding the tabs (every 8 columns) must give exactly 7 columns per cell.
     for (int target = 1; target <= 20; ++target) {
         tree_cursor = {0, target};
-        const std::string s = captured([] { tree_goto_target(); });
+        const std::string s = capture_stdout([] { tree_goto_target(); });
         int col = 0;
         for (char ch : s) col = ch == '\t' ? (col / 8 + 1) * 8 : col + 1;
         EXPECT_EQ(col, 7 * target) << target;
@@ -60,9 +60,9 @@ TEST(TreeCursor, CellsAreSevenCharactersAndAdvanceOneColumn) {
     Board b;
     ASSERT_TRUE(reptest::load(b, "k7/3P4/8/8/8/8/8/K6R w - -"));
     tree_cursor = {0, 0};
-    const Move rook = reptest::find(b, "h1h8");
-    const Move promo = reptest::find(b, "d7d8q");
-    std::string out = captured([&] {
+    const Move rook = reptest::legal_move(b, "h1h8");
+    const Move promo = reptest::legal_move(b, "d7d8q");
+    std::string out = capture_stdout([&] {
         tree_move_cell(b, rook);   // Rh8+ padded to six
         tree_cursor.target = 1;
         tree_move_cell(b, promo);  // d8=Q+ padded too
@@ -73,7 +73,7 @@ TEST(TreeCursor, CellsAreSevenCharactersAndAdvanceOneColumn) {
     EXPECT_EQ(tree_cursor.current, 3);
     // A key on a new line after a deeper cell starts at the left margin.
     tree_cursor.target = 0;
-    out = captured([&] { tree_move_cell(b, rook); });
+    out = capture_stdout([&] { tree_move_cell(b, rook); });
     EXPECT_EQ(out, "\n Rh8+  ");
 }
 

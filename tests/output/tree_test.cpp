@@ -2,7 +2,6 @@
 // the solved corpus problems replayed move by move on a board.
 #include <gtest/gtest.h>
 
-#include <fstream>
 #include <map>
 #include <memory>
 #include <set>
@@ -10,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "../support/corpus.h"
 #include "board/move_exec.h"
 #include "movegen/check_attr.h"
 #include "output/notation.h"
@@ -19,7 +19,7 @@
 
 namespace {
 
-using reptest::captured;
+using reptest::capture_stdout;
 
 std::vector<std::string> texts(const Board& b, const Movelist& l) {
     std::vector<std::string> v;
@@ -69,7 +69,7 @@ TEST(SolutionTree, NothingAtPrintLevelZeroAndTheClosingTexts) {
     ml_clear(sol);
     ASSERT_EQ(ana_dispatch(b, 1, &sol, nullptr, nullptr), ana_word(1, true));
     opt.print_depth = 0;
-    EXPECT_EQ(captured([&] { EXPECT_EQ(solution_tree_print(b, 1, false, sol), 0); }), "");
+    EXPECT_EQ(capture_stdout([&] { EXPECT_EQ(solution_tree_print(b, 1, false, sol), 0); }), "");
 
     // A direct mate in one shows its keys only, each at the left margin.
     // The execution trace stays silent while the tree replays moves.
@@ -88,14 +88,14 @@ TEST(SolutionTree, NothingAtPrintLevelZeroAndTheClosingTexts) {
     for (const auto& c : cases) {
         opt.dual = c.dual;
         const std::string out =
-            captured([&] { EXPECT_EQ(solution_tree_print(b, c.len, false, sol), 1); });
+            capture_stdout([&] { EXPECT_EQ(solution_tree_print(b, c.len, false, sol), 1); });
         // With a length of 3 the keys still end the lines: they mate.
         EXPECT_EQ(out, keys + c.end);
     }
     EXPECT_EQ(opt.trace, 63);
     opt.dual = 0;
     opt.e_level = 1;
-    const std::string out = captured([&] { solution_tree_print(b, 1, false, sol); });
+    const std::string out = capture_stdout([&] { solution_tree_print(b, 1, false, sol); });
     EXPECT_EQ(out.rfind("\nPV= Q", 0), 0u) << out;
     EXPECT_EQ(out.find(";\n"), 9u) << out;  // "\nPV= Qb7#;"
 }
@@ -103,40 +103,13 @@ TEST(SolutionTree, NothingAtPrintLevelZeroAndTheClosingTexts) {
 // ---------------------------------------------------------------------------
 // Replay of the corpus trees.
 
-struct Problem {
-    std::string fen, type;
-    int depth = 0;
-};
+using ts::Problem;
 
-std::string json_string(const std::string& line, const std::string& key) {
-    const std::string pat = "\"" + key + "\": \"";
-    const size_t p = line.find(pat);
-    if (p == std::string::npos) return "";
-    const size_t s = p + pat.size();
-    return line.substr(s, line.find('"', s) - s);
-}
-
-int type_code(const std::string& t) {
-    if (t == "mate") return JT_MATE;
-    if (t == "stalemate") return JT_STALE;
-    if (t == "selfmate") return JT_SELFMATE;
-    if (t == "selfstalemate") return JT_SELFSTALE;
-    return -1;
-}
-
+// The solved direct and self problems of two and three moves.
 std::vector<Problem> solved_problems() {
     std::vector<Problem> v;
-    std::ifstream in(std::string(KALVO_TEST_DATA) + "/problems.jsonl");
-    std::string line;
-    while (std::getline(in, line)) {
-        Problem p{json_string(line, "fen"), json_string(line, "type"), 0};
-        const size_t d = line.find("\"depth\": ");
-        if (d == std::string::npos) continue;
-        p.depth = std::atoi(line.c_str() + d + 9);
-        if (type_code(p.type) < 0 || (p.depth != 2 && p.depth != 3)) continue;
-        if (line.find("\"solved\": true") == std::string::npos) continue;
-        v.push_back(p);
-    }
+    for (const Problem& p : ts::load_corpus({"mate", "stalemate", "selfmate", "selfstalemate"}))
+        if ((p.depth == 2 || p.depth == 3) && p.solved) v.push_back(p);
     return v;
 }
 
@@ -175,11 +148,6 @@ bool parse_tree(const std::string& out, std::vector<Cell>& cells, std::string& w
     return true;
 }
 
-bool in_check(const Board& b) {
-    const int c = b.tomove;
-    return b.b_f[b.piece[c * 16 + KING_IDX]].datt & (0xFFFFu << (16 * (c ^ 1)));
-}
-
 struct Node {
     std::vector<std::string> children;
 };
@@ -213,7 +181,7 @@ TEST(SolutionTree, EveryCorpusTreeReplaysToTheGoal) {
     int trees = 0;
     for (const Problem& p : ps) {
         SCOPED_TRACE(p.type + " " + std::to_string(p.depth) + ": " + p.fen);
-        const int type = type_code(p.type);
+        const int type = ts::job_type_of(p.type);
         ASSERT_TRUE(reptest::load(b, p.fen.c_str(), type));
         const bool self = job.job_flags & JF_SELF;
         const bool mate_goal = job.job_flags & JF_MATE;
@@ -224,7 +192,7 @@ TEST(SolutionTree, EveryCorpusTreeReplaysToTheGoal) {
         const AnaResult r = ana_dispatch(b, p.depth, &sol, nullptr, nullptr);
         ASSERT_TRUE(ana_solved(r));
         const int len = ana_moves(r);
-        const std::string out = captured([&] { solution_tree_print(b, len, false, sol); });
+        const std::string out = capture_stdout([&] { solution_tree_print(b, len, false, sol); });
         ASSERT_EQ(b.b_usp, UNDO_WORDS);
 
         std::vector<Cell> cells;
@@ -261,7 +229,7 @@ TEST(SolutionTree, EveryCorpusTreeReplaysToTheGoal) {
                 EXPECT_LE(pth.size(), max_plies) << out;
                 EXPECT_EQ(after_attacker, !self) << out;
                 EXPECT_FALSE(any) << "leaf without the goal after " << pth.back() << "\n" << out;
-                EXPECT_EQ(in_check(b), mate_goal) << pth.back() << "\n" << out;
+                EXPECT_EQ(ts::side_in_check(b), mate_goal) << pth.back() << "\n" << out;
             } else if (after_attacker) {
                 // Every defence is shown.
                 std::multiset<std::string> all, shown(node.children.begin(), node.children.end());

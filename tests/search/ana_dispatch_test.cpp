@@ -7,9 +7,11 @@
 #include <set>
 #include <string>
 
+#include "../support/board_setup.h"
 #include "board/board.h"
 #include "board/move_exec.h"
 #include "frame/acm_decision.h"
+#include "frame/options.h"
 #include "input/fen.h"
 #include "input/job.h"
 #include "movegen/move_gen.h"
@@ -22,31 +24,16 @@ using Keys = std::set<std::string>;
 
 void setup(Board& b, const char* fen, int jobtype) {
     board_clear(b);
+    lang.in = LANG_ENGLISH;  // standard FEN: B is a bishop
     ASSERT_TRUE(fen_read(fen, b)) << fen;
     job_set_type(jobtype);
     acm_flags = 0;
 }
 
-int fld(const char* sq) { return field_at(sq[0] - 'a', sq[1] - '1'); }
-
-std::string key_text(const Board& b, const Move& m) {
-    std::string s;
-    for (int f : {int(m.m_from), int(m.m_to)}) {
-        s += char('a' + field_file(f));
-        s += char('1' + field_rank(f));
-    }
-    if (b.b_f[m.m_from].f_f != m.m_fig) s += "pnbrqk"[m.m_fig];
-    return s;
-}
-
 Keys keys_of(const Board& b, const Movelist& l) {
     Keys k;
-    for (const Move* m = l.ml_first; m; m = m->link) k.insert(key_text(b, *m));
+    for (const Move* m = l.ml_first; m; m = m->link) k.insert(ts::coord_text(b, *m));
     return k;
-}
-
-bool in_check(const Board& b, int c) {
-    return b.b_f[b.piece[c * 16 + KING_IDX]].datt & (0xffffu << (16 * (c ^ 1)));
 }
 
 // Full-width reference: does attacker move m force the job's goal within
@@ -61,13 +48,13 @@ bool ref_move_wins(Board& b, const Move& m, int n) {
     Movelist replies;
     bool ok;
     if (!move_gen(b, &replies)) {
-        ok = !self && in_check(b, def) == mate;
+        ok = !self && ts::king_attacked(b, def) == mate;
     } else {
         ok = true;
         for (const Move* q = replies.ml_first; q && ok; q = q->link) {
             move_exec(b, *q);
             if (self && !move_gen(b, nullptr))
-                ok = in_check(b, att) == mate;
+                ok = ts::king_attacked(b, att) == mate;
             else
                 ok = n > 1 && ref_wins(b, n - 1);
             move_undo(b);
@@ -91,31 +78,12 @@ Keys ref_keys(Board& b, int n) {
     Movelist mine;
     move_gen(b, &mine);
     for (const Move* m = mine.ml_first; m; m = m->link)
-        if (ref_move_wins(b, *m, n)) k.insert(key_text(b, *m));
+        if (ref_move_wins(b, *m, n)) k.insert(ts::coord_text(b, *m));
     return k;
 }
 
 // Every member of the Board that has a meaning: not the unused part of the
 // undo stack, not the piece index of an empty field.
-bool same_board(const Board& a, const Board& c) {
-    for (int i = 0; i < BOARD_FIELDS; ++i) {
-        const Field &x = a.b_f[i], &y = c.b_f[i];
-        const bool occupied = x.f_c == C_WHITE || x.f_c == C_BLACK;
-        if (x.f_c != y.f_c || x.f_f != y.f_f || x.pos64 != y.pos64 ||
-            (occupied && x.f_idx != y.f_idx) || x.datt != y.datt || x.iatt != y.iatt)
-            return false;
-    }
-    return a.tomove == c.tomove && a.b_ep == c.b_ep &&
-           std::memcmp(a.b_castle, c.b_castle, sizeof a.b_castle) == 0 &&
-           std::memcmp(a.piece, c.piece, sizeof a.piece) == 0 &&
-           std::memcmp(a.max_piece, c.max_piece, sizeof a.max_piece) == 0 &&
-           std::memcmp(a.b_cnt, c.b_cnt, sizeof a.b_cnt) == 0 &&
-           std::memcmp(a.b_fig, c.b_fig, sizeof a.b_fig) == 0 &&
-           std::memcmp(a.b_bau, c.b_bau, sizeof a.b_bau) == 0 &&
-           std::memcmp(a.b_packed, c.b_packed, sizeof a.b_packed) == 0 &&
-           std::memcmp(a.fig_cnt, c.fig_cnt, sizeof a.fig_cnt) == 0 && a.b_usp == c.b_usp;
-}
-
 struct Case {
     const char* name;
     const char* fen;
@@ -148,7 +116,7 @@ const Case cases[] = {
     // Shorter solutions than asked, and moves that end the game.
     {"mate1_asked_in_3", "k7/2K5/3Q4/8/8/8/8/8 w - -", JT_MATE, 3, 3},
     {"stalemate1_asked_in_2", "k7/8/2K5/8/8/8/8/1Q6 w - -", JT_STALE, 2, 3},
-    {"mate2_with_stalemating_try", "4k3/1r6/B2R2Np/1R5B/2P5/1K6/2B1P3/6b1 w - -", JT_MATE, 2, -1},
+    {"mate2_with_stalemating_try", "8/8/8/8/8/8/p1K5/k6N w - -", JT_MATE, 2, -1},
     {"mate2_several_keys", "2R5/3R1P1P/k1p5/3K4/1R4p1/6R1/8/8 w - -", JT_MATE, 2, -1},
     {"selfmate2_defender_lone_piece", "7k/8/8/8/8/8/3r4/K2Q4 w - -", JT_SELFMATE, 2, -1},
     {"selfstale2", "8/8/8/8/8/kp5R/p7/K7 w - -", JT_SELFSTALE, 2, -1},
@@ -165,7 +133,7 @@ TEST_P(AnaCases, ResultAndKeysAsExpected) {
     ml_clear(sol);
     *sol.ml_end++ = Move{};  // must be emptied by the analysis
     const AnaResult r = ana_dispatch(b, c.depth, &sol, nullptr, nullptr);
-    EXPECT_TRUE(same_board(b, *before));
+    EXPECT_TRUE(ts::same_position(b, *before));
     if (c.want >= 0) {
         EXPECT_EQ(int(r), c.want);
     }
@@ -219,13 +187,13 @@ TEST(AnaKeys, KeySlotAloneStopsAtTheFirstKey) {
     const uint32_t all_keys = exec_count - start;
     ASSERT_GE(ml_count(sol), 3);
     // With a list the key slot ends with the last key found.
-    EXPECT_EQ(key_text(b, last), key_text(b, sol.slots[ml_count(sol) - 1]));
+    EXPECT_EQ(ts::coord_text(b, last), ts::coord_text(b, sol.slots[ml_count(sol) - 1]));
 
     Move first{};
     start = exec_count;
     EXPECT_EQ(ana_dispatch(b, 2, nullptr, &first, nullptr), 5u);
     const uint32_t one_key = exec_count - start;
-    EXPECT_EQ(key_text(b, first), key_text(b, sol.slots[0]));
+    EXPECT_EQ(ts::coord_text(b, first), ts::coord_text(b, sol.slots[0]));
     EXPECT_LT(one_key, all_keys);
 
     start = exec_count;
@@ -252,7 +220,7 @@ struct RefuRun {
 };
 
 TEST(AnaRefu, NoLegalMoveIsRecordedForMovesThatStalemateInAMateJob) {
-    RefuRun run("4k3/1r6/B2R2Np/1R5B/2P5/1K6/2B1P3/6b1 w - -", JT_MATE, 2);
+    RefuRun run("8/8/8/8/8/8/p1K5/k6N w - -", JT_MATE, 2);
     ASSERT_GE(run.count(RC_NO_LEGAL_MOVE), 1);
     for (int i = 0; i < run.t->n_refu; ++i) {
         const RefuEntry& e = run.t->refu_tab[i];
@@ -260,7 +228,7 @@ TEST(AnaRefu, NoLegalMoveIsRecordedForMovesThatStalemateInAMateJob) {
         EXPECT_EQ(e.value, 124);
         move_exec(run.b, e.move);
         EXPECT_EQ(move_gen(run.b, nullptr), 0);
-        EXPECT_FALSE(in_check(run.b, run.b.tomove));
+        EXPECT_FALSE(ts::king_attacked(run.b, run.b.tomove));
         move_undo(run.b);
     }
 }
@@ -274,7 +242,7 @@ TEST(AnaRefu, StalemateCheckFilterAtDepthOneRejectsOnlyChecks) {
     int checks = 0;
     for (const Move* m = all.ml_first; m; m = m->link) {
         move_exec(run.b, *m);
-        checks += in_check(run.b, run.b.tomove);
+        checks += ts::king_attacked(run.b, run.b.tomove);
         move_undo(run.b);
     }
     EXPECT_EQ(run.count(RC_IS_CHECK), checks);
@@ -283,7 +251,7 @@ TEST(AnaRefu, StalemateCheckFilterAtDepthOneRejectsOnlyChecks) {
         if (e.code != RC_IS_CHECK) continue;
         EXPECT_EQ(e.value, 0);
         move_exec(run.b, e.move);
-        EXPECT_TRUE(in_check(run.b, run.b.tomove));
+        EXPECT_TRUE(ts::king_attacked(run.b, run.b.tomove));
         move_undo(run.b);
     }
 }
@@ -313,11 +281,11 @@ TEST(AnaRefu, PromotionsRefutedOnTheirSquareShareTheRefutation) {
     int beaten = 0;
     for (int i = 0; i < run.t->n_refu; ++i) {
         const RefuEntry& e = run.t->refu_tab[i];
-        if (e.move.m_from != fld("a7")) continue;
+        if (e.move.m_from != ts::sq("a7")) continue;
         if (e.code == RC_REPLY) {
             EXPECT_EQ(refuted, nullptr);
             refuted = &e;
-            EXPECT_EQ(e.reply.m_to, fld("a8"));
+            EXPECT_EQ(e.reply.m_to, ts::sq("a8"));
         } else {
             EXPECT_EQ(e.code, RC_PROM_BEATEN);
             ++beaten;

@@ -1,59 +1,25 @@
-// The problem corpus (tests/data/problems.jsonl) and running the program on
-// it: loading problems, writing them as jobs of the input language, running
-// the binary and reading back the verdicts and key moves it printed.
+// Running the program on the problem corpus: the problems written as jobs
+// of the input language, and the verdicts and key moves it printed read
+// back and compared with the known truth.
 #pragma once
 #include <gtest/gtest.h>
 
-#include <unistd.h>
-
 #include <cctype>
-#include <cstdio>
-#include <cstdlib>
-#include <fstream>
-#include <initializer_list>
 #include <regex>
 #include <set>
 #include <sstream>
 #include <string>
 #include <vector>
 
+#include "../support/corpus.h"
+#include "../support/run_binary.h"
+
 namespace corpus {
 
-struct Problem {
-    std::string fen;
-    std::string type;
-    int depth = 0;
-    bool solved = false;
-    int length = 0;
-    std::set<std::string> keys;
-};
-
-// The corpus lines are flat JSON objects with fixed member names.
-inline std::string json_string(const std::string& line, const std::string& key) {
-    const std::string pat = "\"" + key + "\": \"";
-    const size_t p = line.find(pat);
-    if (p == std::string::npos) return "";
-    const size_t s = p + pat.size();
-    return line.substr(s, line.find('"', s) - s);
-}
-
-inline long json_number(const std::string& line, const std::string& key) {
-    const std::string pat = "\"" + key + "\": ";
-    const size_t p = line.find(pat);
-    return p == std::string::npos ? -1 : std::strtol(line.c_str() + p + pat.size(), nullptr, 10);
-}
-
-inline std::set<std::string> json_keys(const std::string& line) {
-    std::set<std::string> keys;
-    const size_t p = line.find("\"keys\": [");
-    if (p == std::string::npos) return keys;
-    const size_t e = line.find(']', p);
-    std::regex item("\"([a-h][1-8][a-h][1-8][qrbn]?)\"");
-    const std::string list = line.substr(p, e - p);
-    for (std::sregex_iterator it(list.begin(), list.end(), item), end; it != end; ++it)
-        keys.insert((*it)[1]);
-    return keys;
-}
+using ts::load_corpus;
+using ts::Problem;
+using ts::run_kalvo;
+using ts::RunOutput;
 
 // Job letter of the input language, or null for an unknown type.
 inline const char* job_letter(const std::string& type) {
@@ -64,27 +30,6 @@ inline const char* job_letter(const std::string& type) {
     if (type == "helpmate") return "h";
     if (type == "helpstalemate") return "H";
     return nullptr;
-}
-
-// The problems of the given types, in file order.
-inline std::vector<Problem> load_corpus(std::initializer_list<const char*> types) {
-    std::vector<Problem> out;
-    std::ifstream in(std::string(KALVO_TEST_DATA) + "/problems.jsonl");
-    std::string line;
-    while (std::getline(in, line)) {
-        Problem p;
-        p.type = json_string(line, "type");
-        bool wanted = false;
-        for (const char* t : types) wanted = wanted || p.type == t;
-        if (!wanted) continue;
-        p.fen = json_string(line, "fen");
-        p.depth = int(json_number(line, "depth"));
-        p.solved = line.find("\"solved\": true") != std::string::npos;
-        if (p.solved) p.length = int(json_number(line, "length"));
-        p.keys = json_keys(line);
-        out.push_back(p);
-    }
-    return out;
 }
 
 inline char side_to_move(const std::string& fen) {
@@ -99,37 +44,6 @@ inline std::string job_input(const std::vector<Problem>& ps) {
              side_to_move(p.fen) + "\n.\n";
     }
     return s;
-}
-
-struct RunOutput {
-    int status;
-    std::string out, err;
-};
-
-inline std::string slurp(const std::string& path) {
-    std::ifstream in(path);
-    std::stringstream ss;
-    ss << in.rdbuf();
-    return ss.str();
-}
-
-// Runs the binary on `input` with the options; tag names the scratch files,
-// which carry the process id so that test programs running side by side
-// (several build directories) do not overwrite each other's files.
-inline RunOutput run_kalvo(const std::string& options, const std::string& input,
-                           const std::string& tag) {
-    const std::string base =
-        ::testing::TempDir() + "/kalvo_corpus_" + std::to_string(getpid()) + "_" + tag;
-    const std::string in = base + ".in", out = base + ".out", err = base + ".err";
-    std::ofstream(in) << input;
-    const std::string cmd = "env -u KALVO_OPTS '" + std::string(KALVO_BINARY) + "' " + options +
-                            " '" + in + "' >'" + out + "' 2>'" + err + "'";
-    const int status = std::system(cmd.c_str());
-    RunOutput r{status, slurp(out), slurp(err)};
-    std::remove(in.c_str());
-    std::remove(out.c_str());
-    std::remove(err.c_str());
-    return r;
 }
 
 struct Verdict {

@@ -9,6 +9,8 @@
 #include <tuple>
 #include <vector>
 
+#include "../support/board_setup.h"
+#include "../support/corpus.h"
 #include "acm/acm.h"
 #include "acm/acm_flags.h"
 #include "acm/acm_table.h"
@@ -27,56 +29,17 @@ namespace {
 
 // ---------------------------------------------------------------- set-up
 
-int fig_of(char c) {
-    switch (c | 0x20) {
-        case 'p': return F_PAWN;
-        case 'n': return F_KNIGHT;
-        case 'b': return F_BISHOP;
-        case 'r': return F_ROOK;
-        case 'q': return F_QUEEN;
-        case 'k': return F_KING;
-    }
-    return -1;
-}
+using ts::Problem;
+using ts::same_position;
+using ts::side_in_check;
+using ts::sq;
 
 // Places the board field of a FEN line ("6k1/5ppp/8/...") in the order the
 // set-up uses: the kings first, then queen, rook, bishop, knight, pawn,
 // white from rank 1 up, black from rank 8 down, files a..h.
 void setup(Board& b, const char* placement, int tomove) {
-    int fig_at[64];
-    int col_at[64];
-    for (int i = 0; i < 64; ++i) fig_at[i] = -1;
-    int rank = 7, file = 0;
-    for (const char* p = placement; *p && *p != ' '; ++p) {
-        if (*p == '/') {
-            --rank;
-            file = 0;
-        } else if (*p >= '1' && *p <= '8') {
-            file += *p - '0';
-        } else {
-            ASSERT_GE(fig_of(*p), 0) << placement;
-            ASSERT_TRUE(rank >= 0 && file < 8) << placement;
-            fig_at[rank * 8 + file] = fig_of(*p);
-            col_at[rank * 8 + file] = (*p >= 'a') ? C_BLACK : C_WHITE;
-            ++file;
-        }
-    }
-    board_clear(b);
-    for (int c = 0; c < 2; ++c)
-        for (int i = 0; i < 64; ++i)
-            if (fig_at[i] == F_KING && col_at[i] == c) board_add_piece(b, c, F_KING, field_at(i % 8, i / 8));
-    const int order[5] = {F_QUEEN, F_ROOK, F_BISHOP, F_KNIGHT, F_PAWN};
-    for (int c = 0; c < 2; ++c)
-        for (int g : order)
-            for (int k = 0; k < 8; ++k) {
-                int r = c == C_WHITE ? k : 7 - k;
-                for (int f = 0; f < 8; ++f)
-                    if (fig_at[r * 8 + f] == g && col_at[r * 8 + f] == c) board_add_piece(b, c, g, field_at(f, r));
-            }
-    b.tomove = int8_t(tomove);
+    ts::place_pieces(b, placement, tomove, ts::Order::by_figure);
 }
-
-int sq(const char* name) { return field_at(name[0] - 'a', name[1] - '1'); }
 
 // A whole FEN line: placement, side, castling, e.p. square.
 void setup_fen(Board& b, const std::string& fen) {
@@ -93,63 +56,10 @@ void setup_fen(Board& b, const std::string& fen) {
     if (ep[0] != '-') b.b_ep = int16_t(sq(ep) + (ep[1] == '3' ? 16 : -16));
 }
 
-struct Problem {
-    std::string fen, type;
-    int depth = 0;
-    bool solved = false;
-    int length = 0;
-    std::vector<std::string> keys;
-};
-
-std::string json_str(const std::string& line, const char* name) {
-    const std::string tag = std::string("\"") + name + "\": \"";
-    size_t p = line.find(tag);
-    if (p == std::string::npos) return "";
-    p += tag.size();
-    return line.substr(p, line.find('"', p) - p);
-}
-
-std::vector<Problem> load_problems() {
-    std::vector<Problem> v;
-    FILE* f = std::fopen(KALVO_TEST_DATA "/problems.jsonl", "r");
-    if (!f) return v;
-    char buf[4096];
-    while (std::fgets(buf, sizeof buf, f)) {
-        const std::string line = buf;
-        Problem p;
-        p.fen = json_str(line, "fen");
-        p.type = json_str(line, "type");
-        const char* depth_tag = "\"depth\": ";
-        size_t d = line.find(depth_tag);
-        if (d != std::string::npos) p.depth = std::atoi(line.c_str() + d + std::strlen(depth_tag));
-        p.solved = line.find("\"solved\": true") != std::string::npos;
-        const char* length_tag = "\"length\": ";
-        size_t n = line.find(length_tag);
-        if (n != std::string::npos) p.length = std::atoi(line.c_str() + n + std::strlen(length_tag));
-        size_t k = line.find("\"keys\": [");
-        if (k != std::string::npos) {
-            const size_t end = line.find(']', k);
-            for (size_t q = line.find('"', k + 9); q < end; q = line.find('"', q + 1)) {
-                const size_t e = line.find('"', q + 1);
-                p.keys.push_back(line.substr(q + 1, e - q - 1));
-                q = e;
-            }
-        }
-        v.push_back(p);
-    }
-    std::fclose(f);
-    return v;
-}
-
 // ------------------------------------------------------------ brute force
 
 using Key = std::tuple<int, int, int>;  // from, to, figure after the move
 Key key_of(const Move& m) { return {m.m_from, m.m_to, m.m_fig}; }
-
-bool side_in_check(const Board& b) {
-    const int c = b.tomove;
-    return b.b_f[b.piece[c * 16 + KING_IDX]].datt & (0xffffu << (16 * (c ^ 1)));
-}
 
 std::vector<Move> legal_moves(const Board& b) {
     Movelist l;
@@ -157,19 +67,6 @@ std::vector<Move> legal_moves(const Board& b) {
     std::vector<Move> v;
     for (const Move* m = l.ml_first; m; m = m->link) v.push_back(*m);
     return v;
-}
-
-// The legal move written as "e7e8q", or m_from -1.
-Move find_move(const Board& b, const std::string& text) {
-    Move none{};
-    none.m_from = -1;
-    if (text.size() < 4) return none;
-    const int from = sq(text.c_str()), to = sq(text.c_str() + 2);
-    int fig = -1;
-    if (text.size() > 4) fig = fig_of(text[4]);
-    for (const Move& m : legal_moves(b))
-        if (m.m_from == from && m.m_to == to && (fig < 0 || m.m_fig == fig)) return m;
-    return none;
 }
 
 bool is_mated(const Board& b) { return side_in_check(b) && legal_moves(b).empty(); }
@@ -236,26 +133,6 @@ std::vector<Key> list_keys(const Movelist& l) {
     std::vector<Key> v;
     for (const Move* m = l.ml_first; m; m = m->link) v.push_back(key_of(*m));
     return v;
-}
-
-// Every member that a move and its undo touch (f_idx only where it has a
-// meaning: on occupied fields).
-bool same_board(const Board& a, const Board& b) {
-    for (int i = 0; i < BOARD_FIELDS; ++i) {
-        const Field &x = a.b_f[i], &y = b.b_f[i];
-        if (x.f_c != y.f_c || x.f_f != y.f_f || x.pos64 != y.pos64 || x.datt != y.datt || x.iatt != y.iatt)
-            return false;
-        if (x.f_c <= C_BLACK && x.f_idx != y.f_idx) return false;
-    }
-    return a.tomove == b.tomove && a.b_ep == b.b_ep &&
-           std::memcmp(a.b_castle, b.b_castle, sizeof a.b_castle) == 0 &&
-           std::memcmp(a.piece, b.piece, sizeof a.piece) == 0 &&
-           std::memcmp(a.max_piece, b.max_piece, sizeof a.max_piece) == 0 &&
-           std::memcmp(a.b_cnt, b.b_cnt, sizeof a.b_cnt) == 0 &&
-           std::memcmp(a.b_fig, b.b_fig, sizeof a.b_fig) == 0 &&
-           std::memcmp(a.b_bau, b.b_bau, sizeof a.b_bau) == 0 &&
-           std::memcmp(a.b_packed, b.b_packed, sizeof a.b_packed) == 0 &&
-           std::memcmp(a.fig_cnt, b.fig_cnt, sizeof a.fig_cnt) == 0 && a.b_usp == b.b_usp;
 }
 
 AnaResult solve(Board& b, Goal g, const AnaRequest* req) {
@@ -376,7 +253,7 @@ TEST_P(MateTable, KeysAreTheMatingMovesInCandidateOrder) {
     key.m_from = -7;
     AnaRequest req{&sol, &key, nullptr};
     EXPECT_EQ(do1mate(*b, &req), c.result);
-    EXPECT_TRUE(same_board(*b, *before));
+    EXPECT_TRUE(same_position(*b, *before));
     EXPECT_EQ(list_keys(sol), expected_keys(*b, MATE));
     std::vector<Key> got = list_keys(sol);
     std::sort(got.begin(), got.end());
@@ -393,7 +270,7 @@ TEST_P(MateTable, KeysAreTheMatingMovesInCandidateOrder) {
         EXPECT_EQ(key.m_from, -7);
     }
     EXPECT_EQ(do1mate(*b), c.result);
-    EXPECT_TRUE(same_board(*b, *before));
+    EXPECT_TRUE(same_position(*b, *before));
 }
 
 INSTANTIATE_TEST_SUITE_P(Positions, MateTable, ::testing::ValuesIn(mate_cases),
@@ -491,7 +368,7 @@ TEST_P(StaleTable, KeysAreTheStalematingMovesInListOrder) {
     EXPECT_EQ(do1stale(*b, &req), c.result);
     // A checking move can never stalemate and is not even executed.
     EXPECT_EQ(search_stats.mvx[3] - tried, c.result == 126 ? 0 : quiet);
-    EXPECT_TRUE(same_board(*b, *before));
+    EXPECT_TRUE(same_position(*b, *before));
     EXPECT_EQ(list_keys(sol), expected_keys(*b, STALE));
     if (ml_count(sol) > 0) {
         EXPECT_EQ(key_of(key), key_of(sol.ml_end[-1]));
@@ -589,7 +466,7 @@ TEST_P(SelfTable, ResultsAndKeysAgreeWithBruteForce) {
         fill_junk(sol);
         AnaRequest req{&sol, &key, nullptr};
         EXPECT_EQ(solve(*b, g, &req), want);
-        EXPECT_TRUE(same_board(*b, *before));
+        EXPECT_TRUE(same_position(*b, *before));
         if (want == 3 || want == 2) {
             EXPECT_EQ(list_keys(sol), expected_keys(*b, g));
         }
@@ -705,7 +582,7 @@ bool check_position(Board& b, Goal g, const std::string& where) {
     Move key;
     AnaRequest req{&sol, &key, nullptr};
     const AnaResult r = solve(b, g, &req);
-    EXPECT_TRUE(same_board(b, *before)) << where;
+    EXPECT_TRUE(same_position(b, *before)) << where;
     EXPECT_EQ(list_keys(sol), want) << where;
     if (!want.empty()) {
         EXPECT_EQ(r, 3u) << where;
@@ -741,13 +618,13 @@ void random_differential(Board& b, const RandomRun& run, unsigned seed) {
 std::vector<Board> one_move_positions(const char* type) {
     std::vector<Board> v;
     auto b = std::make_unique<Board>();
-    for (const Problem& p : load_problems()) {
+    for (const Problem& p : ts::load_corpus()) {
         if (p.type != type || !p.solved || p.length < 1 || p.length > 2) continue;
         setup_fen(*b, p.fen);
         v.push_back(*b);
         if (p.length == 1) continue;
         for (const std::string& k : p.keys) {
-            const Move m = find_move(*b, k);
+            const Move m = ts::find_legal(*b, k.c_str());
             if (m.m_from < 0) continue;
             move_exec(*b, m);
             for (const Move& d : legal_moves(*b)) {

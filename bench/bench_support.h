@@ -1,0 +1,69 @@
+// Shared pieces of the benchmarks: wall-clock timing, positions from FEN,
+// analyses timed with their counts of executed moves, and their totals.
+#pragma once
+#include <chrono>
+#include <cstdint>
+#include <cstdio>
+
+#include "board/board.h"
+#include "board/move_exec.h"
+#include "frame/options.h"
+#include "input/fen.h"
+#include "movegen/movelist.h"
+#include "search/ana.h"
+#include "search/dispatch.h"
+
+namespace bench {
+
+using Clock = std::chrono::steady_clock;
+
+inline double seconds_since(Clock::time_point t0) {
+    return std::chrono::duration<double>(Clock::now() - t0).count();
+}
+
+// The position of an English FEN; a message and false when it is not one.
+inline bool load_fen(Board& b, const char* fen) {
+    lang.in = LANG_ENGLISH;
+    board_clear(b);
+    if (fen_read(fen, b)) return true;
+    std::printf("bad FEN %s\n", fen);
+    return false;
+}
+
+struct Timed {
+    AnaResult result;
+    double secs;
+    uint32_t moves;  // moves executed by the analysis
+};
+
+// ana_dispatch on a prepared job, timed and with its executed moves.
+inline Timed timed_dispatch(Board& b, int depth, Movelist* sol) {
+    const uint32_t moves0 = exec_count;
+    const Clock::time_point t0 = Clock::now();
+    const AnaResult r = ana_dispatch(b, depth, sol, nullptr, nullptr);
+    return {r, seconds_since(t0), exec_count - moves0};
+}
+
+// Jobs, solutions, executed moves and time summed over analyses.
+struct Tally {
+    int jobs = 0, solved = 0;
+    uint32_t moves = 0;
+    double secs = 0, slowest = 0;
+
+    void add(const Timed& t) {
+        ++jobs;
+        solved += t.result & ANA_SOLVED;
+        moves += t.moves;
+        secs += t.secs;
+        if (t.secs > slowest) slowest = t.secs;
+    }
+    void add(const Tally& t) {
+        jobs += t.jobs;
+        solved += t.solved;
+        moves += t.moves;
+        secs += t.secs;
+        if (t.slowest > slowest) slowest = t.slowest;
+    }
+};
+
+}  // namespace bench
