@@ -41,6 +41,7 @@ constexpr std::array<uint8_t, 4096> make_ntz12() {
     return t;
 }
 inline constexpr std::array<uint8_t, 4096> ntz12 = make_ntz12();
+static_assert(ntz12[0] == 12 && ntz12[1] == 0 && ntz12[2048] == 11 && ntz12[0x0a8] == 3);
 
 
 // field_of64[p]: field index of square p (0 = a1 .. 63 = h8).

@@ -56,6 +56,10 @@ constexpr bool takes_argument(char c) {
 }
 static_assert(takes_argument('M') && !takes_argument('m'));
 
+// Messages on stderr must appear after what the run already printed on
+// stdout, also when both streams go to one file and stdout is buffered.
+void stderr_begin() { std::fflush(stdout); }
+
 [[noreturn]] void option_error(const char* fmt, char letter) {
     banner_print();
     std::printf(fmt, letter);
@@ -67,6 +71,7 @@ long number_arg(const char* s) {
     int base;
     char bad;
     if (!number_parse(s, &value, &base, &bad)) {
+        stderr_begin();
         std::fprintf(stderr, "(%s:) not a base-%d-digit: '%c'\n", prog_name, base, bad);
         usage(1);
     }
@@ -144,12 +149,14 @@ void check_int_widths() {
     bool ok = true;
     if (!width_holds<uint16_t>(16)) {
         banner_print();
+        stderr_begin();
         std::fprintf(stderr, "(%s:) Configuration error: type %.1sint%d ", prog_name, "un", 16);
         std::fprintf(stderr, "cannot hold %d bits\n", 16);
         ok = false;
     }
     if (!width_holds<uint32_t>(32)) {
         banner_print();
+        stderr_begin();
         std::fprintf(stderr, "(%s:) Configuration error: type %.1sint%d ", prog_name, "un", 32);
         std::fprintf(stderr, "cannot hold %d bits\n", 32);
         ok = false;
@@ -167,6 +174,7 @@ void banner_print() {
 
 void usage(int status) {
     banner_print();
+    stderr_begin();
     std::fprintf(stderr, "Usage: %s [options] [--] [file]\n", prog_name);
     for (const UsageLine& l : usage_lines) std::fprintf(stderr, "\t%s\t%s\n", l.left, l.right);
     fatal_exit(status);
@@ -246,6 +254,7 @@ void options_from_env(const char* value) {
     if (!value || !*value) return;
     size_t len = std::strlen(value);
     if (len > size_t(ENV_OPTS_MAX)) {
+        stderr_begin();
         std::fprintf(stderr, "(%s:) Env-Var KALVO_OPTS too long (max %ld)", prog_name,
                      long(ENV_OPTS_MAX));
         fatal_exit(1);
@@ -265,6 +274,7 @@ void options_from_env(const char* value) {
     bool dashes;
     int end = options_parse(n, words, 0, &dashes);
     if (end < n && !dashes) {
+        stderr_begin();
         std::fprintf(stderr, "(%s:) non-option in Env-Var KALVO_OPTS: %s", prog_name, words[end]);
         fatal_exit(1);
     }

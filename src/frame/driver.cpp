@@ -18,6 +18,7 @@
 #include "input/reader.h"
 #include "input/setup_check.h"
 #include "movegen/check_attr.h"
+#include "movegen/move1gen.h"
 #include "movegen/move_gen.h"
 #include "movegen/ordering.h"
 #include "output/notation.h"
@@ -111,6 +112,23 @@ void job_run(Board& b, int n, EpdRecord* e, Movelist& sol) {
     job_clock_start();
     job_analyse(b, r);
 }
+
+namespace {
+
+// "# depth secs speed created-evicted": one line per job at -s 1 and above.
+// A job without the memory created and evicted no nodes, whatever the
+// counters kept from an earlier job.
+void stats_job_line(int depth, double secs) {
+    const bool used = acm_flags & ACM_USE;
+    std::printf("# %2d %8.2f", depth, secs);
+    std::printf(" %5.2f", acm_speed());
+    std::printf(" %10lu-%9lu", used ? (unsigned long)acm_stats.created : 0ul,
+                used ? (unsigned long)acm_stats.evicted : 0ul);
+    std::printf("\n");
+    std::fflush(stdout);
+}
+
+}  // namespace
 
 // ---------------------------------------------------------------------------
 // job_analyse: the analyses and their reports.
@@ -286,9 +304,12 @@ void job_analyse(Board& b, JobRun& r) {
         std::fflush(stdout);
     }
 
-    // CALL POINT (statistics at -s levels): depth line, search statistics,
-    // memory statistics, generator counts.
+    if (opt.stats >= 1) stats_job_line(r.depth, r.time);
+    // CALL POINT (search statistics report).
     if (acm_flags & ACM_USE) acm_print_stats(r.time);
+    // CALL POINT (generator counts "mg", "mG" and the "m1g" lines at -s 1).
+    m1g_stats_clear();
+    // CALL POINT (the remaining blocks of the statistics report).
 
     if (analysed && ana_solved(r.result) && r.sol_list &&
         solution_tree_print(b, ana_moves(r.result), defended, *r.sol_list)) {

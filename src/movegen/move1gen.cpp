@@ -289,7 +289,9 @@ int Gen::scan_line(int F, int idx, int g, unsigned R) {
             bool take = !vacated;
             if (at_king) {
                 // Defender pieces that could take the checker on T or, for a
-                // checker further out, step in between on T.
+                // checker further out, step in between on T.  They are taken
+                // lowest index first; the first that ends the direction or
+                // moves the scan on decides.
                 bool end = false;
                 int jump = -1;
                 uint32_t q = f[T].datt & DM & ~dking;
@@ -303,15 +305,18 @@ int Gen::scan_line(int F, int idx, int g, unsigned R) {
                         if (!on_line || dq == n || !excused(PQ, dq, F)) take = false;
                     } else if (!on_line) {
                         end = true;
+                        break;
                     } else if (dq == n) {
                         // A line piece further out on this ray that sees T
                         // takes anything that lands between it and T.
                         if (occupied)
                             end = true;
-                        else if (jump < 0)
+                        else
                             jump = PQ;
+                        break;
                     } else if (!excused(PQ, dq, F)) {
                         end = true;
+                        break;
                     }
                 }
                 if (end) break;

@@ -24,7 +24,8 @@ void entry_print(Board& b, const RefuEntry& e, bool solu, int number, bool full)
         std::printf("%*d: %-*s", 3, number, CELL, move_text(b, e.move, notation_short7()));
     else
         std::printf(" %*d:", 10, number);
-    const bool has_reply = !refu_reply_none(e.reply);
+    // A reply slot without an origin holds no move, whatever else it says.
+    const bool has_reply = e.reply.m_from >= 0;
     if (has_reply) {
         move_exec(b, e.move);
         std::printf(" %-*s", CELL, move_text(b, e.reply, notation_short7()));

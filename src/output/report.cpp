@@ -21,7 +21,9 @@ void report_result(Board& b, JobRun& r, const char* prefix, bool print_tree, boo
     const int len = ana_moves(r.result);
 
     if (timing) r.time = job_time();
-    if (opt.trace && trace_st.nest < opt.trace) std::printf("+%10.0f\n", trace_cost_growth());
+    // The analysis may run below the first traced move (-x), so its cost line
+    // ends the trace whatever the nesting level.
+    if (opt.trace) std::printf("+%10.0f\n", trace_cost_growth());
 
     if (opt.bulk > 0) {
         if (solved) {

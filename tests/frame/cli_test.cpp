@@ -275,3 +275,46 @@ TEST(Startup, OutputErrorsAndStatus) {
 }
 
 }  // namespace
+
+namespace {
+
+// The built program with both streams sent into one file: what the run
+// printed on stdout must come before the stderr text that follows it.
+std::string merged_run(const char* env, const std::string& args) {
+    const std::string out =
+        ::testing::TempDir() + "/kalvo_merged_" + std::to_string(getpid()) + ".txt";
+    std::string cmd = env ? "env KALVO_OPTS='" + std::string(env) + "' " : "env -u KALVO_OPTS ";
+    cmd += "'" KALVO_BINARY "' " + args + " </dev/null >'" + out + "' 2>&1";
+    EXPECT_NE(std::system(cmd.c_str()), -1);
+    std::FILE* f = std::fopen(out.c_str(), "r");
+    std::string text = f ? ts::file_text(f) : "";
+    if (f) std::fclose(f);
+    std::remove(out.c_str());
+    return text;
+}
+
+TEST(Startup, StderrTextFollowsWhatStdoutAlreadyHolds) {
+    // The program names itself by its path here.
+    const std::string prog = KALVO_BINARY;
+    std::string usage = USAGE;
+    usage.replace(usage.find("kalvo"), 5, prog);
+    struct Case {
+        const char* env;
+        const char* args;
+        std::string text;
+    } cases[] = {
+        {nullptr, "-k", BANNER + "Unknown option -k\n" + usage},
+        {nullptr, "-s -M", BANNER + "Missing argument for option -M\n" + usage},
+        {nullptr, "a b", BANNER + usage},
+        {nullptr, "-?", BANNER + usage},
+        // The message comes first: the banner is printed by the usage.
+        {nullptr, "-M 12k", "(" + prog + ":) not a base-10-digit: 'k'\n" + BANNER + usage},
+        {"-s", "-M 12k",
+         BANNER + "Options = -s\n(" + prog + ":) not a base-10-digit: 'k'\n" + usage},
+        {"-s file", "", BANNER + "Options = -s\n(" + prog + ":) non-option in Env-Var KALVO_OPTS: file"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(merged_run(c.env, c.args), c.text) << (c.env ? c.env : "") << " | " << c.args;
+}
+
+}  // namespace

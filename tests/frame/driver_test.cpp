@@ -2,13 +2,19 @@
 // job header.  What the analyses print after the header is tested with them.
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <regex>
+#include <sstream>
 #include <string>
+#include <vector>
 
 #include "board/board.h"
 #include "../support/capture.h"
+#include "../support/run_binary.h"
 #include "frame/driver.h"
 #include "frame/options.h"
 #include "input/job.h"
+#include "movegen/move1gen.h"
 
 namespace {
 
@@ -77,6 +83,74 @@ TEST_F(JobRunTest, UndefinedJobTypeIsRefusedAfterSettingTheMode) {
     job.ana_mode = AM_ATTACK | AM_DEFEND;
     EXPECT_EQ(run(2), "Cannot yet do undefined jobs.\n");
     EXPECT_EQ(job.ana_mode, AM_AFTER);
+}
+
+TEST_F(JobRunTest, MateGeneratorCountsStartAfreshForEveryJob) {
+    m1g_stats.calls[0] = m1g_stats.calls[1] = 77;
+    opt.stats = 0;  // cleared even when nothing is printed
+    run(2);
+    for (int side = 0; side < 2; ++side) {
+        EXPECT_EQ(m1g_stats.calls[side], 0u) << side;
+        EXPECT_EQ(m1g_stats.expl_moves[side], 0u) << side;
+        EXPECT_EQ(m1g_stats.impl_moves[side], 0u) << side;
+    }
+}
+
+std::vector<std::string> lines_of(const std::string& text) {
+    std::vector<std::string> v;
+    std::istringstream in(text);
+    for (std::string l; std::getline(in, l);) v.push_back(l);
+    return v;
+}
+
+size_t line_index(const std::vector<std::string>& v, const std::string& prefix, size_t from) {
+    for (size_t i = from; i < v.size(); ++i)
+        if (v[i].compare(0, prefix.size(), prefix) == 0) return i;
+    return v.size();
+}
+
+// The per-job statistics line after the "Time" report: depth, seconds,
+// speed and the nodes the memory created and evicted in this job.
+TEST(JobStatsLine, ShowsDepthSpeedAndThisJobsMemoryCounts) {
+    const std::string mate = "wKe1\nwRh1\nbKe8\nj\n.\n";
+    // The first job uses the memory (depth 4), the second does not (depth 2).
+    const std::string input = "z4w\n" + mate + "z2w\n" + mate;
+    const ts::RunOutput r = ts::run_kalvo("-s -r", input, "stats_line");
+    ASSERT_EQ(r.status, 0) << r.err;
+    const std::vector<std::string> v = lines_of(r.out);
+    const std::regex shape(R"(#  ([0-9]) [ 0-9]{4}[0-9]\.[0-9]{2} [ 0-9][0-9]\.[0-9]{2} [ 0-9]{10}-[ 0-9]{9})");
+
+    const size_t t1 = line_index(v, "Time (", 0);
+    ASSERT_LT(t1 + 2, v.size()) << r.out;
+    const std::string& first = v[t1 + 1];
+    EXPECT_TRUE(std::regex_match(first, shape)) << first;
+    EXPECT_EQ(first.substr(0, 4), "#  4");
+    EXPECT_EQ(v[t1 + 2], "acm statistics:");
+    // Its counts and speed are those of the memory's own report.
+    unsigned long created = 0, evicted = 0;
+    size_t k = t1 + 3;
+    while (k < v.size() && v[k].find(" in/out ") == std::string::npos) ++k;
+    ASSERT_LT(k, v.size()) << r.out;
+    ASSERT_EQ(std::sscanf(v[k].c_str(), "%lu/%lu", &created, &evicted), 2) << v[k];
+    EXPECT_GT(created, 0u);
+    char tail[32];
+    std::snprintf(tail, sizeof tail, " %10lu-%9lu", created, evicted);
+    EXPECT_EQ(first.substr(first.size() - 21), tail) << first;
+    const size_t c = line_index(v, "apx costs:", t1);
+    ASSERT_LT(c, v.size());
+    const std::string speed = v[c].substr(v[c].find(", speed ") + 8);
+    EXPECT_EQ(first.substr(14, 5), std::string(5 - speed.size(), ' ') + speed) << first;
+
+    // The job without the memory reports no nodes, not the first job's.
+    const size_t t2 = line_index(v, "Time (", t1 + 1);
+    ASSERT_LT(t2 + 1, v.size()) << r.out;
+    EXPECT_EQ(v[t2 + 1].substr(0, 4), "#  2");
+    EXPECT_TRUE(std::regex_match(v[t2 + 1], shape)) << v[t2 + 1];
+    EXPECT_EQ(v[t2 + 1].substr(19), "          0-        0");
+
+    // Without -s there is no such line.
+    const ts::RunOutput quiet = ts::run_kalvo("-r", input, "stats_line_quiet");
+    for (const std::string& l : lines_of(quiet.out)) EXPECT_NE(l.substr(0, 2), "# ") << l;
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 // pieces are checked on positions built to show them.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <bit>
 #include <cstdio>
 #include <cstring>
@@ -478,6 +479,31 @@ TEST(Move1genFilters, CandidateListsOfTightPositions) {
         ASSERT_TRUE(load_fen(b, c.fen)) << c.fen;
         ASSERT_TRUE(playable(b)) << c.fen;
         EXPECT_EQ(names_of(b, candidates(b)), c.want) << c.fen;
+    }
+}
+
+// The scan from the king along a line: the defenders that see a field on
+// it are taken one by one, lowest index first, and the first that decides
+// decides.  On h7 the rook h3 (further out on the same file) makes the scan
+// jump to h4 and on to the rook's field, where Qxh3+ is offered; the knight
+// f6 (on another line from h8, not held) would end the file instead.  Which
+// of the two comes first depends on their piece indices alone.
+TEST(Move1genFilters, ScanDefendersDecideInIndexOrder) {
+    struct Case {
+        ts::Order order;
+        bool rook_first;
+    } cases[] = {
+        {ts::Order::by_figure, true},  // black: Kh8, Rh3, Ng8, Nf6, pg7
+        {ts::Order::reading, false},   // black: Kh8, Ng8, pg7, Nf6, Rh3
+    };
+    Board b;
+    for (const Case& c : cases) {
+        ts::place_pieces(b, "2Q3nk/6p1/5n2/8/8/7r/8/K7", C_WHITE, c.order);
+        ASSERT_TRUE(playable(b));
+        ASSERT_EQ(b.b_f[field_at(7, 2)].f_idx < b.b_f[field_at(5, 5)].f_idx, c.rook_first);
+        const std::vector<std::string> got = names_of(b, candidates(b));
+        EXPECT_EQ(std::count(got.begin(), got.end(), "c8h3"), c.rook_first ? 1 : 0)
+            << (c.rook_first ? "rook first" : "knight first");
     }
 }
 

@@ -91,6 +91,17 @@ TEST_F(RefuPrint, TraceIsOffWhileMovesArePlayedAndRestoredAfter) {
     EXPECT_EQ(b.b_usp, UNDO_WORDS);  // every move taken back
 }
 
+// A reply without an origin is no move: "--" and the reason, and the first
+// move is not played for it.
+TEST_F(RefuPrint, ReplyWithoutOriginPrintsTheReason) {
+    const Move qc4 = legal_move(b, "c5c4");
+    refu_note_reason(t.get(), &qc4, RC_FAC, 3);
+    t->refu_tab[0].reply.m_to = 0;
+    t->refu_tab[0].reply.m_fig = 0;
+    EXPECT_EQ(capture_stdout([&] { refu_tab_print(&b, t.get()); }),
+              "refu  1: Qc4     --      [  2-]   FAC\n");
+}
+
 TEST(RefuReasons, TextsOfTheCodes) {
     EXPECT_STREQ(refu_reason_name(0), "");
     EXPECT_STREQ(refu_reason_name(RC_NOT_CHECK), "not a check move");
