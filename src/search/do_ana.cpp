@@ -104,6 +104,7 @@ struct AnaNode {
     int def_for;            // index of the attacker move def belongs to, -1 none
     Movelist anti;
     int prom_from, prom_to, prom_val;  // last promotion refuted on its square
+    bool w_promotes;        // the attacker move being answered is a promotion
     uint8_t fac_mask;
     int fac_kfield;
     M2Masks m2;
@@ -112,7 +113,8 @@ struct AnaNode {
     AnaNode(Board& board, int depth, const AnaRequest* request)
         : b(board), g(depth), f(board.tomove), d(board.tomove ^ 1), flags(0), req(request),
           cost_entry(cost_done), work(1), node(nullptr), list_depth(-1), mincant(0),
-          def_for(-1), prom_from(-1), prom_to(-1), prom_val(0), fac_mask(0), fac_kfield(-1),
+          def_for(-1), prom_from(-1), prom_to(-1), prom_val(0), w_promotes(false), fac_mask(0),
+          fac_kfield(-1),
           m2{0, 0} {
         ml_clear(att);
         ml_clear(def);
@@ -134,8 +136,10 @@ void note_answered(AnaNode& n, const Move& w, const Move& q, int value) {
 
 double node_cost(const AnaNode& n) { return n.work + (cost_done - n.cost_entry); }
 
+// Called while w stands on the board, so whether w promotes was taken
+// before it was executed (its origin is empty now).
 void remember_promotion(AnaNode& n, const Move& w, const Move& q, int s) {
-    if (is_promotion(n.b, w) && q.m_to == w.m_to) {
+    if (n.w_promotes && q.m_to == w.m_to) {
         n.prom_from = w.m_from;
         n.prom_to = w.m_to;
         n.prom_val = s;
@@ -601,7 +605,8 @@ AnaResult do_ana(Board& b, int depth, const AnaRequest* req) {
             int s = 0;
             bool won = false;
             bool rejected = false;
-            if (is_promotion(b, *w)) {
+            n.w_promotes = is_promotion(b, *w);
+            if (n.w_promotes) {
                 if (n.prom_val >= h && n.prom_from == w->m_from && n.prom_to == w->m_to) {
                     s = n.prom_val;
                     note_reason(n, *w, RC_PROM_BEATEN, s);

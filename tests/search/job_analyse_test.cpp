@@ -82,6 +82,10 @@ TEST(JobAnalyse, DefenderVerdicts) {
         {"k7/8/1QK5/7p/7P/8/8/8 b - -", 2, "Not lost in 63 moves after: "},
         // The only move, Kb8, allows Qe8 mate.
         {"k7/8/1KQ5/8/8/8/8/8 b - -", 1, "Lost always (in at most 1 moves).\n"},
+        // Kh8 is mated at once (a8=Q), Kf8 only in 2: the longest counts.
+        {"6k1/P7/6Q1/8/8/8/8/4K3 b - -", 2, "Lost always (in at most 2 moves).\n"},
+        // In 1, Kf8 escapes.
+        {"6k1/P7/6Q1/8/8/8/8/4K3 b - -", 1, "Not lost in 1 moves after: \tKg8 - f8 \n"},
         // Rxc5 and the rook moves that keep the c-file are escapes.
         {"k7/8/1K6/2Q5/8/8/8/2r5 b - -", 1, "Not lost in 1 moves after: \t"},
     };
