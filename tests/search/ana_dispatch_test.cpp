@@ -8,6 +8,7 @@
 #include <string>
 
 #include "../support/board_setup.h"
+#include "../support/reference_search.h"
 #include "board/board.h"
 #include "board/move_exec.h"
 #include "frame/acm_decision.h"
@@ -36,51 +37,9 @@ Keys keys_of(const Board& b, const Movelist& l) {
     return k;
 }
 
-// Full-width reference: does attacker move m force the job's goal within
-// n moves?  No pruning, no tests, every move of both sides.
-bool ref_wins(Board& b, int n);
-
-bool ref_move_wins(Board& b, const Move& m, int n) {
-    const int att = b.tomove, def = att ^ 1;
-    const bool self = job.job_flags & JF_SELF;
-    const bool mate = job.job_flags & JF_MATE;
-    move_exec(b, m);
-    Movelist replies;
-    bool ok;
-    if (!move_gen(b, &replies)) {
-        ok = !self && ts::king_attacked(b, def) == mate;
-    } else {
-        ok = true;
-        for (const Move* q = replies.ml_first; q && ok; q = q->link) {
-            move_exec(b, *q);
-            if (self && !move_gen(b, nullptr))
-                ok = ts::king_attacked(b, att) == mate;
-            else
-                ok = n > 1 && ref_wins(b, n - 1);
-            move_undo(b);
-        }
-    }
-    move_undo(b);
-    return ok;
-}
-
-bool ref_wins(Board& b, int n) {
-    Movelist mine;
-    move_gen(b, &mine);
-    for (const Move* m = mine.ml_first; m; m = m->link)
-        if (ref_move_wins(b, *m, n)) return true;
-    return false;
-}
-
-// Moves that win within n by the reference.
-Keys ref_keys(Board& b, int n) {
-    Keys k;
-    Movelist mine;
-    move_gen(b, &mine);
-    for (const Move* m = mine.ml_first; m; m = m->link)
-        if (ref_move_wins(b, *m, n)) k.insert(ts::coord_text(b, *m));
-    return k;
-}
+using ts::ref_keys;
+using ts::ref_move_wins;
+using ts::ref_wins;
 
 // Every member of the Board that has a meaning: not the unused part of the
 // undo stack, not the piece index of an empty field.

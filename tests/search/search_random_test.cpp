@@ -17,6 +17,7 @@
 
 #include "../support/board_setup.h"
 #include "../support/corpus.h"
+#include "../support/reference_search.h"
 #include "acm/acm.h"
 #include "acm/acm_flags.h"
 #include "acm/acm_table.h"
@@ -32,63 +33,14 @@ namespace {
 
 using Keys = std::set<std::string>;
 
-// ------------------------------------------------------------ reference
-
-bool goal_mate() { return job.job_flags & JF_MATE; }
-bool self_type() { return job.job_flags & JF_SELF; }
-bool help_type() { return job.job_flags & JF_HELP; }
-
-// The side to move suffers the goal now.
-bool goal_now(const Board& b) { return ts::side_in_check(b) == goal_mate() && !move_gen(b, nullptr); }
-
-bool ref_wins(Board& b, int n);
-
-// Attacker move m reaches the goal within n moves: forced for the direct
-// and self types, with the opponent's help for help play.
-bool ref_move_wins(Board& b, const Move& m, int n) {
-    const int def = b.tomove ^ 1;
-    move_exec(b, m);
-    Movelist replies;
-    bool ok;
-    if (!move_gen(b, &replies)) {
-        ok = !self_type() && !help_type() && ts::king_attacked(b, def) == goal_mate();
-    } else {
-        // Forced play needs every reply answered, help play one.
-        ok = !help_type();
-        for (const Move* q = replies.ml_first; q && ok != help_type(); q = q->link) {
-            move_exec(b, *q);
-            if ((self_type() || help_type()) && goal_now(b))
-                ok = true;
-            else if (self_type() && !move_gen(b, nullptr))
-                ok = false;
-            else
-                ok = n > 1 && ref_wins(b, n - 1);
-            move_undo(b);
-        }
-    }
-    move_undo(b);
-    return ok;
-}
-
-bool ref_wins(Board& b, int n) {
-    Movelist mine;
-    move_gen(b, &mine);
-    for (const Move* m = mine.ml_first; m; m = m->link)
-        if (ref_move_wins(b, *m, n)) return true;
-    return false;
-}
-
-Keys ref_keys(Board& b, int n) {
-    Keys k;
-    Movelist mine;
-    move_gen(b, &mine);
-    for (const Move* m = mine.ml_first; m; m = m->link)
-        if (ref_move_wins(b, *m, n)) k.insert(ts::coord_text(b, *m));
-    return k;
-}
-
-// A self or help attacker that already suffers the goal has won in 0 moves.
-bool ref_won_already(const Board& b) { return (self_type() || help_type()) && goal_now(b); }
+using ts::goal_mate;
+using ts::goal_now;
+using ts::help_type;
+using ts::ref_keys;
+using ts::ref_move_wins;
+using ts::ref_wins;
+using ts::ref_won_already;
+using ts::self_type;
 
 // ------------------------------------------------------- random positions
 
