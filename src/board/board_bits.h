@@ -153,6 +153,13 @@ inline int line_step_to(const Board& b, int F, int j) {
     return line_step_of_diff[F - b.piece[j] + 119];
 }
 
+// Marks the x-ray bit from p on over the empty run and on the first piece
+// after it, stopping before the border.
+inline void xray_to_next_piece(Field* p, int D, uint32_t bit) {
+    for (; p->f_c == C_EMPTY; p += D) p->iatt |= bit;
+    if (p->f_c != C_BORDER) p->iatt |= bit;
+}
+
 // F has just become occupied.  It is now the second piece on the x-ray
 // lines through it, so the fields behind it drop out of those; and the
 // first piece on the direct lines through it, so what was direct behind it
@@ -191,8 +198,7 @@ inline void lines_opened(Board& b, int F) {
         if (D == 0) continue;
         const uint32_t bit = 1u << j;
         Field* p = f + F + D;
-        for (; p->f_c == C_EMPTY; p += D) p->iatt |= bit;
-        if (p->f_c != C_BORDER) p->iatt |= bit;
+        xray_to_next_piece(p, D, bit);
     }
     for (uint32_t s = f[F].datt; s; s &= s - 1) {
         const int j = std::countr_zero(s);
@@ -205,8 +211,7 @@ inline void lines_opened(Board& b, int F) {
             p->iatt ^= bit;
             p->datt |= bit;
         }
-        for (; p->f_c == C_EMPTY; p += D) p->iatt |= bit;
-        if (p->f_c != C_BORDER) p->iatt |= bit;
+        xray_to_next_piece(p, D, bit);
     }
 }
 

@@ -64,6 +64,15 @@ inline void push4(Board& b, int16_t cmd, int f, int j, int c, int g) {
     u[4] = int16_t(g);
 }
 
+// A rook of colour c leaves, or is taken on, field fld: if that is one of
+// its home fields, the right of that side goes, recorded by cmd.
+inline void rook_right_lost(Board& b, int16_t cmd, int c, int fld) {
+    const uint8_t bit = fld == castle_rook[c] ? 1 : fld == castle_rook[c + 2] ? 2 : 0;
+    if (!bit) return;
+    push1(b, cmd, b.b_castle[c]);
+    b.b_castle[c] &= uint8_t(~bit);
+}
+
 // Lifts the piece (j, c, G) from F; F becomes empty.
 template <int G>
 inline void lift_as(Board& b, int F, int j, int c) {
@@ -130,13 +139,7 @@ void exec_as(Board& b, int F, int T, int fig, int i, int c) {
             push1(b, DD_CASTLE, b.b_castle[c]);
             b.b_castle[c] = 0;
         } else if constexpr (G == F_ROOK) {
-            if (F == castle_rook[c]) {
-                push1(b, DD_CASTLE, b.b_castle[c]);
-                b.b_castle[c] &= uint8_t(~1u);
-            } else if (F == castle_rook[c + 2]) {
-                push1(b, DD_CASTLE, b.b_castle[c]);
-                b.b_castle[c] &= uint8_t(~2u);
-            }
+            rook_right_lost(b, DD_CASTLE, c, F);
         }
     }
 
@@ -152,13 +155,7 @@ void exec_as(Board& b, int F, int T, int fig, int i, int c) {
     if (t.f_c != C_EMPTY) {
         const int j = t.f_idx, h = t.f_f;
         if (b.b_castle[o] != 0 && h == F_ROOK) {
-            if (T == castle_rook[o]) {
-                push1(b, DD_CASTLE_OPP, b.b_castle[o]);
-                b.b_castle[o] &= uint8_t(~1u);
-            } else if (T == castle_rook[o + 2]) {
-                push1(b, DD_CASTLE_OPP, b.b_castle[o]);
-                b.b_castle[o] &= uint8_t(~2u);
-            }
+            rook_right_lost(b, DD_CASTLE_OPP, o, T);
         }
         push4(b, DD_SWAP, T, j, o, h);
         if (h == F_PAWN) pawn_bit_clear(b, o, T);

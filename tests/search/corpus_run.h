@@ -152,4 +152,23 @@ inline std::vector<std::string> stable_lines(const std::string& out) {
     return v;
 }
 
+// Runs the problems plainly and with the board consistency check after every
+// move: the checked run must report nothing and print the same.
+inline void expect_same_under_consistency_checks(const std::vector<Problem>& part,
+                                                 const char* tag) {
+    const std::string input = job_input(part);
+    const RunOutput plain = run_kalvo("", input, tag);
+    const RunOutput checked = run_kalvo("-d", input, tag);
+    ASSERT_EQ(plain.status, 0);
+    EXPECT_EQ(checked.status, 0) << checked.err;
+    EXPECT_EQ(checked.err, "");
+    EXPECT_EQ(checked.out.find("PANIC"), std::string::npos);
+    const std::vector<std::string> want = stable_lines(plain.out), got = stable_lines(checked.out);
+    for (size_t i = 0; i < want.size() && i < got.size(); ++i) {
+        ASSERT_EQ(got[i], want[i]) << "output line " << i + 1;
+    }
+    EXPECT_EQ(got.size(), want.size());
+    EXPECT_EQ(parse_verdicts(checked.out, part).size(), part.size());
+}
+
 }  // namespace corpus

@@ -35,19 +35,7 @@ TEST(Corpus, ConsistencyChecksAtEveryMoveFindNothing) {
     for (size_t i = 0; i < ps.size(); ++i)
         if (i % 5 == 0) part.push_back(ps[i]);
     ASSERT_GT(part.size(), 20u);
-    const std::string input = job_input(part);
-    const RunOutput plain = run_kalvo("", input, "same");
-    const RunOutput checked = run_kalvo("-d", input, "same");
-    ASSERT_EQ(plain.status, 0);
-    EXPECT_EQ(checked.status, 0) << checked.err;
-    EXPECT_EQ(checked.err, "");
-    EXPECT_EQ(checked.out.find("PANIC"), std::string::npos);
-    const std::vector<std::string> want = stable_lines(plain.out), got = stable_lines(checked.out);
-    for (size_t i = 0; i < want.size() && i < got.size(); ++i) {
-        ASSERT_EQ(got[i], want[i]) << "output line " << i + 1;
-    }
-    EXPECT_EQ(got.size(), want.size());
-    EXPECT_EQ(parse_verdicts(checked.out, part).size(), part.size());
+    expect_same_under_consistency_checks(part, "same");
 }
 
 }  // namespace

@@ -53,15 +53,7 @@ TEST(HelpCorpus, ConsistencyChecksFindNothing) {
     for (size_t i = 0; i < ps.size(); ++i)
         if (i % 3 == 0 && (ps[i].depth <= 2 || i % 15 == 0)) part.push_back(ps[i]);
     ASSERT_GT(part.size(), 20u);
-    const std::string input = job_input(part);
-    const RunOutput plain = run_kalvo("", input, "help_plain");
-    const RunOutput checked = run_kalvo("-d", input, "help_checked");
-    ASSERT_EQ(plain.status, 0);
-    EXPECT_EQ(checked.status, 0) << checked.err;
-    EXPECT_EQ(checked.err, "");
-    EXPECT_EQ(checked.out.find("PANIC"), std::string::npos);
-    EXPECT_EQ(stable_lines(checked.out), stable_lines(plain.out));
-    EXPECT_EQ(parse_verdicts(checked.out, part).size(), part.size());
+    expect_same_under_consistency_checks(part, "help");
 }
 
 }  // namespace
