@@ -56,7 +56,9 @@ int main(int argc, char** argv) {
     std::string line;
     while (std::getline(in, line)) {
         const std::string type = json_string(line, "type");
-        const int jt = type == "helpmate" ? JT_HELPMATE : type == "helpstalemate" ? JT_HELPSTALE : -1;
+        const int jt = type == "helpmate"        ? JT_HELPMATE
+                       : type == "helpstalemate" ? JT_HELPSTALE
+                                                 : -1;
         if (jt < 0 || json_depth(line) != BENCH_DEPTH) continue;
         board_clear(b);
         if (!fen_read(json_string(line, "fen").c_str(), b)) return 1;
@@ -66,7 +68,8 @@ int main(int argc, char** argv) {
         const uint32_t moves0 = exec_count;
         const auto t0 = std::chrono::steady_clock::now();
         const AnaResult r = ana_dispatch(b, BENCH_DEPTH, &sol, nullptr, nullptr);
-        const double secs = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+        const double secs =
+            std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
         Tally& t = by_type[jt - JT_HELPMATE];
         t.secs += secs;
         if (secs > t.slowest) t.slowest = secs;

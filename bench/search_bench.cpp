@@ -38,9 +38,8 @@ int main(int argc, char** argv) {
                     t.moves, t.secs);
         all.add(t);
     }
-    std::printf("total:     %3d jobs, %3d solved, %10u moves, %8.3f s, %.2f M moves/s\n",
-                all.jobs, all.solved, all.moves, all.secs,
-                all.secs > 0 ? all.moves / all.secs / 1e6 : 0.0);
+    std::printf("total:     %3d jobs, %3d solved, %10u moves, %8.3f s, %.2f M moves/s\n", all.jobs,
+                all.solved, all.moves, all.secs, all.secs > 0 ? all.moves / all.secs / 1e6 : 0.0);
     std::printf("signature: %u\n", all.moves);
     return 0;
 }

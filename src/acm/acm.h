@@ -13,8 +13,8 @@ struct AcmNode {
     uint32_t hash;       // hash of the key; 0 marks an empty slot
     uint32_t packed[8];  // copy of b_packed
     uint16_t xkey;       // side to move, e.p. target, castling rights
-    uint8_t info;        // 2 x d + s: s = 1 solved in d moves, s = 0 fails within d; 0 = nothing known
-    uint8_t refs;        // pin count; a pinned node is never evicted
+    uint8_t info;  // 2 x d + s: s = 1 solved in d moves, s = 0 fails within d; 0 = nothing known
+    uint8_t refs;  // pin count; a pinned node is never evicted
 };
 static_assert(sizeof(AcmNode) == 40);
 

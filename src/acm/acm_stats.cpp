@@ -68,7 +68,8 @@ void print_info_table() {
         for (int c = 0; c < 4; ++c) any = any || cols[c][2 * j] || cols[c][2 * j + 1];
         if (!any) continue;
         std::printf("%4d   ", j);
-        for (int c = 0; c < 4; ++c) std::printf(" %*lu", width[0][c], (unsigned long)cols[c][2 * j]);
+        for (int c = 0; c < 4; ++c)
+            std::printf(" %*lu", width[0][c], (unsigned long)cols[c][2 * j]);
         std::printf("   ");
         for (int c = 0; c < 4; ++c)
             if (show[1][c]) std::printf(" %*lu", width[1][c], (unsigned long)cols[c][2 * j + 1]);

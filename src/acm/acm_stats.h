@@ -6,17 +6,17 @@
 constexpr int ACM_INFOS = 256;  // info values 0..255
 
 struct AcmStats {
-    uint32_t searches, snoops;          // acm_search, acm_snoop calls
-    uint32_t found_search, found_snoop; // hits
-    uint32_t compared;                  // full key comparisons (hash and xkey matched)
+    uint32_t searches, snoops;           // acm_search, acm_snoop calls
+    uint32_t found_search, found_snoop;  // hits
+    uint32_t compared;                   // full key comparisons (hash and xkey matched)
     uint32_t created, evicted;
-    uint32_t made[ACM_INFOS];           // notes that raised a node to v
-    uint32_t used[ACM_INFOS];           // answers taken from the memory as v
-    uint32_t upgr[ACM_INFOS];           // raises away from a non-zero v
-    uint32_t forg[ACM_INFOS];           // evictions of a node holding v
-    double cost[ACM_INFOS];             // summed cost of the notes that made v
-    int ppp_threshold;                  // -p: smallest solution value still printed
-    int ppp_count;                      // -p: positions printed at the threshold
+    uint32_t made[ACM_INFOS];  // notes that raised a node to v
+    uint32_t used[ACM_INFOS];  // answers taken from the memory as v
+    uint32_t upgr[ACM_INFOS];  // raises away from a non-zero v
+    uint32_t forg[ACM_INFOS];  // evictions of a node holding v
+    double cost[ACM_INFOS];    // summed cost of the notes that made v
+    int ppp_threshold;         // -p: smallest solution value still printed
+    int ppp_count;             // -p: positions printed at the threshold
 };
 extern AcmStats acm_stats;
 

@@ -41,17 +41,17 @@ struct Field {
 
 struct Board {
     Field b_f[BOARD_FIELDS];
-    int8_t tomove;            // colour to move
-    int16_t b_ep;             // field of the pawn that just double-stepped, -1 none
-    uint8_t b_castle[2];      // bit 1 = O-O, bit 2 = O-O-O still allowed
-    int16_t piece[32];        // field of each piece index, -1 if not on the board
-    int8_t max_piece[2];      // slots handed out per colour
-    int8_t b_cnt[2];          // pieces on the board per colour
-    uint8_t b_fig[8];         // per rank: bit f = file f occupied
-    uint8_t b_bau[2][8];      // per colour and rank: bit f = pawn on file f
+    int8_t tomove;                    // colour to move
+    int16_t b_ep;                     // field of the pawn that just double-stepped, -1 none
+    uint8_t b_castle[2];              // bit 1 = O-O, bit 2 = O-O-O still allowed
+    int16_t piece[32];                // field of each piece index, -1 if not on the board
+    int8_t max_piece[2];              // slots handed out per colour
+    int8_t b_cnt[2];                  // pieces on the board per colour
+    uint8_t b_fig[8];                 // per rank: bit f = file f occupied
+    uint8_t b_bau[2][8];              // per colour and rank: bit f = pawn on file f
     alignas(4) uint8_t b_packed[32];  // 64 four-bit codes, the memory key
-    int8_t fig_cnt[2][6];     // per colour and figure
-    int b_usp;                // index into b_undo of the top word; UNDO_WORDS = empty
+    int8_t fig_cnt[2][6];             // per colour and figure
+    int b_usp;                        // index into b_undo of the top word; UNDO_WORDS = empty
     int16_t b_undo[UNDO_WORDS];
 };
 

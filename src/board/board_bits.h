@@ -124,13 +124,13 @@ inline void pattern(Field* f, int F, int c, int g, int i) {
     Field* const at = f + F;
     const uint32_t bit = 1u << i;
     switch (g) {
-    case F_PAWN: pattern_of<Set, F_PAWN>(at, c, bit); return;
-    case F_KNIGHT: pattern_of<Set, F_KNIGHT>(at, c, bit); return;
-    case F_BISHOP: pattern_of<Set, F_BISHOP>(at, c, bit); return;
-    case F_ROOK: pattern_of<Set, F_ROOK>(at, c, bit); return;
-    case F_QUEEN: pattern_of<Set, F_QUEEN>(at, c, bit); return;
-    case F_KING: pattern_of<Set, F_KING>(at, c, bit); return;
-    default: return;
+        case F_PAWN: pattern_of<Set, F_PAWN>(at, c, bit); return;
+        case F_KNIGHT: pattern_of<Set, F_KNIGHT>(at, c, bit); return;
+        case F_BISHOP: pattern_of<Set, F_BISHOP>(at, c, bit); return;
+        case F_ROOK: pattern_of<Set, F_ROOK>(at, c, bit); return;
+        case F_QUEEN: pattern_of<Set, F_QUEEN>(at, c, bit); return;
+        case F_KING: pattern_of<Set, F_KING>(at, c, bit); return;
+        default: return;
     }
 }
 

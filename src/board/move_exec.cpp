@@ -104,13 +104,13 @@ inline void place_as(Board& b, int F, int j, int c) {
 template <class Fn>
 inline void with_figure(int g, Fn fn) {
     switch (g) {
-    case F_PAWN: fn(std::integral_constant<int, F_PAWN>{}); return;
-    case F_KNIGHT: fn(std::integral_constant<int, F_KNIGHT>{}); return;
-    case F_BISHOP: fn(std::integral_constant<int, F_BISHOP>{}); return;
-    case F_ROOK: fn(std::integral_constant<int, F_ROOK>{}); return;
-    case F_QUEEN: fn(std::integral_constant<int, F_QUEEN>{}); return;
-    case F_KING: fn(std::integral_constant<int, F_KING>{}); return;
-    default: panic("move: figure %d", g);
+        case F_PAWN: fn(std::integral_constant<int, F_PAWN>{}); return;
+        case F_KNIGHT: fn(std::integral_constant<int, F_KNIGHT>{}); return;
+        case F_BISHOP: fn(std::integral_constant<int, F_BISHOP>{}); return;
+        case F_ROOK: fn(std::integral_constant<int, F_ROOK>{}); return;
+        case F_QUEEN: fn(std::integral_constant<int, F_QUEEN>{}); return;
+        case F_KING: fn(std::integral_constant<int, F_KING>{}); return;
+        default: panic("move: figure %d", g);
     }
 }
 inline void lift(Board& b, int F, int j, int c, int g) {
@@ -241,7 +241,8 @@ void move_undo(Board& b) {
     const int top = b.b_usp;
     // An empty stack or a length word pointing outside the stack is as
     // corrupt as a bad command; refuse it before reading beyond the record.
-    if (top >= UNDO_WORDS) panic("move_undo: size error, %x %x", unsigned(top), unsigned(UNDO_WORDS));
+    if (top >= UNDO_WORDS)
+        panic("move_undo: size error, %x %x", unsigned(top), unsigned(UNDO_WORDS));
     const int16_t* u = b.b_undo;
     const int end = top + u[top];
     if (end <= top || end > UNDO_WORDS)
@@ -270,61 +271,61 @@ void move_undo(Board& b) {
         static constexpr int8_t words[9] = {0, 0, 1, 2, 2, 2, 2, 5, 5};
         if (cmd >= DD_EP_SET && cmd <= DD_SWAP && p + words[cmd] > end) break;
         switch (cmd) {
-        case DD_EP_SET:
-            b.b_ep = -1;
-            p += 1;
-            break;
-        case DD_EP_CLEAR:
-            b.b_ep = u[p + 1];
-            p += 2;
-            break;
-        case DD_CASTLE:
-            b.b_castle[b.tomove] = uint8_t(u[p + 1]);
-            p += 2;
-            break;
-        case DD_CASTLE_OPP:
-            b.b_castle[b.tomove ^ 1] = uint8_t(u[p + 1]);
-            p += 2;
-            break;
-        case DD_PUT: {
-            const int f = u[p + 1];
-            const Field& x = b.b_f[f];
-            const int d = x.f_c, h = x.f_f, j = x.f_idx;
-            --b.b_cnt[d];
-            --b.fig_cnt[d][h];
-            lift(b, f, j, d, h);
-            p += 2;
-            break;
-        }
-        case DD_TAKE: {
-            const int f = u[p + 1], j = u[p + 2], d = u[p + 3], h = u[p + 4];
-            ++b.b_cnt[d];
-            ++b.fig_cnt[d][h];
-            place(b, f, j, d, h);
-            p += 5;
-            break;
-        }
-        case DD_SWAP: {
-            const int f = u[p + 1], j = u[p + 2], d = u[p + 3], h = u[p + 4];
-            Field& x = b.b_f[f];
-            const int d0 = x.f_c, h0 = x.f_f, j0 = x.f_idx;
-            --b.b_cnt[d0];
-            --b.fig_cnt[d0][h0];
-            if (h0 == F_PAWN) pawn_bit_clear(b, d0, f);
-            swap_piece_inline(b, f, j, d, h);
-            b.piece[j0] = -1;
-            b.piece[j] = int16_t(f);
-            x.f_idx = int8_t(j);
-            x.f_c = int8_t(d);
-            x.f_f = int8_t(h);
-            if (h == F_PAWN) pawn_bit_set(b, d, f);
-            ++b.b_cnt[d];
-            ++b.fig_cnt[d][h];
-            packed_store(b, f, packed_code(h, d));
-            p += 5;
-            break;
-        }
-        default: panic("move_undo: DDcmd %d", cmd);
+            case DD_EP_SET:
+                b.b_ep = -1;
+                p += 1;
+                break;
+            case DD_EP_CLEAR:
+                b.b_ep = u[p + 1];
+                p += 2;
+                break;
+            case DD_CASTLE:
+                b.b_castle[b.tomove] = uint8_t(u[p + 1]);
+                p += 2;
+                break;
+            case DD_CASTLE_OPP:
+                b.b_castle[b.tomove ^ 1] = uint8_t(u[p + 1]);
+                p += 2;
+                break;
+            case DD_PUT: {
+                const int f = u[p + 1];
+                const Field& x = b.b_f[f];
+                const int d = x.f_c, h = x.f_f, j = x.f_idx;
+                --b.b_cnt[d];
+                --b.fig_cnt[d][h];
+                lift(b, f, j, d, h);
+                p += 2;
+                break;
+            }
+            case DD_TAKE: {
+                const int f = u[p + 1], j = u[p + 2], d = u[p + 3], h = u[p + 4];
+                ++b.b_cnt[d];
+                ++b.fig_cnt[d][h];
+                place(b, f, j, d, h);
+                p += 5;
+                break;
+            }
+            case DD_SWAP: {
+                const int f = u[p + 1], j = u[p + 2], d = u[p + 3], h = u[p + 4];
+                Field& x = b.b_f[f];
+                const int d0 = x.f_c, h0 = x.f_f, j0 = x.f_idx;
+                --b.b_cnt[d0];
+                --b.fig_cnt[d0][h0];
+                if (h0 == F_PAWN) pawn_bit_clear(b, d0, f);
+                swap_piece_inline(b, f, j, d, h);
+                b.piece[j0] = -1;
+                b.piece[j] = int16_t(f);
+                x.f_idx = int8_t(j);
+                x.f_c = int8_t(d);
+                x.f_f = int8_t(h);
+                if (h == F_PAWN) pawn_bit_set(b, d, f);
+                ++b.b_cnt[d];
+                ++b.fig_cnt[d][h];
+                packed_store(b, f, packed_code(h, d));
+                p += 5;
+                break;
+            }
+            default: panic("move_undo: DDcmd %d", cmd);
         }
     }
     if (p != end) panic("move_undo: size error, %x %x", unsigned(p), unsigned(end));

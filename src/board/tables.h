@@ -5,8 +5,8 @@
 
 // dir_tab 0..7: line directions (0..3 orthogonal, 4..7 diagonal);
 // 8..15: knight jumps.
-inline constexpr int dir_tab[16] = {1, -1, 16, -16, 17, -17, -15, 15,
-                                    14, -18, 31, -33, 33, -31, 18, -14};
+inline constexpr int dir_tab[16] = {1,  -1,  16, -16, 17, -17, -15, 15,
+                                    14, -18, 31, -33, 33, -31, 18,  -14};
 
 inline constexpr int pawn_fwd[2] = {16, -16};
 inline constexpr int pawn_att[2][2] = {{17, 15}, {-15, -17}};
@@ -43,7 +43,6 @@ constexpr std::array<uint8_t, 4096> make_ntz12() {
 inline constexpr std::array<uint8_t, 4096> ntz12 = make_ntz12();
 static_assert(ntz12[0] == 12 && ntz12[1] == 0 && ntz12[2048] == 11 && ntz12[0x0a8] == 3);
 
-
 // field_of64[p]: field index of square p (0 = a1 .. 63 = h8).
 constexpr std::array<int16_t, 64> make_field_of64() {
     std::array<int16_t, 64> t{};
@@ -69,13 +68,13 @@ constexpr bool hits(int fig, int dx, int dy) {
     bool diag = ax == ay && ax <= 7;
     bool ortho = (ax == 0 || ay == 0) && imax(ax, ay) <= 7;
     switch (fig) {
-    case 0: return ax == 1 && ay == 1;
-    case 1: return (ax == 1 && ay == 2) || (ax == 2 && ay == 1);
-    case 2: return diag;
-    case 3: return ortho;
-    case 4: return diag || ortho;
-    case 5: return ax <= 1 && ay <= 1;
-    default: return false;
+        case 0: return ax == 1 && ay == 1;
+        case 1: return (ax == 1 && ay == 2) || (ax == 2 && ay == 1);
+        case 2: return diag;
+        case 3: return ortho;
+        case 4: return diag || ortho;
+        case 5: return ax <= 1 && ay <= 1;
+        default: return false;
     }
 }
 }  // namespace area_detail
@@ -90,8 +89,7 @@ constexpr std::array<std::array<uint16_t, 239>, 6> make_area_cover() {
             for (int dx = -7; dx <= 7; ++dx) {
                 int d = 16 * dy + dx;
                 if (d == 0) continue;
-                if (fig == 5 && area_detail::iabs(dx) <= 1 && area_detail::iabs(dy) <= 1)
-                    continue;
+                if (fig == 5 && area_detail::iabs(dx) <= 1 && area_detail::iabs(dy) <= 1) continue;
                 uint16_t bits = 0;
                 for (int i = 0; i < 9; ++i)
                     if (area_detail::hits(fig, sq_dx[i] - dx, sq_dy[i] - dy))

@@ -24,7 +24,7 @@ namespace {
 constexpr int king_steps[8] = {1, -1, 16, -16, 17, -17, -15, 15};
 
 // The scratch copies are large; one of each for the whole run.
-Board shown;   // the Board as it was, for the report
+Board shown;     // the Board as it was, for the report
 Board consumed;  // attack sets are cleared here as they are matched
 
 void stage_end(bool fatal) {
@@ -142,42 +142,42 @@ void check_attacks(const Board& b) {
         const uint32_t bit = 1u << j;
         if ((c == 0 || c == 1) && g >= 0 && g <= 5) ++figs[c][g];
         switch (g) {
-        case F_PAWN:
-            for (int d : pawn_att[c & 1])
-                if (f[F + d].f_c != C_BORDER) consume_datt(f[F + d], bit);
-            break;
-        case F_KNIGHT:
-            for (int n = 8; n < 16; ++n)
-                if (f[F + dir_tab[n]].f_c != C_BORDER) consume_datt(f[F + dir_tab[n]], bit);
-            break;
-        case F_KING:
-            for (int d : king_steps)
-                if (f[F + d].f_c != C_BORDER) consume_datt(f[F + d], bit);
-            break;
-        case F_BISHOP:
-        case F_ROOK:
-        case F_QUEEN: {
-            const int first = g == F_BISHOP ? 4 : 0, last = g == F_ROOK ? 4 : 8;
-            for (int n = first; n < last; ++n) {
-                const int D = dir_tab[n];
-                int P = F + D;
-                bool blocked = false;
-                for (; f[P].f_c != C_BORDER; P += D) {
-                    consume_datt(f[P], bit);
-                    if (f[P].f_c != C_EMPTY) {
-                        blocked = true;
-                        break;
+            case F_PAWN:
+                for (int d : pawn_att[c & 1])
+                    if (f[F + d].f_c != C_BORDER) consume_datt(f[F + d], bit);
+                break;
+            case F_KNIGHT:
+                for (int n = 8; n < 16; ++n)
+                    if (f[F + dir_tab[n]].f_c != C_BORDER) consume_datt(f[F + dir_tab[n]], bit);
+                break;
+            case F_KING:
+                for (int d : king_steps)
+                    if (f[F + d].f_c != C_BORDER) consume_datt(f[F + d], bit);
+                break;
+            case F_BISHOP:
+            case F_ROOK:
+            case F_QUEEN: {
+                const int first = g == F_BISHOP ? 4 : 0, last = g == F_ROOK ? 4 : 8;
+                for (int n = first; n < last; ++n) {
+                    const int D = dir_tab[n];
+                    int P = F + D;
+                    bool blocked = false;
+                    for (; f[P].f_c != C_BORDER; P += D) {
+                        consume_datt(f[P], bit);
+                        if (f[P].f_c != C_EMPTY) {
+                            blocked = true;
+                            break;
+                        }
+                    }
+                    if (!blocked) continue;
+                    for (P += D; f[P].f_c != C_BORDER; P += D) {
+                        consume_iatt(f[P], bit);
+                        if (f[P].f_c != C_EMPTY) break;
                     }
                 }
-                if (!blocked) continue;
-                for (P += D; f[P].f_c != C_BORDER; P += D) {
-                    consume_iatt(f[P], bit);
-                    if (f[P].f_c != C_EMPTY) break;
-                }
+                break;
             }
-            break;
-        }
-        default: break;
+            default: break;
         }
     }
     for (int g = 0; g < 6; ++g) {
@@ -244,8 +244,8 @@ void board_dump(const Board& b) {
     std::printf("pacb ");
     for (int w = 0; w < 8; ++w) {
         const uint8_t* q = b.b_packed + 4 * w;
-        const unsigned long word = q[0] | (unsigned long)q[1] << 8 | (unsigned long)q[2] << 16 |
-                                   (unsigned long)q[3] << 24;
+        const unsigned long word =
+            q[0] | (unsigned long)q[1] << 8 | (unsigned long)q[2] << 16 | (unsigned long)q[3] << 24;
         std::printf(" %08lx", word);
     }
     std::printf("\n");
@@ -261,9 +261,11 @@ void board_dump(const Board& b) {
             std::printf(" %d/%-2d/%2d", x.f_c, x.f_f, x.f_idx);
         }
         std::printf("\n    ");
-        for (int fl = 0; fl < 8; ++fl) std::printf("%8lx", (unsigned long)b.b_f[field_at(fl, r)].datt);
+        for (int fl = 0; fl < 8; ++fl)
+            std::printf("%8lx", (unsigned long)b.b_f[field_at(fl, r)].datt);
         std::printf("\n    ");
-        for (int fl = 0; fl < 8; ++fl) std::printf("%8lx", (unsigned long)b.b_f[field_at(fl, r)].iatt);
+        for (int fl = 0; fl < 8; ++fl)
+            std::printf("%8lx", (unsigned long)b.b_f[field_at(fl, r)].iatt);
         std::printf("\n");
     }
 }

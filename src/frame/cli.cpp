@@ -81,59 +81,57 @@ long number_arg(const char* s) {
 // Applies one letter without argument; false for an unknown letter.
 bool apply_flag(char c) {
     switch (c) {
-    case '2': opt.mate2_heuristic = false; break;
-    case 'A': opt.anti_disabled = true; break;
-    case 'a': opt.answer_heuristic = false; break;
-    case 'f': opt.fac_heuristic = false; break;
-    case 'b':
-        // Bulk output carries no refutation table unless -r toggles it back.
-        ++opt.bulk;
-        opt.refu_suppress = !opt.refu_suppress;
-        break;
-    case 'c': opt.check_only = true; break;
-    case 'd': ++opt.debug; break;
-    case 'D': ++opt.special_debug; break;
-    case 'e': ++opt.e_level; break;
-    case 'g': opt.gen_test = true; break;
-    case 'h': ++opt.h_level; break;
-    case 'l': ++opt.print_depth; break;
-    case 'L': opt.print_depth = 63; break;
-    case 'm': opt.adaptive_memory = false; break;
-    case 'o': ++opt.o_level; break;
-    case 'p': ++opt.ppp_level; break;
-    case 'Q':
-        // Unset (999) and the top value 127 both wrap to 0.
-        opt.restrict_level = (opt.restrict_level == 999 || opt.restrict_level == 127)
-                                 ? 0
-                                 : opt.restrict_level + 1;
-        break;
-    case 'r': opt.refu_suppress = true; break;
-    case 's': ++opt.stats; break;
-    case 'S': opt.long_opt = true; break;
-    case 't': ++opt.trace; break;
-    case 'T': opt.trace = 63; break;
-    case 'u': ++opt.dual; break;
-    case 'U': opt.dual = 999; break;
-    case 'x': opt.defender_first = true; break;
-    case '?': usage(0);
-    case 'V':
-        banner_print();
-        fatal_exit(0);
-    default: return false;
+        case '2': opt.mate2_heuristic = false; break;
+        case 'A': opt.anti_disabled = true; break;
+        case 'a': opt.answer_heuristic = false; break;
+        case 'f': opt.fac_heuristic = false; break;
+        case 'b':
+            // Bulk output carries no refutation table unless -r toggles it back.
+            ++opt.bulk;
+            opt.refu_suppress = !opt.refu_suppress;
+            break;
+        case 'c': opt.check_only = true; break;
+        case 'd': ++opt.debug; break;
+        case 'D': ++opt.special_debug; break;
+        case 'e': ++opt.e_level; break;
+        case 'g': opt.gen_test = true; break;
+        case 'h': ++opt.h_level; break;
+        case 'l': ++opt.print_depth; break;
+        case 'L': opt.print_depth = 63; break;
+        case 'm': opt.adaptive_memory = false; break;
+        case 'o': ++opt.o_level; break;
+        case 'p': ++opt.ppp_level; break;
+        case 'Q':
+            // Unset (999) and the top value 127 both wrap to 0.
+            opt.restrict_level = (opt.restrict_level == 999 || opt.restrict_level == 127)
+                                     ? 0
+                                     : opt.restrict_level + 1;
+            break;
+        case 'r': opt.refu_suppress = true; break;
+        case 's': ++opt.stats; break;
+        case 'S': opt.long_opt = true; break;
+        case 't': ++opt.trace; break;
+        case 'T': opt.trace = 63; break;
+        case 'u': ++opt.dual; break;
+        case 'U': opt.dual = 999; break;
+        case 'x': opt.defender_first = true; break;
+        case '?': usage(0);
+        case 'V': banner_print(); fatal_exit(0);
+        default: return false;
     }
     return true;
 }
 
 void apply_number(char c, long v) {
     switch (c) {
-    case 'E': opt.e_level = v; break;
-    case 'G': opt.tree_width = v; break;
-    case 'H': opt.h_level = v; break;
-    case 'M': opt.mem_mb = v; break;
-    case 'O': opt.o_level = v; break;
-    case 'Z': opt.default_depth = v; break;
-    case 'z': opt.depth_override = v; break;
-    default: panic("option -%c without number", c);
+        case 'E': opt.e_level = v; break;
+        case 'G': opt.tree_width = v; break;
+        case 'H': opt.h_level = v; break;
+        case 'M': opt.mem_mb = v; break;
+        case 'O': opt.o_level = v; break;
+        case 'Z': opt.default_depth = v; break;
+        case 'z': opt.depth_override = v; break;
+        default: panic("option -%c without number", c);
     }
 }
 
@@ -226,7 +224,7 @@ int options_scan(int n, const char* const* words, int start, bool* ended_by_dash
                 if (*p) {  // -M64: the rest of the word, which ends it
                     arg = p;
                     p += std::strlen(p);
-                } else {   // -M 64: the whole next word
+                } else {  // -M 64: the whole next word
                     if (i >= n) option_error("Missing argument for option -%c\n", c);
                     arg = words[i++];
                 }

@@ -28,9 +28,9 @@ struct RunClock {
     bool started = false;
     long long last_secs = 0;
     long long last_ms = 0;
-    int have = 0;       // HAVE_* bits of the last reading
-    double acc = 0;     // accumulated seconds
-    int kinds = 0;      // CLOCK_* bits
+    int have = 0;    // HAVE_* bits of the last reading
+    double acc = 0;  // accumulated seconds
+    int kinds = 0;   // CLOCK_* bits
     double job_start = 0;
 };
 

@@ -97,9 +97,7 @@ void job_run(Board& b, int n, EpdRecord* e, Movelist& sol) {
     }
 
     bool with_refu = !opt.refu_suppress && !(job.job_flags & JF_HELP);
-    JobRun r = {n,       &sol, nullptr, with_refu ? &job_refu : nullptr,
-                e,       0,    0,       exec_count,
-                0};
+    JobRun r = {n, &sol, nullptr, with_refu ? &job_refu : nullptr, e, 0, 0, exec_count, 0};
 
     if (opt.bulk == 0) {
         piece_list(b);
@@ -180,7 +178,8 @@ AnaResult defender_analysis(Board& b, JobRun& r, int n) {
     AnaResult result;
     if (!move_gen(b, &firsts)) {
         const int me = b.tomove;
-        const bool in_check = b.b_f[b.piece[me * 16 + KING_IDX]].datt & (0xffffu << (16 * (me ^ 1)));
+        const bool in_check =
+            b.b_f[b.piece[me * 16 + KING_IDX]].datt & (0xffffu << (16 * (me ^ 1)));
         const bool mate_goal = job.job_flags & JF_MATE;
         result = !(job.job_flags & JF_FIRST_TARGET) && in_check == mate_goal ? 1 : ANA_NEVER;
     } else {

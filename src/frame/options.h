@@ -4,32 +4,32 @@
 #pragma once
 
 struct Options {
-    bool mate2_heuristic = true;    // -2 clears
-    bool anti_disabled = false;     // -A sets
-    bool answer_heuristic = true;   // -a clears
-    bool fac_heuristic = true;      // -f clears
-    int bulk = 0;                   // -b level
-    bool check_only = false;        // -c
-    int debug = 0;                  // -d level
-    int special_debug = 0;          // -D level
-    long e_level = 0;               // -e level, -E N
-    bool gen_test = false;          // -g
-    long tree_width = 0;            // -G N
-    long h_level = 0;               // -h level, -H N (read by nothing)
-    int print_depth = 0;            // -l level, -L = 63
-    bool adaptive_memory = true;    // -m clears
-    long mem_mb = -1;               // -M N, -1 = built-in default
-    long o_level = 0;               // -o level, -O N (read by nothing)
-    int ppp_level = 0;              // -p level
-    int restrict_level = 999;       // -Q: unset 999, then 0..127
-    bool refu_suppress = false;     // -r (toggled by -b)
-    int stats = 0;                  // -s level
-    bool long_opt = false;          // -S
-    int trace = 0;                  // -t level, -T = 63
-    int dual = 0;                   // -u level, -U = 999
-    bool defender_first = false;    // -x
-    long depth_override = 0;        // -z N
-    long default_depth = 5;         // -Z N
+    bool mate2_heuristic = true;   // -2 clears
+    bool anti_disabled = false;    // -A sets
+    bool answer_heuristic = true;  // -a clears
+    bool fac_heuristic = true;     // -f clears
+    int bulk = 0;                  // -b level
+    bool check_only = false;       // -c
+    int debug = 0;                 // -d level
+    int special_debug = 0;         // -D level
+    long e_level = 0;              // -e level, -E N
+    bool gen_test = false;         // -g
+    long tree_width = 0;           // -G N
+    long h_level = 0;              // -h level, -H N (read by nothing)
+    int print_depth = 0;           // -l level, -L = 63
+    bool adaptive_memory = true;   // -m clears
+    long mem_mb = -1;              // -M N, -1 = built-in default
+    long o_level = 0;              // -o level, -O N (read by nothing)
+    int ppp_level = 0;             // -p level
+    int restrict_level = 999;      // -Q: unset 999, then 0..127
+    bool refu_suppress = false;    // -r (toggled by -b)
+    int stats = 0;                 // -s level
+    bool long_opt = false;         // -S
+    int trace = 0;                 // -t level, -T = 63
+    int dual = 0;                  // -u level, -U = 999
+    bool defender_first = false;   // -x
+    long depth_override = 0;       // -z N
+    long default_depth = 5;        // -Z N
 };
 
 // Input and output languages: process-wide, kept from job to job.

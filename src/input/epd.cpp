@@ -233,15 +233,12 @@ EpdReadResult epd_read(EpdRecord& e, const char* line) {
     epd_clear(e);
     const char* p = skip_blanks(line);
     switch (*p) {
-        case '\0': case '#':
-            return EPD_NO_POSITION;
-        case '%': case ';':
-            std::printf("%s\n", line);
-            return EPD_NO_POSITION;
-        case '.':
-            return EPD_END;
-        default:
-            break;
+        case '\0':
+        case '#': return EPD_NO_POSITION;
+        case '%':
+        case ';': std::printf("%s\n", line); return EPD_NO_POSITION;
+        case '.': return EPD_END;
+        default: break;
     }
     p = read_field(p, e.e_board, EPD_BOARD_LEN, "board");
     p = read_field(p, e.e_tomove, EPD_COLOUR_LEN, "side to move");

@@ -5,9 +5,9 @@
 #include "board/board.h"
 #include "movegen/movelist.h"
 
-constexpr int EPD_MAX_OPS = 60;      // operations per record
-constexpr int EPD_TEXT_MAX = 4096;   // operand text, one end mark per text included
-constexpr int EPD_BOARD_LEN = 80;    // longer fields and opcodes are cut silently
+constexpr int EPD_MAX_OPS = 60;     // operations per record
+constexpr int EPD_TEXT_MAX = 4096;  // operand text, one end mark per text included
+constexpr int EPD_BOARD_LEN = 80;   // longer fields and opcodes are cut silently
 constexpr int EPD_COLOUR_LEN = 1;
 constexpr int EPD_CASTLE_LEN = 4;
 constexpr int EPD_EP_LEN = 2;

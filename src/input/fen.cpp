@@ -115,11 +115,16 @@ bool castle_range(const char* s, const char* e, Board& b) {
     for (; s < e; ++s) {
         char c = *s;
         if (c == '-') continue;
-        if (c == 'K') b.b_castle[C_WHITE] |= 1;
-        else if (c == queen) b.b_castle[C_WHITE] |= 2;
-        else if (c == 'k') b.b_castle[C_BLACK] |= 1;
-        else if (c == queen_lower) b.b_castle[C_BLACK] |= 2;
-        else break;
+        if (c == 'K')
+            b.b_castle[C_WHITE] |= 1;
+        else if (c == queen)
+            b.b_castle[C_WHITE] |= 2;
+        else if (c == 'k')
+            b.b_castle[C_BLACK] |= 1;
+        else if (c == queen_lower)
+            b.b_castle[C_BLACK] |= 2;
+        else
+            break;
     }
     if (!rest_empty(s, e)) return fail("garbage after FEN castle info");
     return true;
@@ -132,9 +137,12 @@ bool ep_range(const char* s, const char* e, Board& b) {
         int fld = square_read(s, e);
         if (fld < 0) return fail("bad FEN e.p. info");
         int rank = field_rank(fld);
-        if (rank == 2) b.b_ep = int16_t(fld + 16);
-        else if (rank == 5) b.b_ep = int16_t(fld - 16);
-        else return fail("bad FEN e.p. info");
+        if (rank == 2)
+            b.b_ep = int16_t(fld + 16);
+        else if (rank == 5)
+            b.b_ep = int16_t(fld - 16);
+        else
+            return fail("bad FEN e.p. info");
         s += 2;
     }
     if (!rest_empty(s, e)) return fail("garbage after FEN ep info");

@@ -1,8 +1,8 @@
 // The current job: type, flags, depth and analysis mode.
 #pragma once
 
-constexpr int JT_MATE = 0, JT_STALE = 1, JT_SELFMATE = 2, JT_SELFSTALE = 3,
-              JT_HELPMATE = 4, JT_HELPSTALE = 5;
+constexpr int JT_MATE = 0, JT_STALE = 1, JT_SELFMATE = 2, JT_SELFSTALE = 3, JT_HELPMATE = 4,
+              JT_HELPSTALE = 5;
 
 constexpr int JF_DIRECT = 1, JF_HELP = 2, JF_SELF = 4, JF_MATE = 8, JF_STALE = 16,
               JF_FIRST_TARGET = 32;

@@ -47,8 +47,12 @@ int figure_letter_read(char c) {
 
 int lang_code_read(char c) {
     switch (c) {
-        case 'D': case 'd': case 'G': case 'g': return LANG_GERMAN;
-        case 'E': case 'e': return LANG_ENGLISH;
+        case 'D':
+        case 'd':
+        case 'G':
+        case 'g': return LANG_GERMAN;
+        case 'E':
+        case 'e': return LANG_ENGLISH;
         default: return 0;
     }
 }

@@ -17,11 +17,11 @@ namespace {
 constexpr int LINE_BUF = 4096;
 
 struct InputState {
-    FILE* in = nullptr;     // current input, nullptr before the first open
-    bool by_name = false;   // opened here (and therefore closed here)
-    long line_no = 0;       // lines read from the current input
-    bool at_end = false;    // no further job: end of file, "..", an error, failed open
-    bool in_line = false;   // `line` is being interpreted
+    FILE* in = nullptr;    // current input, nullptr before the first open
+    bool by_name = false;  // opened here (and therefore closed here)
+    long line_no = 0;      // lines read from the current input
+    bool at_end = false;   // no further job: end of file, "..", an error, failed open
+    bool in_line = false;  // `line` is being interpreted
     char line[LINE_BUF] = {};
 };
 InputState inp;
@@ -77,8 +77,11 @@ LineResult read_depth_line(Board& b, const char* s) {
 LineResult read_type_line(char c) {
     int type;
     switch (c) {
-        case '\0': case 'n': case 'o': type = JT_MATE; break;
-        case 'N': case 'O': type = JT_STALE; break;
+        case '\0':
+        case 'n':
+        case 'o': type = JT_MATE; break;
+        case 'N':
+        case 'O': type = JT_STALE; break;
         case 's': type = JT_SELFMATE; break;
         case 'S': type = JT_SELFSTALE; break;
         case 'h': type = JT_HELPMATE; break;
@@ -95,7 +98,8 @@ LineResult read_castle_line(Board& b, const char* s) {
     if (colour < 0) return fail("bad colour for castling");
     int bit;
     switch (s[1]) {
-        case 'k': case 's': bit = 1; break;
+        case 'k':
+        case 's': bit = 1; break;
         case 'l': bit = 2; break;
         default: return fail("bad castling code");
     }
@@ -132,13 +136,11 @@ LineResult interpret_line(Board& b, const char* line) {
     const char* s = skip_blanks(line);
     const char* rest = s + 1;  // only read when *s is not NUL
     switch (*s) {
-        case '\0': case '#':
-            return LineResult::more;
-        case '%': case ';':
-            std::printf("%s\n", s);
-            return LineResult::more;
-        case '.':
-            return rest[0] == '.' ? LineResult::input_done : LineResult::job_done;
+        case '\0':
+        case '#': return LineResult::more;
+        case '%':
+        case ';': std::printf("%s\n", s); return LineResult::more;
+        case '.': return rest[0] == '.' ? LineResult::input_done : LineResult::job_done;
         case '>':
             if (is_blank(*rest)) ++rest;
             std::printf("#\t%s\n", rest);
@@ -147,7 +149,9 @@ LineResult interpret_line(Board& b, const char* line) {
         case 'E': return fen_result(fen_ep_read(skip_blanks(rest), b));
         case 'F': return fen_result(fen_read(skip_blanks(rest), b));
         case 'f': return fen_result(forsyth_read(skip_blanks(rest), b));
-        case 'I': case 'L': case 'O': return read_language_line(*s, rest);
+        case 'I':
+        case 'L':
+        case 'O': return read_language_line(*s, rest);
         case 'c': return read_castle_line(b, rest);
         case 'e': {
             int fld = square_read(rest, rest + std::strlen(rest));
@@ -204,8 +208,10 @@ void input_open(const char* name) {
     }
     if (opt.bulk == 0) {
         std::printf("Input file: ");
-        if (use_stdin) std::printf("STDIN\n");
-        else std::printf("'%s'\n", name);
+        if (use_stdin)
+            std::printf("STDIN\n");
+        else
+            std::printf("'%s'\n", name);
         std::fflush(stdout);
     }
 }
@@ -248,13 +254,9 @@ int read_job(Board& b, EpdRecord* epd, int default_depth) {
         LineResult r = interpret_line(b, inp.line);
         inp.in_line = false;
         switch (r) {
-            case LineResult::more:
-                break;
-            case LineResult::job_done:
-                return job.depth;
-            case LineResult::input_done:
-                inp.at_end = true;
-                return job.depth;
+            case LineResult::more: break;
+            case LineResult::job_done: return job.depth;
+            case LineResult::input_done: inp.at_end = true; return job.depth;
             case LineResult::error:
                 inp.at_end = true;
                 job.depth = 0;

@@ -30,8 +30,8 @@ void check_king(const Board& b, int colour) {
     int kings = b.fig_cnt[colour][F_KING];
     if (kings == 1) {
         int fld = b.piece[colour * 16 + KING_IDX];
-        bool first = fld >= 0 && fld < BOARD_FIELDS && b.b_f[fld].f_c == colour &&
-                     b.b_f[fld].f_f == F_KING;
+        bool first =
+            fld >= 0 && fld < BOARD_FIELDS && b.b_f[fld].f_c == colour && b.b_f[fld].f_f == F_KING;
         if (!first) report("%s king is not first %s piece", name, name);
     }
     if (kings != 1) report("need 1 %s king, but got %d", name, kings);

@@ -87,7 +87,7 @@ void ml_ck_attr(const Board& b, Movelist& l) {
     const uint32_t xk = f[K].iatt & AM;
     uint32_t ckset = 0;
 
-    int line_from = -1;      // origin for which `line` was computed
+    int line_from = -1;  // origin for which `line` was computed
     int line = NO_LINE;
     for (Move* m = l.ml_first; m; m = m->link) {
         const int F = m->m_from;
@@ -107,49 +107,46 @@ void ml_ck_attr(const Board& b, Movelist& l) {
                 line_from = F;
                 line = screened_line(f, F, K, g, xk);
             }
-            if (line != NO_LINE &&
-                (g == F_KNIGHT || (dir_of_diff(T - F) >> 1) != (line >> 1)))
+            if (line != NO_LINE && (g == F_KNIGHT || (dir_of_diff(T - F) >> 1) != (line >> 1)))
                 attr |= CK_DISCOVERED;
         }
 
         switch (g) {
-        case F_PAWN:
-            if (p == F_PAWN) {
-                if (K == T + pawn_att[A][0] || K == T + pawn_att[A][1]) attr |= CK_DIRECT;
-                if (f[T].f_c == C_EMPTY && (T - F) != pawn_fwd[A] && (T - F) != 2 * pawn_fwd[A])
-                    attr |= ep_check(f, F, T, T - pawn_fwd[A], K, A);
-            } else if (p == F_KNIGHT) {
+            case F_PAWN:
+                if (p == F_PAWN) {
+                    if (K == T + pawn_att[A][0] || K == T + pawn_att[A][1]) attr |= CK_DIRECT;
+                    if (f[T].f_c == C_EMPTY && (T - F) != pawn_fwd[A] && (T - F) != 2 * pawn_fwd[A])
+                        attr |= ep_check(f, F, T, T - pawn_fwd[A], K, A);
+                } else if (p == F_KNIGHT) {
+                    if (unsigned(dir_of_diff(K - T) - 8) < 8) attr |= CK_DIRECT;
+                } else {
+                    const int w = dir_of_diff(K - T);
+                    if (moves_along(p, w)) {
+                        const int D = dir_tab[w];
+                        const int q = T + D;
+                        if (q == K)
+                            attr |= CK_DIRECT | CK_CONTACT;
+                        else if ((q == F || f[q].f_c == C_EMPTY) && reaches(f, q + D, D, K, -1))
+                            attr |= CK_DIRECT;
+                    }
+                }
+                break;
+            case F_KNIGHT:
                 if (unsigned(dir_of_diff(K - T) - 8) < 8) attr |= CK_DIRECT;
-            } else {
-                const int w = dir_of_diff(K - T);
-                if (moves_along(p, w)) {
-                    const int D = dir_tab[w];
-                    const int q = T + D;
-                    if (q == K)
-                        attr |= CK_DIRECT | CK_CONTACT;
-                    else if ((q == F || f[q].f_c == C_EMPTY) && reaches(f, q + D, D, K, -1))
+                break;
+            case F_BISHOP:
+            case F_ROOK:
+            case F_QUEEN: attr |= line_check(f, F, T, K, g, (f[K].iatt >> f[F].f_idx) & 1); break;
+            case F_KING:
+                if (T - F == 2 || T - F == -2) {
+                    // Castling: the rook lands beside the king's origin and may
+                    // check along its rank or file, past the vacated king field.
+                    const int R = F + (T - F) / 2;
+                    const int r = dir_of_diff(K - R);
+                    if (unsigned(r) < 4 && reaches(f, R + dir_tab[r], dir_tab[r], K, F))
                         attr |= CK_DIRECT;
                 }
-            }
-            break;
-        case F_KNIGHT:
-            if (unsigned(dir_of_diff(K - T) - 8) < 8) attr |= CK_DIRECT;
-            break;
-        case F_BISHOP:
-        case F_ROOK:
-        case F_QUEEN:
-            attr |= line_check(f, F, T, K, g, (f[K].iatt >> f[F].f_idx) & 1);
-            break;
-        case F_KING:
-            if (T - F == 2 || T - F == -2) {
-                // Castling: the rook lands beside the king's origin and may
-                // check along its rank or file, past the vacated king field.
-                const int R = F + (T - F) / 2;
-                const int r = dir_of_diff(K - R);
-                if (unsigned(r) < 4 && reaches(f, R + dir_tab[r], dir_tab[r], K, F))
-                    attr |= CK_DIRECT;
-            }
-            break;
+                break;
         }
 
         m->m_attr = uint8_t((m->m_attr & ~CK_ANY) | attr);

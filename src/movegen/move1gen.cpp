@@ -29,7 +29,8 @@ constexpr int home_rank[2] = {1, 6};        // double step allowed from here
 constexpr int promo_from_rank[2] = {6, 1};  // a push from here promotes
 // Promotions among the candidates: queen, knight, bishop, rook.
 constexpr int8_t promo_order[4] = {F_QUEEN, F_KNIGHT, F_BISHOP, F_ROOK};
-constexpr unsigned FIG_BIT_PROMO = (1u << F_KNIGHT) | (1u << F_BISHOP) | (1u << F_ROOK) | (1u << F_QUEEN);
+constexpr unsigned FIG_BIT_PROMO =
+    (1u << F_KNIGHT) | (1u << F_BISHOP) | (1u << F_ROOK) | (1u << F_QUEEN);
 constexpr unsigned FIG_BIT_HEAVY = (1u << F_ROOK) | (1u << F_QUEEN);
 
 inline int rank_of(int fld) { return (fld >> 4) - 8; }
@@ -57,10 +58,10 @@ struct Gen {
     const Board& b;
     const Field* f;
     int A, D;
-    int K, KA;          // defending king, attacking king
+    int K, KA;  // defending king, attacking king
     uint32_t AM, DM;
-    uint32_t dking;     // bit of the defending king
-    uint32_t pinners;   // D line pieces looking at KA through one piece
+    uint32_t dking;    // bit of the defending king
+    uint32_t pinners;  // D line pieces looking at KA through one piece
     Move* mp;
 
     void store(int from, int to, int fig, int idx) {
@@ -141,8 +142,8 @@ void Gen::en_passant() {
 void Gen::castling() {
     const unsigned c = b.b_castle[A];
     const int kidx = A * 16 + KING_IDX;
-    if ((c & 1) && f[KA + 1].f_c == C_EMPTY && f[KA + 2].f_c == C_EMPTY &&
-        !(f[KA + 1].datt & DM) && !(f[KA + 2].datt & DM))
+    if ((c & 1) && f[KA + 1].f_c == C_EMPTY && f[KA + 2].f_c == C_EMPTY && !(f[KA + 1].datt & DM) &&
+        !(f[KA + 2].datt & DM))
         store(KA, KA + 2, F_KING, kidx);
     if ((c & 2) && f[KA - 1].f_c == C_EMPTY && f[KA - 2].f_c == C_EMPTY &&
         f[KA - 3].f_c == C_EMPTY && !(f[KA - 1].datt & DM) && !(f[KA - 2].datt & DM))
@@ -331,8 +332,8 @@ int Gen::scan_line(int F, int idx, int g, unsigned R) {
                     continue;
                 }
             }
-            if (take && (f[T].datt & bit) && pin_ok(pd, F, T) &&
-                (area_bits(g, T - K) & R) == R && king_capture_ok(F, T, bit))
+            if (take && (f[T].datt & bit) && pin_ok(pd, F, T) && (area_bits(g, T - K) & R) == R &&
+                king_capture_ok(F, T, bit))
                 store(F, T, g, idx);
             if (occupied) break;
             T += s;
@@ -479,12 +480,12 @@ int move1gen(const Board& b, Movelist& l) {
             }
             int n = 0;
             switch (fig) {
-            case F_PAWN: n = g.scan_pawn(F, idx); break;
-            case F_KNIGHT: n = g.scan_knight(F, idx); break;
-            case F_BISHOP:
-            case F_ROOK:
-            case F_QUEEN: n = g.scan_line(F, idx, fig, R); break;
-            case F_KING: n = g.scan_king(F, idx); break;
+                case F_PAWN: n = g.scan_pawn(F, idx); break;
+                case F_KNIGHT: n = g.scan_knight(F, idx); break;
+                case F_BISHOP:
+                case F_ROOK:
+                case F_QUEEN: n = g.scan_line(F, idx, fig, R); break;
+                case F_KING: n = g.scan_king(F, idx); break;
             }
             ++m1g_stats.impl_pieces[A];
             m1g_stats.impl_moves[A] += uint32_t(n);

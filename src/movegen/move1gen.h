@@ -3,8 +3,8 @@
 // king and the table of which pieces can control which king-area squares.
 #pragma once
 #include <array>
-#include <initializer_list>
 #include <cstdint>
+#include <initializer_list>
 
 #include "board/board.h"
 #include "board/tables.h"
@@ -123,20 +123,21 @@ static_assert(mate_pat[mate_pat_detail::E].mp_cnt[F_BISHOP] == -1 &&
               mate_pat[mate_pat_detail::E].mp_cnt[F_ROOK] == -1 &&
               mate_pat[mate_pat_detail::E].mp_cnt[F_QUEEN] == -1);
 // P = {K+1, K-1}
-static_assert(mate_pat_detail::pos_are(mate_pat[mate_pat_detail::E | mate_pat_detail::W],
-                                       F_PAWN, {-16, 16}));
-static_assert(mate_pat_detail::pos_are(mate_pat[mate_pat_detail::E | mate_pat_detail::W],
-                                       F_KNIGHT, {-32, 32}));
-static_assert(mate_pat_detail::pos_are(mate_pat[mate_pat_detail::E | mate_pat_detail::W],
-                                       F_BISHOP, {-16, 16}));
+static_assert(mate_pat_detail::pos_are(mate_pat[mate_pat_detail::E | mate_pat_detail::W], F_PAWN,
+                                       {-16, 16}));
+static_assert(mate_pat_detail::pos_are(mate_pat[mate_pat_detail::E | mate_pat_detail::W], F_KNIGHT,
+                                       {-32, 32}));
+static_assert(mate_pat_detail::pos_are(mate_pat[mate_pat_detail::E | mate_pat_detail::W], F_BISHOP,
+                                       {-16, 16}));
 static_assert(mate_pat[mate_pat_detail::E | mate_pat_detail::W].mp_cnt[F_ROOK] == -1 &&
               mate_pat[mate_pat_detail::E | mate_pat_detail::W].mp_cnt[F_QUEEN] == -1 &&
               mate_pat[mate_pat_detail::E | mate_pat_detail::W].mp_cnt[F_KING] == 0);
 // P = {K+1, K+16}: a rook only from K+17.
-static_assert(mate_pat_detail::pos_are(mate_pat[mate_pat_detail::E | mate_pat_detail::N],
-                                       F_ROOK, {17}));
+static_assert(mate_pat_detail::pos_are(mate_pat[mate_pat_detail::E | mate_pat_detail::N], F_ROOK,
+                                       {17}));
 // P = the four orthogonal neighbours: no single piece.
-static_assert(mate_pat[mate_pat_detail::E | mate_pat_detail::W | mate_pat_detail::N |
-                       mate_pat_detail::S].mp_figs == 0);
+static_assert(
+    mate_pat[mate_pat_detail::E | mate_pat_detail::W | mate_pat_detail::N | mate_pat_detail::S]
+        .mp_figs == 0);
 // The empty set allows every figure and lists nothing.
 static_assert(mate_pat[0].mp_figs == 63 && mate_pat[0].mp_cnt[F_KNIGHT] == -1);

@@ -19,8 +19,8 @@ namespace {
 constexpr int8_t promo_figs[4] = {F_QUEEN, F_KNIGHT, F_ROOK, F_BISHOP};
 // Pawn capture offsets per colour, the capture toward the a-file first.
 constexpr int pawn_cap[2][2] = {{15, 17}, {-17, -15}};
-constexpr int home_rank[2] = {1, 6};         // double step allowed from here
-constexpr int promo_from_rank[2] = {6, 1};   // a push from here promotes
+constexpr int home_rank[2] = {1, 6};        // double step allowed from here
+constexpr int promo_from_rank[2] = {6, 1};  // a push from here promotes
 
 [[noreturn]] void overflow() { panic("Movelist overflow (%d > %d)", ML_MAX + 1, ML_MAX); }
 
@@ -42,8 +42,7 @@ void record_stats(const Board& b, const Movelist& l, int k) {
 // ordering values of the kept moves and links them.
 static_assert(sizeof(Move) == 24 && offsetof(Move, m_to) == 2 && offsetof(Move, m_fig) == 4 &&
               offsetof(Move, m_idx) == 5 && offsetof(Move, m_attr) == 6 &&
-              offsetof(Move, val) == 8 && offsetof(Move, val2) == 10 &&
-              offsetof(Move, link) == 16);
+              offsetof(Move, val) == 8 && offsetof(Move, val2) == 10 && offsetof(Move, link) == 16);
 
 // The head word of the moves of piece idx (figure after the move fig) from
 // field from; a target field is or-ed in at bit 16.
@@ -94,50 +93,50 @@ enum class Gen { Exists, Count, List };
 
 // kChecked: the list is made again with a test before every store, once
 // the free slots can no longer be trusted to hold the next piece's moves.
-#define EMIT(HEAD)                                                                 \
-    do {                                                                           \
-        if constexpr (M == Gen::Exists) {                                          \
-            return 1;                                                              \
-        } else if constexpr (M == Gen::Count) {                                    \
-            ++n;                                                                   \
-        } else {                                                                   \
-            if (kChecked && mp == lim) overflow();                                 \
-            store_head(mp, HEAD);                                                  \
-            ++mp;                                                                  \
-        }                                                                          \
+#define EMIT(HEAD)                                 \
+    do {                                           \
+        if constexpr (M == Gen::Exists) {          \
+            return 1;                              \
+        } else if constexpr (M == Gen::Count) {    \
+            ++n;                                   \
+        } else {                                   \
+            if (kChecked && mp == lim) overflow(); \
+            store_head(mp, HEAD);                  \
+            ++mp;                                  \
+        }                                          \
     } while (0)
 
 // Stores the move only when COND holds, without a branch on COND: the slot
 // is written anyway and kept by advancing past it.
-#define EMIT_IF(COND, HEAD)                                                        \
-    do {                                                                           \
-        const bool ok_ = (COND);                                                   \
-        if constexpr (M == Gen::Exists) {                                          \
-            if (ok_) return 1;                                                     \
-        } else if constexpr (M == Gen::Count) {                                    \
-            n += ok_;                                                              \
-        } else if (kChecked && mp == lim) {                                        \
-            if (ok_) overflow();                                                   \
-        } else {                                                                   \
-            store_head(mp, HEAD);                                                  \
-            mp += ok_;                                                             \
-        }                                                                          \
+#define EMIT_IF(COND, HEAD)                     \
+    do {                                        \
+        const bool ok_ = (COND);                \
+        if constexpr (M == Gen::Exists) {       \
+            if (ok_) return 1;                  \
+        } else if constexpr (M == Gen::Count) { \
+            n += ok_;                           \
+        } else if (kChecked && mp == lim) {     \
+            if (ok_) overflow();                \
+        } else {                                \
+            store_head(mp, HEAD);               \
+            mp += ok_;                          \
+        }                                       \
     } while (0)
 
 // The four promotions of a pawn move, in their fixed order.
-#define EMIT_PROMOS(FROM, TO, IDX)                                             \
-    do {                                                                       \
+#define EMIT_PROMOS(FROM, TO, IDX)                                                \
+    do {                                                                          \
         for (int8_t pf_ : promo_figs) EMIT(with_to(head_of(FROM, pf_, IDX), TO)); \
     } while (0)
 
 // One ray of a slider in direction D: the empty fields, then the field
 // that stops it when an opponent stands there.
-#define EMIT_RAY(D)                                                        \
-    do {                                                                   \
-        const Field* t_ = f + F + (D);                                     \
-        uint64_t h_ = hf + step_of(D);                                     \
-        for (; t_->f_c == C_EMPTY; t_ += (D), h_ += step_of(D)) EMIT(h_);  \
-        EMIT_IF(t_->f_c == O, h_);                                         \
+#define EMIT_RAY(D)                                                       \
+    do {                                                                  \
+        const Field* t_ = f + F + (D);                                    \
+        uint64_t h_ = hf + step_of(D);                                    \
+        for (; t_->f_c == C_EMPTY; t_ += (D), h_ += step_of(D)) EMIT(h_); \
+        EMIT_IF(t_->f_c == O, h_);                                        \
     } while (0)
 
 // The side to move S is a template argument, so that the pawn steps and
@@ -224,44 +223,42 @@ int generate(const Board& b, Movelist* l) {
                 const int pd = pin_of[i & 15];
                 const int pin_step = dir_tab[pd];
                 switch (fig) {
-                case F_PAWN:
-                    if (field_rank(F) != promo_from) {
-                        if ((pd >> 1) == 1 && f[F + s].f_c == C_EMPTY) {
-                            EMIT(hf + step_of(s));
-                            if (field_rank(F) == home && f[F + 2 * s].f_c == C_EMPTY)
-                                EMIT(hf + step_of(2 * s));
+                    case F_PAWN:
+                        if (field_rank(F) != promo_from) {
+                            if ((pd >> 1) == 1 && f[F + s].f_c == C_EMPTY) {
+                                EMIT(hf + step_of(s));
+                                if (field_rank(F) == home && f[F + 2 * s].f_c == C_EMPTY)
+                                    EMIT(hf + step_of(2 * s));
+                            }
+                            for (int off : {cap_lo, cap_hi}) {
+                                if (pin_step != off && pin_step != -off) continue;
+                                const int T = F + off;
+                                if (f[T].f_c == O)
+                                    EMIT(hf + step_of(off));
+                                else if (ep == T - s && f[T].f_c == C_EMPTY && ep_legal(b, F, T, K))
+                                    EMIT(hf + step_of(off));
+                            }
+                        } else {
+                            if ((pd >> 1) == 1 && f[F + s].f_c == C_EMPTY) EMIT_PROMOS(F, F + s, i);
+                            for (int off : {cap_lo, cap_hi}) {
+                                if (pin_step != off && pin_step != -off) continue;
+                                if (f[F + off].f_c == O) EMIT_PROMOS(F, F + off, i);
+                            }
                         }
-                        for (int off : {cap_lo, cap_hi}) {
-                            if (pin_step != off && pin_step != -off) continue;
-                            const int T = F + off;
-                            if (f[T].f_c == O)
-                                EMIT(hf + step_of(off));
-                            else if (ep == T - s && f[T].f_c == C_EMPTY && ep_legal(b, F, T, K))
-                                EMIT(hf + step_of(off));
-                        }
-                    } else {
-                        if ((pd >> 1) == 1 && f[F + s].f_c == C_EMPTY) EMIT_PROMOS(F, F + s, i);
-                        for (int off : {cap_lo, cap_hi}) {
-                            if (pin_step != off && pin_step != -off) continue;
-                            if (f[F + off].f_c == O) EMIT_PROMOS(F, F + off, i);
-                        }
+                        break;
+                    case F_KNIGHT: break;
+                    case F_BISHOP:
+                    case F_ROOK:
+                    case F_QUEEN: {
+                        const int pair = pd & ~1;
+                        if (pair < (fig == F_BISHOP ? 4 : 0) || pair >= (fig == F_ROOK ? 4 : 8))
+                            break;
+                        EMIT_RAY(dir_tab[pair]);
+                        EMIT_RAY(dir_tab[pair + 1]);
+                        break;
                     }
-                    break;
-                case F_KNIGHT:
-                    break;
-                case F_BISHOP:
-                case F_ROOK:
-                case F_QUEEN: {
-                    const int pair = pd & ~1;
-                    if (pair < (fig == F_BISHOP ? 4 : 0) || pair >= (fig == F_ROOK ? 4 : 8)) break;
-                    EMIT_RAY(dir_tab[pair]);
-                    EMIT_RAY(dir_tab[pair + 1]);
-                    break;
-                }
-                case F_KING:
-                    break;
-                default:
-                    panic("move_gen: figure %d", fig);
+                    case F_KING: break;
+                    default: panic("move_gen: figure %d", fig);
                 }
                 continue;
             }
@@ -289,49 +286,47 @@ int generate(const Board& b, Movelist* l) {
                 continue;
             }
             switch (fig) {
-            case F_KNIGHT: {
-#define KNIGHT_JUMP(D)                                           \
-    do {                                                         \
-        const int c_ = f[F + (D)].f_c;                           \
-        EMIT_IF(c_ == C_EMPTY || c_ == O, hf + step_of(D));      \
+                case F_KNIGHT: {
+#define KNIGHT_JUMP(D)                                      \
+    do {                                                    \
+        const int c_ = f[F + (D)].f_c;                      \
+        EMIT_IF(c_ == C_EMPTY || c_ == O, hf + step_of(D)); \
     } while (0)
-                KNIGHT_JUMP(14);
-                KNIGHT_JUMP(-18);
-                KNIGHT_JUMP(31);
-                KNIGHT_JUMP(-33);
-                KNIGHT_JUMP(33);
-                KNIGHT_JUMP(-31);
-                KNIGHT_JUMP(18);
-                KNIGHT_JUMP(-14);
+                    KNIGHT_JUMP(14);
+                    KNIGHT_JUMP(-18);
+                    KNIGHT_JUMP(31);
+                    KNIGHT_JUMP(-33);
+                    KNIGHT_JUMP(33);
+                    KNIGHT_JUMP(-31);
+                    KNIGHT_JUMP(18);
+                    KNIGHT_JUMP(-14);
 #undef KNIGHT_JUMP
-                break;
-            }
-            case F_BISHOP:
-                EMIT_RAY(17);
-                EMIT_RAY(-17);
-                EMIT_RAY(-15);
-                EMIT_RAY(15);
-                break;
-            case F_ROOK:
-                EMIT_RAY(1);
-                EMIT_RAY(-1);
-                EMIT_RAY(16);
-                EMIT_RAY(-16);
-                break;
-            case F_QUEEN:
-                EMIT_RAY(1);
-                EMIT_RAY(-1);
-                EMIT_RAY(16);
-                EMIT_RAY(-16);
-                EMIT_RAY(17);
-                EMIT_RAY(-17);
-                EMIT_RAY(-15);
-                EMIT_RAY(15);
-                break;
-            case F_KING:
-                break;
-            default:
-                panic("move_gen: figure %d", fig);
+                    break;
+                }
+                case F_BISHOP:
+                    EMIT_RAY(17);
+                    EMIT_RAY(-17);
+                    EMIT_RAY(-15);
+                    EMIT_RAY(15);
+                    break;
+                case F_ROOK:
+                    EMIT_RAY(1);
+                    EMIT_RAY(-1);
+                    EMIT_RAY(16);
+                    EMIT_RAY(-16);
+                    break;
+                case F_QUEEN:
+                    EMIT_RAY(1);
+                    EMIT_RAY(-1);
+                    EMIT_RAY(16);
+                    EMIT_RAY(-16);
+                    EMIT_RAY(17);
+                    EMIT_RAY(-17);
+                    EMIT_RAY(-15);
+                    EMIT_RAY(15);
+                    break;
+                case F_KING: break;
+                default: panic("move_gen: figure %d", fig);
             }
         }
     } else if (nchk == 1) {
@@ -390,11 +385,11 @@ int generate(const Board& b, Movelist* l) {
         }
     }
     const uint64_t hk = with_to(head_of(K, F_KING, base + KING_IDX), K);
-#define KING_STEP(N, D)                                                                 \
-    do {                                                                                \
-        const Field& t_ = f[K + (D)];                                                   \
+#define KING_STEP(N, D)                                                                       \
+    do {                                                                                      \
+        const Field& t_ = f[K + (D)];                                                         \
         EMIT_IF(t_.f_c != C_BORDER && t_.f_c != S && !(t_.datt & OM) && !((back >> (N)) & 1), \
-                hk + step_of(D));                                                       \
+                hk + step_of(D));                                                             \
     } while (0)
     KING_STEP(0, 1);
     KING_STEP(1, -1);
@@ -439,7 +434,8 @@ int generate(const Board& b, Movelist* l) {
 
 int move_gen(const Board& b, Movelist* l) {
     if (b.tomove == C_WHITE)
-        return l ? generate<Gen::List, 0, false>(b, l) : generate<Gen::Exists, 0, false>(b, nullptr);
+        return l ? generate<Gen::List, 0, false>(b, l)
+                 : generate<Gen::Exists, 0, false>(b, nullptr);
     return l ? generate<Gen::List, 1, false>(b, l) : generate<Gen::Exists, 1, false>(b, nullptr);
 }
 

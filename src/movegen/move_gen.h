@@ -33,11 +33,11 @@ void ml_copy(const Movelist* src, Movelist& l);
 // piece tables only at statistics level 2 and above, for calls with a list.
 // Index k is the number of checkers (0, 1, 2), figures are 0..5.
 struct MoveGenStats {
-    uint32_t calls[3][2];             // [k][side]
-    uint32_t moves_by_fig[6];         // by the figure on the origin field
-    uint32_t moves_by_side[3][2][6];  // [k][side][figure]
-    uint32_t moves_by_idx[3][32][6];  // [k][m_idx][figure]
-    uint32_t pieces_by_idx[3][32][6]; // own pieces present: [k][index][figure]
+    uint32_t calls[3][2];              // [k][side]
+    uint32_t moves_by_fig[6];          // by the figure on the origin field
+    uint32_t moves_by_side[3][2][6];   // [k][side][figure]
+    uint32_t moves_by_idx[3][32][6];   // [k][m_idx][figure]
+    uint32_t pieces_by_idx[3][32][6];  // own pieces present: [k][index][figure]
 };
 extern MoveGenStats mg_stats;
 void mg_stats_clear();

@@ -9,9 +9,9 @@ constexpr uint32_t ML_ATTR_DONE = 1;  // ml_flags: check attributes computed
 
 struct Movelist {
     uint32_t ml_flags;
-    uint32_t ml_ckset;   // piece indices having at least one checking move
-    Move* ml_end;        // one past the last filled slot
-    Move* ml_first;      // head of the list order, null when empty
+    uint32_t ml_ckset;  // piece indices having at least one checking move
+    Move* ml_end;       // one past the last filled slot
+    Move* ml_first;     // head of the list order, null when empty
     Move slots[ML_MAX];
 };
 

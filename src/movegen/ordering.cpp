@@ -1,8 +1,8 @@
 // Reply ordering: the quick evaluator and the list sort.
 #include "movegen/ordering.h"
 
-#include <cstdio>
 #include <cstdint>
+#include <cstdio>
 
 #include "board/tables.h"
 #include "frame/panic.h"
@@ -14,12 +14,12 @@ namespace {
 // double check, contact check, contact plus discovered.
 constexpr int check_bonus(unsigned c) {
     switch (c) {
-    case 1:
-    case 2: return 6;
-    case 3: return 9;
-    case 9: return 7;
-    case 11: return 10;
-    default: return 0;
+        case 1:
+        case 2: return 6;
+        case 3: return 9;
+        case 9: return 7;
+        case 11: return 10;
+        default: return 0;
     }
 }
 static_assert(check_bonus(3) == 9 && check_bonus(4) == 0);

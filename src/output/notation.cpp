@@ -17,11 +17,24 @@ namespace {
 
 // The twelve slots of a short move text, in output order.
 enum Slot {
-    S_PIECE, S_FROM_FILE, S_FROM_RANK, S_CAPT_BEFORE, S_TO_FILE, S_TO_RANK,
-    S_CAPT_AFTER, S_E, S_P, S_EQ, S_PROMO, S_CHECK, S_COUNT
+    S_PIECE,
+    S_FROM_FILE,
+    S_FROM_RANK,
+    S_CAPT_BEFORE,
+    S_TO_FILE,
+    S_TO_RANK,
+    S_CAPT_AFTER,
+    S_E,
+    S_P,
+    S_EQ,
+    S_PROMO,
+    S_CHECK,
+    S_COUNT
 };
 
-char letter_of(int fig, bool english) { return english ? fen_letter(fig, C_WHITE) : piece_letter(fig); }
+char letter_of(int fig, bool english) {
+    return english ? fen_letter(fig, C_WHITE) : piece_letter(fig);
+}
 
 // File and rank characters of a field name ("?" where the field has none).
 char file_char(int fld) {
@@ -107,8 +120,10 @@ const char* move_text(const Board& b, const Move& m, int flags) {
                     if ((fld & 15) == (m.m_from & 15)) state &= ~1;
                     if ((fld >> 4) == (m.m_from >> 4)) state &= ~2;
                 }
-                if (state == 1 || state == 3) s[S_FROM_FILE] = file_char(m.m_from);
-                else if (state == 2) s[S_FROM_RANK] = rank_char(m.m_from);
+                if (state == 1 || state == 3)
+                    s[S_FROM_FILE] = file_char(m.m_from);
+                else if (state == 2)
+                    s[S_FROM_RANK] = rank_char(m.m_from);
                 else if (state == 0) {
                     s[S_FROM_FILE] = file_char(m.m_from);
                     s[S_FROM_RANK] = rank_char(m.m_from);

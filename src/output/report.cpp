@@ -28,7 +28,7 @@ void report_result(Board& b, JobRun& r, const char* prefix, bool print_tree, boo
     if (opt.bulk > 0) {
         if (solved) {
             r.moves_used = double(exec_count - r.moves_start);
-            const Move* key = r.sol_list && r.sol_list->ml_first ? r.sol_list->ml_first
+            const Move* key = r.sol_list && r.sol_list->ml_first      ? r.sol_list->ml_first
                               : r.key_move && r.key_move->m_from >= 0 ? r.key_move
                                                                       : nullptr;
             char pv[1024];

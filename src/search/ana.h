@@ -9,7 +9,9 @@
 using AnaResult = uint32_t;
 constexpr AnaResult ANA_SOLVED = 1;
 constexpr AnaResult ANA_NEVER = 126;
-constexpr AnaResult ana_word(int moves, bool solved) { return AnaResult(moves << 1) | (solved ? 1u : 0u); }
+constexpr AnaResult ana_word(int moves, bool solved) {
+    return AnaResult(moves << 1) | (solved ? 1u : 0u);
+}
 constexpr bool ana_solved(AnaResult r) { return r & 1; }
 constexpr int ana_moves(AnaResult r) { return int(r >> 1); }
 

@@ -7,9 +7,9 @@
 #include "search/do1self.h"
 
 #include "acm/acm.h"
+#include "acm/acm_flags.h"
 #include "board/move_exec.h"
 #include "board/tables.h"
-#include "acm/acm_flags.h"
 #include "frame/options.h"
 #include "frame/panic.h"
 #include "input/job.h"
@@ -112,7 +112,8 @@ bool sm1_flights_keep(const Board& b, const Sm1Flights& ff, const Move& m) {
     unsigned j = flights_after(b, ff, h);
     if ((bf[f].datt >> (ff.def * 16)) & 1) {
         // F is next to the king: unprotected, the mover can be taken.
-        const bool guarded = (ff.amask & ~(1u << x) & bf[f].datt) || (ff.amask & bf[f].iatt & bf[h].datt);
+        const bool guarded =
+            (ff.amask & ~(1u << x) & bf[f].datt) || (ff.amask & bf[f].iatt & bf[h].datt);
         if (!guarded) j |= 1u << dir_of_diff(f - ff.k);
     }
     j |= freed_by(b, ff, x);
@@ -127,8 +128,8 @@ bool sm1_flights_keep(const Board& b, const Sm1Flights& ff, const Move& m) {
 namespace {
 
 // The common frame of the two depth-1 solvers; mate_goal selects selfmate.
-AnaResult do1self(Board& b, const AnaRequest* req, Movelist* list, int* list_depth, AcmNode** node_out,
-                  bool mate_goal) {
+AnaResult do1self(Board& b, const AnaRequest* req, Movelist* list, int* list_depth,
+                  AcmNode** node_out, bool mate_goal) {
     const double cost_at_entry = cost_done;
     Movelist* sol = req ? req->sol_list : nullptr;
     Move* key = req ? req->key_move : nullptr;
@@ -259,10 +260,12 @@ AnaResult do0goal(const Board& b, Movelist* sol, Move* key) {
     return move_gen(b, nullptr) ? 0 : 1;
 }
 
-AnaResult do1selfmate(Board& b, const AnaRequest* req, Movelist* list, int* list_depth, AcmNode** node_out) {
+AnaResult do1selfmate(Board& b, const AnaRequest* req, Movelist* list, int* list_depth,
+                      AcmNode** node_out) {
     return do1self(b, req, list, list_depth, node_out, true);
 }
 
-AnaResult do1selfstale(Board& b, const AnaRequest* req, Movelist* list, int* list_depth, AcmNode** node_out) {
+AnaResult do1selfstale(Board& b, const AnaRequest* req, Movelist* list, int* list_depth,
+                       AcmNode** node_out) {
     return do1self(b, req, list, list_depth, node_out, false);
 }

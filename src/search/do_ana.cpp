@@ -50,8 +50,8 @@ constexpr uint32_t DEF_NEEDS_PIECE = 1u << 9;  // the defender must keep a piece
 constexpr uint32_t DEF_LAST_PIECE = 1u << 10;  // the defender has exactly one piece left
 constexpr uint32_t SM_TFAC = 1u << 11;         // selfmate, defender king plus one piece
 constexpr uint32_t HELP = 1u << 12;
-constexpr uint32_t M2_ACTIVE = 1u << 13;       // this frame owns the mate-in-2 filter
-constexpr uint32_t RECORD_REFU = 1u << 14;     // record tries into the refutation table
+constexpr uint32_t M2_ACTIVE = 1u << 13;    // this frame owns the mate-in-2 filter
+constexpr uint32_t RECORD_REFU = 1u << 14;  // record tries into the refutation table
 constexpr uint32_t DIRECT_STALE = 1u << 15;
 constexpr uint32_t NAKED_BOUND = 1u << 16;
 constexpr uint32_t DEPTH_STATS = 1u << 17;
@@ -89,22 +89,22 @@ bool is_promotion(const Board& b, const Move& m) { return b.b_f[m.m_from].f_f !=
 
 struct AnaNode {
     Board& b;
-    int g;                  // depth asked
-    int f, d;               // attacker and defender colours
+    int g;     // depth asked
+    int f, d;  // attacker and defender colours
     uint32_t flags;
     const AnaRequest* req;
-    double cost_entry;      // cost_done on entry
-    double work;            // this node's own work
-    AcmNode* node;          // pinned memory node, or null
+    double cost_entry;  // cost_done on entry
+    double work;        // this node's own work
+    AcmNode* node;      // pinned memory node, or null
     Movelist att;
-    int list_depth;         // greatest depth for which att is complete
-    uint8_t cant[ML_MAX];   // per attacker move: greatest depth known to fail
+    int list_depth;        // greatest depth for which att is complete
+    uint8_t cant[ML_MAX];  // per attacker move: greatest depth known to fail
     int mincant;
     Movelist def;
-    int def_for;            // index of the attacker move def belongs to, -1 none
+    int def_for;  // index of the attacker move def belongs to, -1 none
     Movelist anti;
     int prom_from, prom_to, prom_val;  // last promotion refuted on its square
-    bool w_promotes;        // the attacker move being answered is a promotion
+    bool w_promotes;                   // the attacker move being answered is a promotion
     uint8_t fac_mask;
     int fac_kfield;
     M2Masks m2;
@@ -112,10 +112,9 @@ struct AnaNode {
     // The three lists are left unfilled: they are emptied before use.
     AnaNode(Board& board, int depth, const AnaRequest* request)
         : b(board), g(depth), f(board.tomove), d(board.tomove ^ 1), flags(0), req(request),
-          cost_entry(cost_done), work(1), node(nullptr), list_depth(-1), mincant(0),
-          def_for(-1), prom_from(-1), prom_to(-1), prom_val(0), w_promotes(false), fac_mask(0),
-          fac_kfield(-1),
-          m2{0, 0} {
+          cost_entry(cost_done), work(1), node(nullptr), list_depth(-1), mincant(0), def_for(-1),
+          prom_from(-1), prom_to(-1), prom_val(0), w_promotes(false), fac_mask(0),
+          fac_kfield(-1), m2{0, 0} {
         ml_clear(att);
         ml_clear(def);
         ml_clear(anti);
@@ -337,8 +336,8 @@ bool defences_answered(AnaNode& n, const Move& w, int v, int h, int& s) {
         }
     }
     if (opt.answer_heuristic && nd >= 2) n.work += order_att_moves(h, b, n.def);
-    if (nd >= 2 && (acm_flags & 1) &&
-        (h - 1 >= 5 || ml_count(n.att) >= snoop_min_moves[h]) && snoop_replies(n, w, h, s))
+    if (nd >= 2 && (acm_flags & 1) && (h - 1 >= 5 || ml_count(n.att) >= snoop_min_moves[h]) &&
+        snoop_replies(n, w, h, s))
         return false;
     for (Move* q = n.def.ml_first; q; q = q->link) {
         if (q->m_attr & ATTR_ANSWERED) continue;
@@ -401,9 +400,8 @@ AnaResult do_ana(Board& b, int depth, const AnaRequest* req) {
 
     if (jt == JT_SELFMATE || jt == JT_SELFSTALE) {
         AcmNode* got = nullptr;
-        const AnaResult r = jt == JT_SELFMATE
-                                ? do1selfmate(b, req, &n.att, &n.list_depth, &got)
-                                : do1selfstale(b, req, &n.att, &n.list_depth, &got);
+        const AnaResult r = jt == JT_SELFMATE ? do1selfmate(b, req, &n.att, &n.list_depth, &got)
+                                              : do1selfstale(b, req, &n.att, &n.list_depth, &got);
         if (ana_solved(r) || ana_moves(r) >= g) return r;
         if (got) {
             ++got->refs;
@@ -500,8 +498,7 @@ AnaResult do_ana(Board& b, int depth, const AnaRequest* req) {
     }
 
     // Pawn endings: a lower bound from the pawns' way to promotion.
-    if ((n.flags & DIRECT_MATE) && g >= 2 && h < 2 &&
-        b.fig_cnt[n.f][F_PAWN] == b.b_cnt[n.f] - 1) {
+    if ((n.flags & DIRECT_MATE) && g >= 2 && h < 2 && b.fig_cnt[n.f][F_PAWN] == b.b_cnt[n.f] - 1) {
         const int nb = a2b_bound(b, h, 0);
         if (nb > h) {
             if (nb > g) {
@@ -548,8 +545,7 @@ AnaResult do_ana(Board& b, int depth, const AnaRequest* req) {
             n.def_for = -1;
         }
 
-        if (!(n.flags & (ANTI_ARMED | NO_ANTI)) &&
-            (h >= 4 || (h >= 3 && ml_count(n.att) >= 12)))
+        if (!(n.flags & (ANTI_ARMED | NO_ANTI)) && (h >= 4 || (h >= 3 && ml_count(n.att) >= 12)))
             n.flags |= ANTI_ARMED;
         n.flags &= ~FAC_ON;
 
@@ -664,7 +660,8 @@ AnaResult do_ana(Board& b, int depth, const AnaRequest* req) {
             acm_note(n.node, 2 * n.mincant, node_cost(n));
             if (h < n.mincant) {
                 const int top = std::min(n.mincant, g);
-                for (int dd = h; dd < top; ++dd) ++search_stats.lvskip[std::min(dd, STAT_DEPTHS - 1)];
+                for (int dd = h; dd < top; ++dd)
+                    ++search_stats.lvskip[std::min(dd, STAT_DEPTHS - 1)];
                 h = top;
             }
         }

@@ -8,7 +8,7 @@ constexpr int REFU_CAP = 222;
 constexpr int SOLU_CAP = 888;
 
 // Reason codes of an entry.
-constexpr uint8_t RC_REPLY = 0;          // refuted by a reply
+constexpr uint8_t RC_REPLY = 0;  // refuted by a reply
 constexpr uint8_t RC_SOLUTION = 1;
 constexpr uint8_t RC_ATT_NAKED = 2;      // defender wins the attacker's last piece
 constexpr uint8_t RC_DEF_NAKED = 3;      // move takes the defender's last piece
@@ -22,13 +22,24 @@ constexpr uint8_t RC_M2_PIECE = 10;
 constexpr uint8_t RC_M2_MOVE = 11;
 constexpr uint8_t RC_SM_TFAC = 12;
 constexpr uint8_t RC_SM1_TEST = 13;
-constexpr uint8_t RC_IS_CHECK = 14;      // direct stalemate at depth 1, move with check
+constexpr uint8_t RC_IS_CHECK = 14;  // direct stalemate at depth 1, move with check
 constexpr int RC_COUNT = 15;
 
-inline constexpr const char* refu_reason_texts[RC_COUNT] = {
-    "",          "SOLUTION",    "attacker naked", "defender naked", "no legal move",
-    "not a check move", "prom beaten", "FAC (K)", "FAC (again)", "FAC",
-    "M2: piece", "M2: move",   "FAC (again)",    "SM-1 test",      "is a check move"};
+inline constexpr const char* refu_reason_texts[RC_COUNT] = {"",
+                                                            "SOLUTION",
+                                                            "attacker naked",
+                                                            "defender naked",
+                                                            "no legal move",
+                                                            "not a check move",
+                                                            "prom beaten",
+                                                            "FAC (K)",
+                                                            "FAC (again)",
+                                                            "FAC",
+                                                            "M2: piece",
+                                                            "M2: move",
+                                                            "FAC (again)",
+                                                            "SM-1 test",
+                                                            "is a check move"};
 // Text of a reason code, or null for a code without one (printed "?(%d)").
 constexpr const char* refu_reason_text(int code) {
     return code >= 0 && code < RC_COUNT ? refu_reason_texts[code] : nullptr;

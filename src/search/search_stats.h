@@ -3,22 +3,22 @@
 #pragma once
 #include <cstdint>
 
-constexpr int STAT_DEPTHS = 64;   // indexed by depth in moves or in plies
-constexpr int STAT_LISTS = 223;   // list sizes 0..222
+constexpr int STAT_DEPTHS = 64;  // indexed by depth in moves or in plies
+constexpr int STAT_LISTS = 223;  // list sizes 0..222
 
 struct SearchStats {
-    uint32_t piece_dist[2][17];        // analyses by pieces present: [0] attacker, [1] defender
-    uint32_t cand_list[STAT_LISTS];    // mate-candidate list sizes at depth 1
-    uint32_t full_list[STAT_LISTS];    // full attacker list sizes
-    uint32_t mvx[STAT_DEPTHS];         // executed moves: 2h+1 attacker, 2h defender at depth h
-    uint32_t mvskip[STAT_DEPTHS];      // attacker moves skipped as known failures, by depth
-    uint32_t lvskip[STAT_DEPTHS];      // depths skipped as proven failures, by depth
+    uint32_t piece_dist[2][17];      // analyses by pieces present: [0] attacker, [1] defender
+    uint32_t cand_list[STAT_LISTS];  // mate-candidate list sizes at depth 1
+    uint32_t full_list[STAT_LISTS];  // full attacker list sizes
+    uint32_t mvx[STAT_DEPTHS];       // executed moves: 2h+1 attacker, 2h defender at depth h
+    uint32_t mvskip[STAT_DEPTHS];    // attacker moves skipped as known failures, by depth
+    uint32_t lvskip[STAT_DEPTHS];    // depths skipped as proven failures, by depth
     uint32_t mate2_entries, mate2_cand, mate2_mvx;
     uint32_t anti_calls, anti_lists, anti_moves, anti_succ;
     uint32_t snoop_lists[STAT_DEPTHS], snoop_lsum[STAT_DEPTHS], snoop_steps[STAT_DEPTHS];
     uint32_t snoop_lists_ok[STAT_DEPTHS], snoop_steps_ok[STAT_DEPTHS], snoop_lsum_ok[STAT_DEPTHS];
     uint32_t fackm_used;
-    double acm_lookups;                // every acm_search and acm_snoop
+    double acm_lookups;  // every acm_search and acm_snoop
 };
 extern SearchStats search_stats;
 

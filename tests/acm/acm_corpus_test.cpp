@@ -22,7 +22,7 @@ struct Outcome {
 };
 
 class AcmCorpus : public at::AcmTest {
-protected:
+  protected:
     // One problem as the driver runs a job, with the memory on or off.
     Outcome solve(const Problem& p, int depth, bool memory) {
         Board b;
@@ -103,9 +103,7 @@ TEST_F(AcmCorpus, SameVerdictsWithTinyTables) {
     for (uint32_t n : {1009u, 61u, 7u}) compare_all(of_types(DIRECT_AND_SELF, 9), 0, n);
 }
 
-TEST_F(AcmCorpus, SameVerdictsOneMoveDeeper) {
-    compare_all(of_types(DIRECT_AND_SELF, 3), 1, 1009);
-}
+TEST_F(AcmCorpus, SameVerdictsOneMoveDeeper) { compare_all(of_types(DIRECT_AND_SELF, 3), 1, 1009); }
 
 // Help play uses the memory from the first move on; its three-move
 // problems are slow without it, so only a sample of them runs.

@@ -41,7 +41,7 @@ std::string child_output(Body body) {
 // Each test starts with default options, the given table size, fresh
 // counters and the memory switched on for a mate job.
 class AcmTest : public ::testing::Test {
-protected:
+  protected:
     void fresh(uint32_t nodes) {
         opt = Options{};
         acm_tab.debug = 0;

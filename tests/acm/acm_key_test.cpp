@@ -20,10 +20,16 @@ TEST(AcmKey, PackedWordsHashAndXkeyOfFixedPositions) {
         uint32_t hash;
     } cases[] = {
         {"rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq -",
-         {0x846ca648, 0x22222222, 0, 0, 0, 0, 0x33333333, 0x957db759}, 0xffff, 0xb828c087},
-        {"r3k2r/8/8/8/8/8/8/R3K2R b Kq -", {0x800c0008, 0, 0, 0, 0, 0, 0, 0x900d0009}, 0x00f9,
+         {0x846ca648, 0x22222222, 0, 0, 0, 0, 0x33333333, 0x957db759},
+         0xffff,
+         0xb828c087},
+        {"r3k2r/8/8/8/8/8/8/R3K2R b Kq -",
+         {0x800c0008, 0, 0, 0, 0, 0, 0, 0x900d0009},
+         0x00f9,
          0x8836f2e0},
-        {"4k3/8/8/3pP3/8/8/8/4K3 w - d6", {0xc0000, 0, 0, 0, 0x23000, 0, 0, 0xd0000}, 0x0c70,
+        {"4k3/8/8/3pP3/8/8/8/4K3 w - d6",
+         {0xc0000, 0, 0, 0, 0x23000, 0, 0, 0xd0000},
+         0x0c70,
          0x9aa55db8},
     };
     for (const Case& c : cases) {
@@ -95,13 +101,17 @@ TEST_F(AcmKeyNode, HashEqualToXkeyIsStoredAsOne) {
 
 TEST_F(AcmKeyNode, SideToMoveEpAndEachCastlingRightMakeDifferentPositions) {
     const char* fens[] = {
-        "r3k2r/8/8/3pP3/8/8/8/R3K2R w KQkq -",  "r3k2r/8/8/3pP3/8/8/8/R3K2R b KQkq -",
-        "r3k2r/8/8/3pP3/8/8/8/R3K2R w KQkq d6", "r3k2r/8/8/3pP3/8/8/8/R3K2R w Qkq -",
-        "r3k2r/8/8/3pP3/8/8/8/R3K2R w Kkq -",   "r3k2r/8/8/3pP3/8/8/8/R3K2R w KQq -",
+        "r3k2r/8/8/3pP3/8/8/8/R3K2R w KQkq -",
+        "r3k2r/8/8/3pP3/8/8/8/R3K2R b KQkq -",
+        "r3k2r/8/8/3pP3/8/8/8/R3K2R w KQkq d6",
+        "r3k2r/8/8/3pP3/8/8/8/R3K2R w Qkq -",
+        "r3k2r/8/8/3pP3/8/8/8/R3K2R w Kkq -",
+        "r3k2r/8/8/3pP3/8/8/8/R3K2R w KQq -",
         "r3k2r/8/8/3pP3/8/8/8/R3K2R w KQk -",
         // White to move after ...d7-d5 and Black to move after d2-d4 on one
         // board: their e.p. fields are one rank apart.
-        "4k3/8/8/2PpP3/2pP4/8/8/4K3 w - d6",    "4k3/8/8/2PpP3/2pP4/8/8/4K3 b - d3",
+        "4k3/8/8/2PpP3/2pP4/8/8/4K3 w - d6",
+        "4k3/8/8/2PpP3/2pP4/8/8/4K3 b - d3",
     };
     std::set<AcmNode*> nodes;
     std::set<uint16_t> xkeys;

@@ -15,7 +15,7 @@ using at::board_of;
 using at::find_move;
 
 class AcmOps : public at::AcmTest {
-protected:
+  protected:
     // The six slots the key of b probes; fails the test unless distinct.
     std::vector<AcmNode*> probe_nodes(const Board& b) {
         uint32_t w[8], p[ACM_PROBES];

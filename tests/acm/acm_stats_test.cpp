@@ -8,7 +8,7 @@
 namespace {
 
 class AcmReport : public at::AcmTest {
-protected:
+  protected:
     void SetUp() override {
         fresh(10007);
         cost_saved_ = cost_done;
@@ -28,7 +28,7 @@ protected:
         return cap.take();
     }
 
-private:
+  private:
     double cost_saved_;
     AcmRunTotals run_saved_;
 };
@@ -102,9 +102,11 @@ TEST_F(AcmReport, SlotMapAtLevelFourShowsCompleteGroupsOnly) {
     const std::string map = out.substr(out.find("acm slot usage:\n"));
     EXPECT_EQ(map,
               "acm slot usage:\n"
-              "     0\t91" + std::string(58, '0') + "  3\n"
-              "   240\t40\n"
-              "end of acm statistics.\n");
+              "     0\t91" +
+                  std::string(58, '0') +
+                  "  3\n"
+                  "   240\t40\n"
+                  "end of acm statistics.\n");
     opt.stats = 3;
     EXPECT_EQ(report(0).find("slot"), std::string::npos);
 }

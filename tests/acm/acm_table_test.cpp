@@ -22,8 +22,15 @@ TEST(AcmSize, RequestedNodesAndPseudoPrimes) {
     struct Case {
         uint32_t r, p;
     } cases[] = {
-        {26214, 26209}, {1101004, 1100977}, {1010, 1009}, {1009, 1009},
-        {1008, 1}, {7, 1}, {2, 2}, {0, 0}, {0xFFFFFFFFu, 4294967293u},
+        {26214, 26209},
+        {1101004, 1100977},
+        {1010, 1009},
+        {1009, 1009},
+        {1008, 1},
+        {7, 1},
+        {2, 2},
+        {0, 0},
+        {0xFFFFFFFFu, 4294967293u},
     };
     for (const Case& c : cases) EXPECT_EQ(acm_pseudo_prime(c.r), c.p) << c.r;
 }

@@ -16,10 +16,11 @@ using at::find_move;
 const char* kFen = "4k3/8/8/8/8/8/8/R3K3 w - -";
 const uint32_t kHash = 0x9a3e7610;
 const uint32_t kSlots[6] = {4541, 2956, 2957, 2959, 2962, 2966};
-const char* kDump = "B fff0,T---K---,--------,--------,--------,--------,--------,--------,----k---\n";
+const char* kDump =
+    "B fff0,T---K---,--------,--------,--------,--------,--------,--------,----k---\n";
 
 class AcmTrace : public at::AcmTest {
-protected:
+  protected:
     // A node of another position: same hash and xkey as the key (a
     // collision) when `collide`, else a different hash.
     void stranger(uint32_t slot, bool collide, int refs) {
@@ -62,18 +63,28 @@ TEST_F(AcmTrace, CollisionCreationHitsNotesAndReleases) {
         "? fff0,T---K---,--------,--------,--------,--------,--------,--------,----k---\n"
         "B fff0,----K---,--------,--------,--------,--------,--------,--------,----k---\n"
         "h=9a3e7610/  4541, i= 0, r= 0\n";
-    EXPECT_EQ(out,
-              "acm_search COLL: h=9a3e7610 cmp=1\n" + coll_tail +
-                  "acm_search CREATED:\n" + kDump + "h=9a3e7610/  4541, i= 0, r= 1\n"
-                  "acm_release:\n" + kDump + "h=9a3e7610/  4541, i= 0, r= 0\n"
-                  "acm_search COLL: h=9a3e7610 cmp=2\n" + coll_tail +
-                  "acm_search FOUND 2:\n" + kDump + "h=9a3e7610/  4541, i= 0, r= 1\n"
-                  "acm_note: [0] (7,12)\n" + kDump + "h=9a3e7610/  4541, i= 0, r= 1\n"
-                  "acm_release:\n" + kDump + "h=9a3e7610/  4541, i= 7, r= 0\n"
-                  "acm_snoop COLL: h=9a3e7610 cmp=4\n" + coll_tail +
-                  "acm_snoop FOUND 2:\n" + kDump + "h=9a3e7610/  4541, i= 7, r= 1\n"
-                  "acm_release:\n" + kDump + "h=9a3e7610/  4541, i= 7, r= 0\n"
-                  "acm_snoop NOT found.\n");
+    EXPECT_EQ(out, "acm_search COLL: h=9a3e7610 cmp=1\n" + coll_tail + "acm_search CREATED:\n" +
+                       kDump +
+                       "h=9a3e7610/  4541, i= 0, r= 1\n"
+                       "acm_release:\n" +
+                       kDump +
+                       "h=9a3e7610/  4541, i= 0, r= 0\n"
+                       "acm_search COLL: h=9a3e7610 cmp=2\n" +
+                       coll_tail + "acm_search FOUND 2:\n" + kDump +
+                       "h=9a3e7610/  4541, i= 0, r= 1\n"
+                       "acm_note: [0] (7,12)\n" +
+                       kDump +
+                       "h=9a3e7610/  4541, i= 0, r= 1\n"
+                       "acm_release:\n" +
+                       kDump +
+                       "h=9a3e7610/  4541, i= 7, r= 0\n"
+                       "acm_snoop COLL: h=9a3e7610 cmp=4\n" +
+                       coll_tail + "acm_snoop FOUND 2:\n" + kDump +
+                       "h=9a3e7610/  4541, i= 7, r= 1\n"
+                       "acm_release:\n" +
+                       kDump +
+                       "h=9a3e7610/  4541, i= 7, r= 0\n"
+                       "acm_snoop NOT found.\n");
     EXPECT_EQ(acm_stats.compared, 5u);
 }
 
@@ -87,10 +98,14 @@ TEST_F(AcmTrace, CollisionsOnlyAtLevelOneAndNothingBelow) {
         ts::StdoutCapture cap;
         acm_release(acm_search(a));
         const std::string out = cap.take();
-        EXPECT_EQ(out, level == 0 ? "" : "acm_search COLL: h=9a3e7610 cmp=1\n"
-                       "? fff0,T---K---,--------,--------,--------,--------,--------,--------,----k---\n"
-                       "B fff0,----K---,--------,--------,--------,--------,--------,--------,----k---\n"
-                       "h=9a3e7610/  4541, i= 0, r= 0\n")
+        EXPECT_EQ(
+            out,
+            level == 0
+                ? ""
+                : "acm_search COLL: h=9a3e7610 cmp=1\n"
+                  "? fff0,T---K---,--------,--------,--------,--------,--------,--------,----k---\n"
+                  "B fff0,----K---,--------,--------,--------,--------,--------,--------,----k---\n"
+                  "h=9a3e7610/  4541, i= 0, r= 0\n")
             << level;
         EXPECT_EQ(acm_stats.created, 1u);
     }
@@ -119,8 +134,8 @@ TEST_F(AcmTrace, FullSequencesFailOrUnlink) {
               "acm_search UNLINK:\n"
               "B 0000,----K---,--------,--------,--------,--------,--------,--------,----k---\n"
               "h=       5/     5, i= 4, r= 0\n"
-              "acm_search CREATED:\n" + std::string(kDump) +
-                  "h=9a3e7610/  4541, i= 0, r= 1\n");
+              "acm_search CREATED:\n" +
+                  std::string(kDump) + "h=9a3e7610/  4541, i= 0, r= 1\n");
     EXPECT_EQ(acm_stats.forg[4], 1u);
     acm_tab.debug = 0;
     acm_release(n);
@@ -133,8 +148,8 @@ TEST_F(AcmTrace, HitAtTheHomeSlotAndDiagramsFromLevelThree) {
     acm_tab.debug = 2;
     ts::StdoutCapture hit;
     AcmNode* n = acm_search(a);
-    EXPECT_EQ(hit.take(), "acm_search FOUND:\n" + std::string(kDump) +
-                              "h=9a3e7610/  4541, i= 0, r= 1\n");
+    EXPECT_EQ(hit.take(),
+              "acm_search FOUND:\n" + std::string(kDump) + "h=9a3e7610/  4541, i= 0, r= 1\n");
     acm_tab.debug = 3;
     ts::StdoutCapture diagram;
     acm_release(n);

@@ -27,8 +27,10 @@ inline bool on_board(int f, int r) { return f >= 0 && f < 8 && r >= 0 && r < 8; 
 inline Attacks recompute(const Board& b) {
     Attacks a;
     std::memset(&a, 0, sizeof a);
-    static const int kn[8][2] = {{1, 2}, {2, 1}, {-1, 2}, {-2, 1}, {1, -2}, {2, -1}, {-1, -2}, {-2, -1}};
-    static const int kg[8][2] = {{1, 0}, {-1, 0}, {0, 1}, {0, -1}, {1, 1}, {-1, -1}, {1, -1}, {-1, 1}};
+    static const int kn[8][2] = {{1, 2},  {2, 1},  {-1, 2},  {-2, 1},
+                                 {1, -2}, {2, -1}, {-1, -2}, {-2, -1}};
+    static const int kg[8][2] = {{1, 0}, {-1, 0},  {0, 1},  {0, -1},
+                                 {1, 1}, {-1, -1}, {1, -1}, {-1, 1}};
     for (int r = 0; r < 8; ++r)
         for (int f = 0; f < 8; ++f) {
             const Field& x = b.b_f[field_at(f, r)];
@@ -38,32 +40,32 @@ inline Attacks recompute(const Board& b) {
                 if (on_board(ff, rr)) set[field_at(ff, rr)] |= bit;
             };
             switch (x.f_f) {
-            case F_PAWN: {
-                int dr = x.f_c == C_WHITE ? 1 : -1;
-                hit(f - 1, r + dr, a.datt);
-                hit(f + 1, r + dr, a.datt);
-                break;
-            }
-            case F_KNIGHT:
-                for (auto& d : kn) hit(f + d[0], r + d[1], a.datt);
-                break;
-            case F_KING:
-                for (auto& d : kg) hit(f + d[0], r + d[1], a.datt);
-                break;
-            default: {
-                for (int n = 0; n < 8; ++n) {
-                    bool diag = n >= 4;
-                    if (x.f_f == F_ROOK && diag) continue;
-                    if (x.f_f == F_BISHOP && !diag) continue;
-                    int blockers = 0;
-                    for (int k = 1; blockers < 2; ++k) {
-                        int ff = f + k * kg[n][0], rr = r + k * kg[n][1];
-                        if (!on_board(ff, rr)) break;
-                        hit(ff, rr, blockers == 0 ? a.datt : a.iatt);
-                        if (b.b_f[field_at(ff, rr)].f_c != C_EMPTY) ++blockers;
+                case F_PAWN: {
+                    int dr = x.f_c == C_WHITE ? 1 : -1;
+                    hit(f - 1, r + dr, a.datt);
+                    hit(f + 1, r + dr, a.datt);
+                    break;
+                }
+                case F_KNIGHT:
+                    for (auto& d : kn) hit(f + d[0], r + d[1], a.datt);
+                    break;
+                case F_KING:
+                    for (auto& d : kg) hit(f + d[0], r + d[1], a.datt);
+                    break;
+                default: {
+                    for (int n = 0; n < 8; ++n) {
+                        bool diag = n >= 4;
+                        if (x.f_f == F_ROOK && diag) continue;
+                        if (x.f_f == F_BISHOP && !diag) continue;
+                        int blockers = 0;
+                        for (int k = 1; blockers < 2; ++k) {
+                            int ff = f + k * kg[n][0], rr = r + k * kg[n][1];
+                            if (!on_board(ff, rr)) break;
+                            hit(ff, rr, blockers == 0 ? a.datt : a.iatt);
+                            if (b.b_f[field_at(ff, rr)].f_c != C_EMPTY) ++blockers;
+                        }
                     }
                 }
-            }
             }
         }
     return a;
@@ -75,8 +77,8 @@ inline ::testing::AssertionResult attacks_exact(const Board& b) {
     for (int i = 0; i < BOARD_FIELDS; ++i) {
         if (b.b_f[i].datt != a.datt[i] || b.b_f[i].iatt != a.iatt[i])
             return ::testing::AssertionFailure()
-                   << "field " << i << " datt " << std::hex << b.b_f[i].datt << " want " << a.datt[i]
-                   << " iatt " << b.b_f[i].iatt << " want " << a.iatt[i];
+                   << "field " << i << " datt " << std::hex << b.b_f[i].datt << " want "
+                   << a.datt[i] << " iatt " << b.b_f[i].iatt << " want " << a.iatt[i];
     }
     return ::testing::AssertionSuccess();
 }

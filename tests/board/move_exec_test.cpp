@@ -6,8 +6,8 @@
 #include <random>
 #include <vector>
 
-#include "board/tables.h"
 #include "../support/capture.h"
+#include "board/tables.h"
 #include "board_fixture.h"
 #include "frame/options.h"
 
@@ -61,9 +61,9 @@ TEST_F(ExecTest, DoubleStepSetsEpOnlyNextToEnemyPawn) {
         {"4k3/8/8/8/8/8/4P3/4K3", 0, "e2", "e4", nullptr},
         {"4k3/8/8/8/3p4/8/4P3/4K3", 0, "e2", "e4", "e4"},
         {"4k3/8/8/8/5p2/8/4P3/4K3", 0, "e2", "e4", "e4"},
-        {"4k3/8/8/8/3P4/8/4P3/4K3", 0, "e2", "e4", nullptr},   // own pawn
-        {"4k3/8/8/8/3n4/8/4P3/4K3", 0, "e2", "e4", nullptr},   // not a pawn
-        {"4k3/8/8/8/8/8/P7/4K3", 0, "a2", "a4", nullptr},       // edge file
+        {"4k3/8/8/8/3P4/8/4P3/4K3", 0, "e2", "e4", nullptr},  // own pawn
+        {"4k3/8/8/8/3n4/8/4P3/4K3", 0, "e2", "e4", nullptr},  // not a pawn
+        {"4k3/8/8/8/8/8/P7/4K3", 0, "a2", "a4", nullptr},     // edge file
         {"4k3/3p4/8/4P3/8/8/8/4K3", 1, "d7", "d5", "d5"},
         {"4k3/7p/8/6P1/8/8/8/4K3", 1, "h7", "h5", "h5"},
     };
@@ -88,8 +88,9 @@ TEST_F(ExecTest, CastlingKingSideRecordAndUndo) {
     setup("r3k2r/8/8/8/8/8/8/R3K2R", 0, 3, 3);
     const int rook_h1 = b.b_f[sq("h1")].f_idx;
     exec("e1", "g1", F_KING);
-    std::vector<int> want{17, DD_PUT, sq("f1"), DD_TAKE, sq("h1"), rook_h1, 0, F_ROOK,
-                          DD_PUT, sq("g1"), DD_CASTLE, 3, DD_TAKE, sq("e1"), 0, 0, F_KING};
+    std::vector<int> want{17,      DD_PUT,   sq("f1"), DD_TAKE,  sq("h1"),  rook_h1,
+                          0,       F_ROOK,   DD_PUT,   sq("g1"), DD_CASTLE, 3,
+                          DD_TAKE, sq("e1"), 0,        0,        F_KING};
     EXPECT_EQ(record(), want);
     EXPECT_EQ(b.b_f[sq("g1")].f_f, F_KING);
     EXPECT_EQ(b.b_f[sq("f1")].f_idx, rook_h1);
@@ -108,9 +109,9 @@ TEST_F(ExecTest, CastlingQueenSideWithEpClearedIsTheLongestRecord) {
     setup("r3k2r/8/8/8/4P3/8/8/4K3", 1, 0, 3, sq("e4"));
     const int rook_a8 = b.b_f[sq("a8")].f_idx;
     exec("e8", "c8", F_KING);
-    std::vector<int> want{19, DD_PUT, sq("d8"), DD_TAKE, sq("a8"), rook_a8, 1, F_ROOK,
-                          DD_PUT, sq("c8"), DD_CASTLE, 3, DD_EP_CLEAR, sq("e4"),
-                          DD_TAKE, sq("e8"), 16, 1, F_KING};
+    std::vector<int> want{19,      DD_PUT,   sq("d8"), DD_TAKE,   sq("a8"), rook_a8,     1,
+                          F_ROOK,  DD_PUT,   sq("c8"), DD_CASTLE, 3,        DD_EP_CLEAR, sq("e4"),
+                          DD_TAKE, sq("e8"), 16,       1,         F_KING};
     EXPECT_EQ(record(), want);
     EXPECT_EQ(b.b_f[sq("d8")].f_f, F_ROOK);
     EXPECT_EQ(b.b_ep, -1);
@@ -163,8 +164,8 @@ TEST_F(ExecTest, CaptureOnH8RecordsOpponentRightsBeforeTheSwap) {
     setup("r3k2r/8/8/8/8/8/1B6/4K3", 0, 0, 3);
     const int bishop = b.b_f[sq("b2")].f_idx, rook = b.b_f[sq("h8")].f_idx;
     exec("b2", "h8", F_BISHOP);
-    std::vector<int> want{13, DD_SWAP, sq("h8"), rook, 1, F_ROOK, DD_CASTLE_OPP, 3,
-                          DD_TAKE, sq("b2"), bishop, 0, F_BISHOP};
+    std::vector<int> want{13, DD_SWAP, sq("h8"), rook,   1, F_ROOK,  DD_CASTLE_OPP,
+                          3,  DD_TAKE, sq("b2"), bishop, 0, F_BISHOP};
     EXPECT_EQ(record(), want);
     EXPECT_EQ(b.b_castle[1], 2);
     move_undo(b);
@@ -213,8 +214,8 @@ TEST_F(ExecTest, EnPassantAfterDoubleStepAndUndo) {
     const Board after_step = b;
     const int wp = b.b_f[sq("e5")].f_idx, bp = b.b_f[sq("d5")].f_idx;
     exec("e5", "d6", F_PAWN);
-    std::vector<int> want{15, DD_TAKE, sq("d5"), bp, 1, F_PAWN, DD_PUT, sq("d6"),
-                          DD_EP_CLEAR, sq("d5"), DD_TAKE, sq("e5"), wp, 0, F_PAWN};
+    std::vector<int> want{15,          DD_TAKE,  sq("d5"), bp,       1,  F_PAWN, DD_PUT, sq("d6"),
+                          DD_EP_CLEAR, sq("d5"), DD_TAKE,  sq("e5"), wp, 0,      F_PAWN};
     EXPECT_EQ(record(), want);
     EXPECT_EQ(b.b_f[sq("d5")].f_c, C_EMPTY);
     EXPECT_EQ(b.piece[bp], -1);
@@ -312,7 +313,8 @@ TEST_F(ExecTest, RandomGamesUndoToIdenticalBoards) {
         }
         while (!history.empty()) {
             move_undo(b);
-            ASSERT_TRUE(same_board(b, history.back())) << "game " << game << " undo " << history.size();
+            ASSERT_TRUE(same_board(b, history.back()))
+                << "game " << game << " undo " << history.size();
             history.pop_back();
         }
         EXPECT_TRUE(same_board(b, start));

@@ -1,10 +1,10 @@
 // Names, long notation, piece list and FEN fields.
 #include <gtest/gtest.h>
 
+#include "../support/capture.h"
 #include "board/move_exec.h"
 #include "board/names.h"
 #include "board/position_output.h"
-#include "../support/capture.h"
 #include "board_fixture.h"
 #include "frame/options.h"
 
@@ -46,11 +46,11 @@ TEST_F(OutputTest, SquareNames) {
         int field;
         const char* want;
     } cases[] = {
-        {132, "a1"}, {139, "h1"}, {251, "h8"}, {244, "a8"}, {136, "e1"},
-        {128, "?1"},   // column 0 of rank 1's row
-        {140, "?1"},   // column 12
-        {260, "a?"},   // row above the playing area
-        {4, "a?"},     {-1, "??"}, {-300, "??"},
+        {132, "a1"}, {139, "h1"}, {251, "h8"},
+        {244, "a8"}, {136, "e1"}, {128, "?1"},  // column 0 of rank 1's row
+        {140, "?1"},                            // column 12
+        {260, "a?"},                            // row above the playing area
+        {4, "a?"},   {-1, "??"},  {-300, "??"},
     };
     for (const Case& c : cases) EXPECT_EQ(out([&] { square_print(c.field); }), c.want) << c.field;
 }
@@ -89,7 +89,8 @@ TEST_F(OutputTest, InitialPositionFenLine) {
     place_pieces(b, "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR");
     b.b_castle[0] = b.b_castle[1] = 3;
     lang.out = LANG_GERMAN;  // FEN letters stay English
-    EXPECT_EQ(out([&] { fen_line(b); }), "FEN: rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq -\n");
+    EXPECT_EQ(out([&] { fen_line(b); }),
+              "FEN: rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq -\n");
 }
 
 TEST_F(OutputTest, FenFieldsAndEnds) {

@@ -75,7 +75,9 @@ TEST_F(RookFile, PlacingAndLiftingOnTheLine) {
         {"put a3: cuts the direct line", false, "a3", "ddi...."},
         {"put a2: first blocker next to the rook", false, "a2", "dii...."},
         {"put a8: beyond everything, no change", false, "a8", "dddii.."},
-        {"lift a4: reopens up to the border", true, "a4", "ddddd" "ii"},
+        {"lift a4: reopens up to the border", true, "a4",
+         "ddddd"
+         "ii"},
         {"lift a6: x-ray runs on to the border", true, "a6", "dddiiii"},
     };
     for (const Case& c : cases) {
@@ -147,12 +149,12 @@ TEST(Patterns, LiftingNextToPawnOrKingMakesNoXray) {
 TEST(Setup, InitialPositionPackedAndCounts) {
     Board b;
     place_pieces(b, "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR");
-    EXPECT_EQ(b.b_packed[0], 0x48);  // a1 rook low nibble, b1 knight high
-    EXPECT_EQ(b.b_packed[1], 0xa6);  // c1 bishop 6, d1 queen 10
-    EXPECT_EQ(b.b_packed[2], 0x6c);  // e1 king 12, f1 bishop 6
-    EXPECT_EQ(b.b_packed[3], 0x84);  // g1 knight 4, h1 rook 8
-    EXPECT_EQ(b.b_packed[31], 0x95); // g8 black knight 5, h8 black rook 9
-    EXPECT_EQ(b.b_packed[4], 0x22);  // a2, b2 white pawns
+    EXPECT_EQ(b.b_packed[0], 0x48);   // a1 rook low nibble, b1 knight high
+    EXPECT_EQ(b.b_packed[1], 0xa6);   // c1 bishop 6, d1 queen 10
+    EXPECT_EQ(b.b_packed[2], 0x6c);   // e1 king 12, f1 bishop 6
+    EXPECT_EQ(b.b_packed[3], 0x84);   // g1 knight 4, h1 rook 8
+    EXPECT_EQ(b.b_packed[31], 0x95);  // g8 black knight 5, h8 black rook 9
+    EXPECT_EQ(b.b_packed[4], 0x22);   // a2, b2 white pawns
     EXPECT_EQ(b.b_fig[0], 0xff);
     EXPECT_EQ(b.b_fig[3], 0x00);
     EXPECT_EQ(b.b_bau[0][1], 0xff);
@@ -265,7 +267,9 @@ TEST(AreaCover, AgreesWithBoardAttacks) {
                 unsigned mask = 0;
                 for (int i = 0; i < 9; ++i) {
                     int S = i < 8 ? K + dir_tab[i] : K;
-                    if (S >= 0 && S < BOARD_FIELDS && field_file(S) >= 0 && field_file(S) < 8 && field_rank(S) >= 0 && field_rank(S) < 8) mask |= 1u << i;
+                    if (S >= 0 && S < BOARD_FIELDS && field_file(S) >= 0 && field_file(S) < 8 &&
+                        field_rank(S) >= 0 && field_rank(S) < 8)
+                        mask |= 1u << i;
                 }
                 EXPECT_EQ(area_cover[fig][d + 119] & mask, want)
                     << "fig " << fig << " king " << ks << " d " << d;

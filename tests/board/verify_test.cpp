@@ -3,10 +3,10 @@
 
 #include <gtest/gtest.h>
 
-#include "board/game_state_check.h"
-#include "board_fixture.h"
 #include "../support/capture.h"
 #include "../support/child.h"
+#include "board/game_state_check.h"
+#include "board_fixture.h"
 #include "frame/options.h"
 
 using namespace bt;
@@ -46,7 +46,9 @@ TEST_F(VerifyTest, FaultsReportTheirMessagesAndExit) {
         {"black piece count only",
          [](Board& x, int, int) { ++x.b_cnt[1]; },
          {"current black piece count"}},
-        {"destroyed border", [](Board& x, int, int) { x.b_f[3].f_c = C_EMPTY; }, {"destroyed border"}},
+        {"destroyed border",
+         [](Board& x, int, int) { x.b_f[3].f_c = C_EMPTY; },
+         {"destroyed border"}},
         {"illegal tomove", [](Board& x, int, int) { x.tomove = 2; }, {"illegal tomove"}},
         {"packed board", [](Board& x, int, int) { x.b_packed[10] ^= 0x10; }, {"bad b_packed"}},
         {"pawn bitmap", [](Board& x, int, int) { x.b_bau[1][5] = 4; }, {"black b_bau"}},
@@ -63,9 +65,7 @@ TEST_F(VerifyTest, FaultsReportTheirMessagesAndExit) {
          [](Board& x, int, int g) { x.piece[2] = int16_t(g); },
          {"pos <-> piece[idx]", "bad colour of piece"}},
         {"king slot held by a rook",
-         [](Board& x, int, int) {
-             x.b_f[x.piece[0]].f_f = F_ROOK;
-         },
+         [](Board& x, int, int) { x.b_f[x.piece[0]].f_f = F_ROOK; },
          {"non-king with KING_IDX"}},
     };
     for (const Case& c : cases) {
@@ -74,7 +74,8 @@ TEST_F(VerifyTest, FaultsReportTheirMessagesAndExit) {
         ts::ChildRun r = ts::run_child([&] { board_verify(b, "kalvo", 1125, false); });
         EXPECT_EQ(r.status, 1) << c.name;
         std::vector<std::string> want;
-        for (const std::string& m : c.lines) want.push_back("Board PANIC: from 'kalvo' line 1125: " + m);
+        for (const std::string& m : c.lines)
+            want.push_back("Board PANIC: from 'kalvo' line 1125: " + m);
         EXPECT_EQ(r.lines_starting("Board PANIC"), want) << c.name;
         // After the messages: the piece list, then the dump.
         size_t last_msg = r.out.rfind("Board PANIC");
@@ -149,9 +150,12 @@ TEST(GameState, EpAndCastlingMessages) {
         {"r3k2r/8/8/8/8/8/8/R3K2R", 0, 3, 3, nullptr, -1, ""},
         {"r3k2r/8/8/8/8/8/8/R2K3R", 0, 3, 0, nullptr, -1,
          "Illegal board: missing white king for castling\n"},
-        {"r3k3/8/8/8/8/8/8/R3K2R", 0, 0, 1, nullptr, -1, "Illegal board: missing black rook for O-O\n"},
-        {"4k2r/8/8/8/8/8/8/R3K2R", 0, 0, 3, nullptr, -1, "Illegal board: missing black rook for O-O-O\n"},
-        {"4k3/8/8/8/8/8/8/R3K2b", 0, 3, 0, nullptr, -1, "Illegal board: missing white rook for O-O\n"},
+        {"r3k3/8/8/8/8/8/8/R3K2R", 0, 0, 1, nullptr, -1,
+         "Illegal board: missing black rook for O-O\n"},
+        {"4k2r/8/8/8/8/8/8/R3K2R", 0, 0, 3, nullptr, -1,
+         "Illegal board: missing black rook for O-O-O\n"},
+        {"4k3/8/8/8/8/8/8/R3K2b", 0, 3, 0, nullptr, -1,
+         "Illegal board: missing white rook for O-O\n"},
         {"4k3/8/8/8/8/8/8/4K3", 0, 2, 0, nullptr, -1,
          "Illegal board: missing white rook for O-O-O\n"},
     };
@@ -192,16 +196,17 @@ TEST(Dump, SmallBoardLayout) {
         "pacb  0000000c 00000020 00000000 00000000 00000000 00000000 00000000 d0000000\n"
         "wBSLTDK:  1  0  0  0  0  1\tbBSLTDK:  0  0  0  0  0  1\n";
     // rank 8: black king on h8, g8 attacked by it
-    want += " 7: " + empty8.substr(0, 7 * 8) + " 1/5 /16" + "\n    " + zero + zero + zero + zero + zero +
-            zero + "   10000" + zero + "\n    " + z8 + "\n";
+    want += " 7: " + empty8.substr(0, 7 * 8) + " 1/5 /16" + "\n    " + zero + zero + zero + zero +
+            zero + zero + "   10000" + zero + "\n    " + z8 + "\n";
     want += " 6: " + empty8 + "\n    " + zero + zero + zero + zero + zero + zero + "   10000" +
             "   10000" + "\n    " + z8 + "\n";
     for (int r = 5; r >= 3; --r)
         want += " " + std::to_string(r) + ": " + empty8 + "\n    " + z8 + "\n    " + z8 + "\n";
-    want += " 2: " + empty8 + "\n    " + "       2" + zero + "       2" + zero + zero + zero + zero +
-            zero + "\n    " + z8 + "\n";
+    want += " 2: " + empty8 + "\n    " + "       2" + zero + "       2" + zero + zero + zero +
+            zero + zero + "\n    " + z8 + "\n";
     want += " 1: " + std::string(" 2/-1/ 0") + " 0/0 / 1" + empty8.substr(0, 6 * 8) + "\n    " +
-            "       1" + "       1" + zero + zero + zero + zero + zero + zero + "\n    " + z8 + "\n";
+            "       1" + "       1" + zero + zero + zero + zero + zero + zero + "\n    " + z8 +
+            "\n";
     want += " 0: " + std::string(" 0/5 / 0") + empty8.substr(0, 7 * 8) + "\n    " + zero +
             "       1" + zero + zero + zero + zero + zero + zero + "\n    " + z8 + "\n";
     EXPECT_EQ(ts::capture_stdout([&] { board_dump(b); }), want);

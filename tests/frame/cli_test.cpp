@@ -30,8 +30,8 @@ TEST(OptionScan, BulkTogglesRefutationSuppression) {
         int bulk;
         bool refu;
     } cases[] = {
-        {{"-b"}, 1, true},       {{"-b", "-r"}, 1, true}, {{"-r", "-b"}, 1, false},
-        {{"-b", "-b"}, 2, false}, {{"-bb"}, 2, false},    {{"-brb"}, 2, false},
+        {{"-b"}, 1, true},        {{"-b", "-r"}, 1, true}, {{"-r", "-b"}, 1, false},
+        {{"-b", "-b"}, 2, false}, {{"-bb"}, 2, false},     {{"-brb"}, 2, false},
     };
     for (const Case& c : cases) {
         scan(c.words);
@@ -143,13 +143,15 @@ TEST(NumberParse, BasesSignsAndBadDigits) {
         int base;
         char bad;
     } cases[] = {
-        {"0x20", true, 32, 16, 0},  {"010", true, 8, 8, 0},      {"-1", true, -1, 10, 0},
-        {"+0x1f", true, 31, 16, 0}, {" \t42", true, 42, 10, 0}, {"0", true, 0, 8, 0},
-        {"-0x10", true, -16, 16, 0},
-        {"99999999999999999999999", true, LONG_MAX, 10, 0},
-        {"12k", false, 0, 10, 'k'}, {"0x", false, 0, 16, '\0'},  {"", false, 0, 10, '\0'},
-        {"08", false, 0, 8, '8'},   {"0xA", false, 0, 16, 'A'},  {"5 ", false, 0, 10, ' '},
-        {"-", false, 0, 10, '\0'},  {"1-2", false, 0, 10, '-'},  {"s", false, 0, 10, 's'},
+        {"0x20", true, 32, 16, 0},   {"010", true, 8, 8, 0},
+        {"-1", true, -1, 10, 0},     {"+0x1f", true, 31, 16, 0},
+        {" \t42", true, 42, 10, 0},  {"0", true, 0, 8, 0},
+        {"-0x10", true, -16, 16, 0}, {"99999999999999999999999", true, LONG_MAX, 10, 0},
+        {"12k", false, 0, 10, 'k'},  {"0x", false, 0, 16, '\0'},
+        {"", false, 0, 10, '\0'},    {"08", false, 0, 8, '8'},
+        {"0xA", false, 0, 16, 'A'},  {"5 ", false, 0, 10, ' '},
+        {"-", false, 0, 10, '\0'},   {"1-2", false, 0, 10, '-'},
+        {"s", false, 0, 10, 's'},
     };
     for (const Case& c : cases) {
         long v = 12345;
@@ -241,7 +243,11 @@ const StartCase start_cases[] = {
     {"-s", {"-b"}, BANNER + "Options = -s\n<input ->\n", "", 0},
     {" \t-s\t-t  ", {}, BANNER + "Options = -s -t\n<input ->\n", "", 0},
     {"-s -- file", {}, BANNER + "Options = -s --\n<input ->\n", "", 0},
-    {"-s file", {}, BANNER + "Options = -s\n", "(kalvo:) non-option in Env-Var KALVO_OPTS: file", 1},
+    {"-s file",
+     {},
+     BANNER + "Options = -s\n",
+     "(kalvo:) non-option in Env-Var KALVO_OPTS: file",
+     1},
     {LONG_OK.c_str(), {}, BANNER + "Options = -s\n<input ->\n", "", 0},
     {LONG_BAD.c_str(), {"-s"}, "", "(kalvo:) Env-Var KALVO_OPTS too long (max 1023)", 1},
     // -? and -V end the run with status 0, in any mode.
@@ -311,7 +317,8 @@ TEST(Startup, StderrTextFollowsWhatStdoutAlreadyHolds) {
         {nullptr, "-M 12k", "(" + prog + ":) not a base-10-digit: 'k'\n" + BANNER + usage},
         {"-s", "-M 12k",
          BANNER + "Options = -s\n(" + prog + ":) not a base-10-digit: 'k'\n" + usage},
-        {"-s file", "", BANNER + "Options = -s\n(" + prog + ":) non-option in Env-Var KALVO_OPTS: file"},
+        {"-s file", "",
+         BANNER + "Options = -s\n(" + prog + ":) non-option in Env-Var KALVO_OPTS: file"},
     };
     for (const Case& c : cases)
         EXPECT_EQ(merged_run(c.env, c.args), c.text) << (c.env ? c.env : "") << " | " << c.args;

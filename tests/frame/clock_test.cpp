@@ -31,7 +31,7 @@ std::string report(const char* label, double secs) {
 }
 
 class RunClock : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         fake = {true, true, 1000, 50000};
         clock_use_sources(&fake_sources);

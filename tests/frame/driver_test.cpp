@@ -8,9 +8,9 @@
 #include <string>
 #include <vector>
 
-#include "board/board.h"
 #include "../support/capture.h"
 #include "../support/run_binary.h"
+#include "board/board.h"
 #include "frame/driver.h"
 #include "frame/options.h"
 #include "input/job.h"
@@ -30,7 +30,7 @@ Board rook_mate() {
 }
 
 class JobRunTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         opt = Options{};
         opt.refu_suppress = true;
@@ -49,8 +49,7 @@ protected:
 };
 
 TEST_F(JobRunTest, HeaderShowsRestrictionLevelOnlyBelow63) {
-    const std::string pieces =
-        "W:  Ke1 Rh1 (2)\nB:  Ke8 (1)\nFEN: 4k3/8/8/8/8/8/8/4K2R w - -\n";
+    const std::string pieces = "W:  Ke1 Rh1 (2)\nB:  Ke8 (1)\nFEN: 4k3/8/8/8/8/8/8/4K2R w - -\n";
     struct Case {
         int level;
         const char* line;
@@ -118,7 +117,8 @@ TEST(JobStatsLine, ShowsDepthSpeedAndThisJobsMemoryCounts) {
     const ts::RunOutput r = ts::run_kalvo("-s -r", input, "stats_line");
     ASSERT_EQ(r.status, 0) << r.err;
     const std::vector<std::string> v = lines_of(r.out);
-    const std::regex shape(R"(#  ([0-9]) [ 0-9]{4}[0-9]\.[0-9]{2} [ 0-9][0-9]\.[0-9]{2} [ 0-9]{10}-[ 0-9]{9})");
+    const std::regex shape(
+        R"(#  ([0-9]) [ 0-9]{4}[0-9]\.[0-9]{2} [ 0-9][0-9]\.[0-9]{2} [ 0-9]{10}-[ 0-9]{9})");
 
     const size_t t1 = line_index(v, "Time (", 0);
     ASSERT_LT(t1 + 2, v.size()) << r.out;

@@ -18,7 +18,7 @@ namespace {
 const std::string kFen = "k7/8/1K6/8/8/8/8/7R w - -";
 
 class Epd : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         input_defaults();
         epd_clear(rec);
@@ -80,7 +80,8 @@ TEST_F(Epd, ReadAndWriteBack) {
         {"k7/8/1K6/8/8/8/8/7R w - -  id  \"x  y\" ;bm Rh8 Rh7\t  Rh2;  am Rb1 Ra1;noop;",
          "k7/8/1K6/8/8/8/8/7R w - - am Ra1 Rb1; bm Rh2 Rh7 Rh8; id \"x  y\"; noop;\n"},
         {"k7/8/1K6/8/8/8/8/7R w - - pv a b; id \"q \\\"z\\\" w\"; acs 3; acn 9; ce 1; dm 2; bm x;",
-         "k7/8/1K6/8/8/8/8/7R w - - acn 9; acs 3; bm x; ce 1; dm 2; id \"q \\\"z\\\" w\"; pv a b;\n"},
+         "k7/8/1K6/8/8/8/8/7R w - - acn 9; acs 3; bm x; ce 1; dm 2; id \"q \\\"z\\\" w\"; pv a "
+         "b;\n"},
         // Quoted "bm" operands sort as units.
         {"k7/8/1K6/8/8/8/8/7R w - - bm \"z a\" \"b c\" m;",
          "k7/8/1K6/8/8/8/8/7R w - - bm \"b c\" \"z a\" m;\n"},
@@ -105,16 +106,16 @@ TEST_F(Epd, JobFromOperations) {
         int mode;
     } cases[] = {
         {"dm 3;", 3, AM_ATTACK},
-        {"ce 32764;", 2, AM_ATTACK},         // 32767 - 3
-        {"ce -32765;", 1, AM_DEFEND},        // 2 - 32767
-        {"ce 32765;", 0, 0},                 // even distance from 32767
-        {"ce -32766;", 0, 0},                // odd distance from -32767
-        {"ce 32767;", 0, 0},                 // distance 0
-        {"ce +32764xyz;", 2, AM_ATTACK},     // sign accepted, rest ignored
+        {"ce 32764;", 2, AM_ATTACK},      // 32767 - 3
+        {"ce -32765;", 1, AM_DEFEND},     // 2 - 32767
+        {"ce 32765;", 0, 0},              // even distance from 32767
+        {"ce -32766;", 0, 0},             // odd distance from -32767
+        {"ce 32767;", 0, 0},              // distance 0
+        {"ce +32764xyz;", 2, AM_ATTACK},  // sign accepted, rest ignored
         {"ce 99999999999999999999999;", 0, 0},
         {"ce -99999999999999999999999;", 0, 0},
-        {"ce -32769;", 0, 0},                // beyond -32767
-        {"dm 3; ce 32766;", 1, AM_ATTACK},   // ce decides first
+        {"ce -32769;", 0, 0},               // beyond -32767
+        {"dm 3; ce 32766;", 1, AM_ATTACK},  // ce decides first
         {"", 5, 15},
         {"dm;", 5, 15},
         {"dm 0; ce 700;", 5, AM_ATTACK},
@@ -123,7 +124,7 @@ TEST_F(Epd, JobFromOperations) {
         {"pv e4 e5 Qh5 Nc6 Bc4 Nf6 Qxf7#;", 4, AM_ATTACK},
         {"pv e4 e5 Qh5 Nc6 Bc4 Nf6 Qxf7;", 5, 15},
         {"pv f3 e5 g4 Qh4#;", 2, AM_DEFEND},
-        {"pv Qxf7#; dm 3;", 3, AM_ATTACK},   // dm before pv
+        {"pv Qxf7#; dm 3;", 3, AM_ATTACK},  // dm before pv
     };
     for (const auto& c : cases) {
         std::string line = kFen + " " + c.ops;
@@ -181,8 +182,8 @@ TEST_F(Epd, OperandTextLimit) {
     EXPECT_EQ(out, error_line(0, "Too much text in EPD input"));
 
     // Several operands: the separating blank counts too.
-    const std::string two = " a " + std::string(2047, 'x') + "; b " + std::string(1024, 'y') +
-                            " " + std::string(1023, 'z') + ";";
+    const std::string two = " a " + std::string(2047, 'x') + "; b " + std::string(1024, 'y') + " " +
+                            std::string(1023, 'z') + ";";
     EXPECT_EQ(read(kFen + two, &out), EPD_NO_POSITION);
     EXPECT_EQ(out, error_line(0, "Too much text in EPD input"));
 
@@ -241,7 +242,8 @@ TEST_F(Epd, WritingIntoAFullRecord) {
     EXPECT_EQ(operands_of(rec, "id"), "");
 
     epd_clear(rec);
-    for (int i = 0; i < 60; ++i) ASSERT_TRUE(epd_set_text(rec, ("o" + std::to_string(i)).c_str(), "1"));
+    for (int i = 0; i < 60; ++i)
+        ASSERT_TRUE(epd_set_text(rec, ("o" + std::to_string(i)).c_str(), "1"));
     out = capture_stdout([&] { EXPECT_FALSE(epd_set_text(rec, "x", "1")); });
     EXPECT_EQ(out, error_line(0, "too many EPD-ops, max = 60"));
     EXPECT_EQ(rec.e_nops, 60);
@@ -287,8 +289,9 @@ TEST_F(Epd, KeysInSanSorted) {
     epd_note_result(rec, true, 4, "", -1, -1);
     epd_note_keys(rec, b, sol);
     EXPECT_EQ(operands_of(rec, "bm"), "Qh5 Bc4");  // list order until written
-    EXPECT_EQ(written(),
-              "rnbqkbnr/pppp1ppp/8/4p3/4P3/8/PPPP1PPP/RNBQKBNR w KQkq - bm Bc4 Qh5; ce 32760; dm 4;\n");
+    EXPECT_EQ(
+        written(),
+        "rnbqkbnr/pppp1ppp/8/4p3/4P3/8/PPPP1PPP/RNBQKBNR w KQkq - bm Bc4 Qh5; ce 32760; dm 4;\n");
 
     // An empty list leaves no "bm".
     ml_clear(sol);
@@ -410,15 +413,13 @@ TEST(EpdBulkRead, JobsPerLine) {
     EXPECT_EQ(r.depths, (std::vector<int>{1, 3, 0}));
     EXPECT_EQ(r.modes, (std::vector<int>{AM_ATTACK, 15}));
     EXPECT_EQ(r.ids, (std::vector<std::string>{"\"one\"", "\"three\""}));
-    EXPECT_EQ(r.out,
-              "% remark\n" +
-                  error_line(5, "missing ';' at end of EPD-op id") +
-                  "Input line = 'k7/8/1K6/8/8/8/8/7R w - - dm 1; id \"two\"'\n" +
-                  error_line(6, "bad colour to move in FEN") +
-                  "Input line = 'k7/8/1K6/8/8/8/8/7R x - - dm 1;'\n" +
-                  error_line(7, "Forsyth has <64 positions") +
-                  "Input line = 'k7/8/1K6/8/8/8/8/7 w - - dm 1;'\n" +
-                  "  ; semicolon line\n");
+    EXPECT_EQ(r.out, "% remark\n" + error_line(5, "missing ';' at end of EPD-op id") +
+                         "Input line = 'k7/8/1K6/8/8/8/8/7R w - - dm 1; id \"two\"'\n" +
+                         error_line(6, "bad colour to move in FEN") +
+                         "Input line = 'k7/8/1K6/8/8/8/8/7R x - - dm 1;'\n" +
+                         error_line(7, "Forsyth has <64 positions") +
+                         "Input line = 'k7/8/1K6/8/8/8/8/7 w - - dm 1;'\n" +
+                         "  ; semicolon line\n");
     EXPECT_EQ(lang.out, LANG_ENGLISH);
     EXPECT_EQ(lang.in, LANG_ENGLISH);
 }
@@ -434,7 +435,10 @@ TEST(EpdBulkRead, HostileLines) {
     } cases[] = {
         {"100,000 characters", kFen + " id " + std::string(100000, 'a') + ";\n" + good,
          "missing ';' at end of EPD-op id"},
-        {"binary bytes", std::string("k7/8/1K\xff\x80" "5/8/8/8/8/7R w - - dm 1;\n") + good,
+        {"binary bytes",
+         std::string("k7/8/1K\xff\x80"
+                     "5/8/8/8/8/7R w - - dm 1;\n") +
+             good,
          "unrecognized char in Forsyth"},
         {"control bytes", std::string("\x01\x02\x7f w - - dm \x1b;\n") + good,
          "unrecognized char in Forsyth"},

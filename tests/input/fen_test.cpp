@@ -8,7 +8,7 @@
 namespace {
 
 class Fen : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override { input_defaults(); }
 };
 
@@ -36,7 +36,8 @@ void expect_same_position(const Board& a, const Board& b) {
 
 TEST_F(Fen, InitialPositionWithAndWithoutSlashes) {
     ReadRun a, b;
-    EXPECT_EQ(read_one("I E\nz1w\nF rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq -\n.\n", a), "");
+    EXPECT_EQ(read_one("I E\nz1w\nF rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq -\n.\n", a),
+              "");
     EXPECT_EQ(read_one("z1w\nI E\nf rnbqkbnrpppppppp8888PPPPPPPPRNBQKBNR\nC KQkq\n.\n", b), "");
     expect_same_position(a.board, b.board);
     EXPECT_EQ(at(a.board, "c1"), (Occupant{C_WHITE, F_BISHOP, at(a.board, "c1").idx}));
@@ -62,11 +63,11 @@ TEST_F(Fen, PlacementOrder) {
         const char* sq;
         Occupant o;
     } want[] = {
-        {"e1", {C_WHITE, F_KING, 0}},  {"b1", {C_WHITE, F_QUEEN, 1}},
-        {"a1", {C_WHITE, F_ROOK, 2}},  {"a3", {C_WHITE, F_ROOK, 3}},
+        {"e1", {C_WHITE, F_KING, 0}},   {"b1", {C_WHITE, F_QUEEN, 1}},
+        {"a1", {C_WHITE, F_ROOK, 2}},   {"a3", {C_WHITE, F_ROOK, 3}},
         {"b2", {C_WHITE, F_KNIGHT, 4}}, {"a2", {C_WHITE, F_PAWN, 5}},
-        {"e8", {C_BLACK, F_KING, 16}}, {"a8", {C_BLACK, F_ROOK, 17}},
-        {"h8", {C_BLACK, F_ROOK, 18}}, {"b7", {C_BLACK, F_PAWN, 19}},
+        {"e8", {C_BLACK, F_KING, 16}},  {"a8", {C_BLACK, F_ROOK, 17}},
+        {"h8", {C_BLACK, F_ROOK, 18}},  {"b7", {C_BLACK, F_PAWN, 19}},
     };
     for (const auto& w : want) EXPECT_EQ(at(r.board, w.sq), w.o) << w.sq;
 
@@ -133,8 +134,9 @@ TEST_F(Fen, PlacementErrors) {
               error_text(3, "duplicate piece", "f 4k3/8/8/8/8/8/8/4K3"));
     // Placement happens before the rest of the line is looked at.
     ReadRun m;
-    EXPECT_EQ(read_one("I E\nz1w\nf PPPPPPPP/PPPPPPPP/PPPPPPPP/8/8/8/8/8\n.\n", m),
-              error_text(3, "too many pieces of one colour", "f PPPPPPPP/PPPPPPPP/PPPPPPPP/8/8/8/8/8"));
+    EXPECT_EQ(
+        read_one("I E\nz1w\nf PPPPPPPP/PPPPPPPP/PPPPPPPP/8/8/8/8/8\n.\n", m),
+        error_text(3, "too many pieces of one colour", "f PPPPPPPP/PPPPPPPP/PPPPPPPP/8/8/8/8/8"));
     EXPECT_EQ(m.board.max_piece[0], 16);
 }
 
@@ -145,15 +147,14 @@ TEST_F(Fen, CastlingField) {
         int white, black;
         bool ok;
     } cases[] = {
-        {"", "KQkq", 3, 3, true},   {"", "-", 0, 0, true},     {"", "Kk-", 1, 1, true},
-        {"", "KX", 1, 0, false},    {"", "qK", 1, 2, true},    {"I D\n", "KDkd", 3, 3, true},
+        {"", "KQkq", 3, 3, true},     {"", "-", 0, 0, true},       {"", "Kk-", 1, 1, true},
+        {"", "KX", 1, 0, false},      {"", "qK", 1, 2, true},      {"I D\n", "KDkd", 3, 3, true},
         {"I D\n", "KQ", 1, 0, false}, {"I E\n", "Qq", 2, 2, true}, {"", "Dd", 0, 0, false},
     };
     for (const auto& c : cases) {
         input_defaults();
         ReadRun r;
-        read_one(std::string(c.setup) + "z1w\ncwk\nF 8/8/8/8/8/8/8/8 w " + c.field + " -\n.\n",
-                 r);
+        read_one(std::string(c.setup) + "z1w\ncwk\nF 8/8/8/8/8/8/8/8 w " + c.field + " -\n.\n", r);
         // The board field is empty, so the position fails later, but the
         // Forsyth reader accepts 64 empty squares.
         EXPECT_EQ(r.depths, (std::vector<int>{c.ok ? 1 : 0})) << c.field;

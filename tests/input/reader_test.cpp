@@ -14,7 +14,7 @@ std::string bytes(const char (&s)[N]) {
 }
 
 class Reader : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override { input_defaults(); }
 };
 
@@ -121,7 +121,7 @@ TEST_F(Reader, SideToMoveLetters) {
         const char* text;
         int tomove;
     } cases[] = {
-        {"z2w", C_WHITE}, {"z2s", C_BLACK}, {"z2b", C_BLACK},
+        {"z2w", C_WHITE},      {"z2s", C_BLACK},      {"z2b", C_BLACK},
         {"I D\nz2s", C_BLACK}, {"I E\nz2b", C_BLACK},
     };
     for (const auto& c : cases) {
@@ -162,12 +162,8 @@ TEST_F(Reader, CastlingLinesAccumulateCastleFieldReplaces) {
         const char* lines;
         int white, black;
     } cases[] = {
-        {"cwk\ncwl\n", 3, 0},
-        {"cws\ncbl\n", 1, 2},
-        {"cwk\ncwl\ncbk\nC K\n", 1, 0},
-        {"C KQkq\n", 3, 3},
-        {"C KQkq\nC -\n", 0, 0},
-        {"C KQkq\ncbl\nC Kk-\n", 1, 1},
+        {"cwk\ncwl\n", 3, 0}, {"cws\ncbl\n", 1, 2},    {"cwk\ncwl\ncbk\nC K\n", 1, 0},
+        {"C KQkq\n", 3, 3},   {"C KQkq\nC -\n", 0, 0}, {"C KQkq\ncbl\nC Kk-\n", 1, 1},
     };
     for (const auto& c : cases) {
         input_defaults();
@@ -214,7 +210,7 @@ TEST_F(Reader, Languages) {
         const char* lines;
         int in, out;
     } cases[] = {
-        {"I E\n", 2, 2}, {"I D\n", 1, 2}, {"I g\n", 1, 2},   {"L G\n", 1, 1},
+        {"I E\n", 2, 2}, {"I D\n", 1, 2}, {"I g\n", 1, 2},      {"L G\n", 1, 1},
         {"Ld\n", 1, 1},  {"O D\n", 0, 1}, {"L D\nO e\n", 1, 2}, {"I\tEnglish\n", 2, 2},
     };
     for (const auto& c : cases) {
@@ -309,7 +305,8 @@ TEST_F(Reader, ErrorEndsTheFileEvenAfterAGoodJob) {
 
 TEST_F(Reader, SeventeenthPieceOfAColour) {
     std::string text = "z2w\nwKa1\n";
-    for (int i = 0; i < 15; ++i) text += std::string("wP") + char('a' + i % 8) + char('2' + i / 8) + "\n";
+    for (int i = 0; i < 15; ++i)
+        text += std::string("wP") + char('a' + i % 8) + char('2' + i / 8) + "\n";
     text += "wPh3\nbKh8\n.\n";
     ReadRun r;
     read_all(text, r);
@@ -348,17 +345,26 @@ TEST_F(Reader, NulAndHighBytes) {
     EXPECT_EQ(at(z.board, "e1"), (Occupant{C_WHITE, F_KING, 0}));
 
     ReadRun h;
-    read_all("% \xe4\xf6\xfc\nw\xc4" "e1\n", h);
-    EXPECT_EQ(h.out, "Reading job:\n% \xe4\xf6\xfc\n" + error_text(2, "bad figure code", "w\xc4" "e1"));
+    read_all(
+        "% \xe4\xf6\xfc\nw\xc4"
+        "e1\n",
+        h);
+    EXPECT_EQ(h.out, "Reading job:\n% \xe4\xf6\xfc\n" + error_text(2, "bad figure code",
+                                                                   "w\xc4"
+                                                                   "e1"));
 
     ReadRun f;
     read_all("\xff\xfe\n", f);
     EXPECT_EQ(f.out, "Reading job:\n" + error_text(1, "bad first character", "\xff\xfe"));
 
     ReadRun g;
-    read_all("f \xb0" "7/8/8/8/8/8/8/8\n", g);
-    EXPECT_EQ(g.out, "Reading job:\n@\xb0\n" +
-                         error_text(1, "unrecognized char in Forsyth", "f \xb0" "7/8/8/8/8/8/8/8"));
+    read_all(
+        "f \xb0"
+        "7/8/8/8/8/8/8/8\n",
+        g);
+    EXPECT_EQ(g.out, "Reading job:\n@\xb0\n" + error_text(1, "unrecognized char in Forsyth",
+                                                          "f \xb0"
+                                                          "7/8/8/8/8/8/8/8"));
 }
 
 TEST_F(Reader, CannotOpen) {

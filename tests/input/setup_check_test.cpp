@@ -45,16 +45,19 @@ TEST(SetupCheck, Messages) {
     ep_far.b_ep = 400;
     Board ep_ok = make_board({{W, F_KING, "e1"}, {B, F_KING, "e8"}, {B, F_PAWN, "e5"}});
     ep_ok.b_ep = int16_t(sq("e5"));
-    Board ep_blocked = make_board(
-        {{W, F_KING, "e1"}, {B, F_KING, "e8"}, {B, F_PAWN, "e5"}, {W, F_KNIGHT, "e7"}});
+    Board ep_blocked =
+        make_board({{W, F_KING, "e1"}, {B, F_KING, "e8"}, {B, F_PAWN, "e5"}, {W, F_KNIGHT, "e7"}});
     ep_blocked.b_ep = int16_t(sq("e5"));
     Board ep_white_pawn =
         make_board({{W, F_KING, "e1"}, {B, F_KING, "a8"}, {W, F_PAWN, "e5"}, {B, F_PAWN, "e6"}});
     ep_white_pawn.b_ep = int16_t(sq("e5"));
     Board ep_black_moves = make_board({{W, F_KING, "e1"}, {B, F_KING, "e8"}, {W, F_PAWN, "d4"}}, B);
     ep_black_moves.b_ep = int16_t(sq("d4"));
-    Board castle_in_check = make_board(
-        {{W, F_KING, "e1"}, {W, F_ROOK, "h1"}, {W, F_ROOK, "a1"}, {B, F_KING, "b8"}, {B, F_ROOK, "e7"}});
+    Board castle_in_check = make_board({{W, F_KING, "e1"},
+                                        {W, F_ROOK, "h1"},
+                                        {W, F_ROOK, "a1"},
+                                        {B, F_KING, "b8"},
+                                        {B, F_ROOK, "e7"}});
     castle_in_check.b_castle[W] = 3;
     Board castle_no_rooks = make_board({{W, F_KING, "e1"}, {B, F_KING, "d8"}, {B, F_ROOK, "h1"}});
     castle_no_rooks.b_castle[W] = 3;
@@ -75,7 +78,8 @@ TEST(SetupCheck, Messages) {
         {"17 slots", many, "Illegal board: too many white pieces (max is 16)\n"},
         {"two white kings", make_board({{W, F_KING, "e1"}, {W, F_KING, "a1"}, {B, F_KING, "e8"}}),
          "Illegal board: need 1 white king, but got 2\n"},
-        {"queen before king", make_board({{W, F_QUEEN, "d1"}, {W, F_KING, "e1"}, {B, F_KING, "e8"}}),
+        {"queen before king",
+         make_board({{W, F_QUEEN, "d1"}, {W, F_KING, "e1"}, {B, F_KING, "e8"}}),
          "Illegal board: white king is not first white piece\n"},
         {"no kings", make_board({{W, F_QUEEN, "d1"}, {B, F_ROOK, "e8"}}),
          "Illegal board: need 1 white king, but got 0\n"
@@ -98,7 +102,8 @@ TEST(SetupCheck, Messages) {
          "Illegal board: missing black king for castling\n"
          "Illegal board: missing black rook for O-O\n"},
         {"black king away", castle_king_away, "Illegal board: missing black king for castling\n"},
-        {"can beat black king", make_board({{W, F_KING, "e1"}, {W, F_ROOK, "e2"}, {B, F_KING, "e8"}}),
+        {"can beat black king",
+         make_board({{W, F_KING, "e1"}, {W, F_ROOK, "e2"}, {B, F_KING, "e8"}}),
          "Illegal board: can beat black king\n"},
         {"black in check, black to move",
          make_board({{W, F_KING, "e1"}, {W, F_ROOK, "e2"}, {B, F_KING, "e8"}}, B), ""},

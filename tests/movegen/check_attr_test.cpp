@@ -47,8 +47,8 @@ TEST(CheckAttr, AgreesWithExecutedMoves) {
                 ++moves;
                 ++seen[attr];
                 if (gives != (attr != 0) && ++mismatches <= 10)
-                    ADD_FAILURE() << data[g].fen << " after " << played << " random moves: "
-                                  << text << " attr " << attr << ", check " << gives;
+                    ADD_FAILURE() << data[g].fen << " after " << played << " random moves: " << text
+                                  << " attr " << attr << ", check " << gives;
             }
             move_exec(b, l.slots[rng() % unsigned(ml_count(l))]);
         }
@@ -80,16 +80,15 @@ TEST(CheckAttr, Kinds) {
         {"knight move without check", "4k3/8/8/8/4N3/8/8/K7 w - -", "e4c5", 0},
         {"pawn move without check", "4k3/8/8/3P4/8/8/8/K7 w - -", "d5d6", 0},
         {"pawn check", "4k3/8/3P4/8/8/8/8/K7 w - -", "d6d7", CK_DIRECT},
-        {"castling, the rook checks on its file", "5k2/8/8/8/8/8/8/4K2R w K -", "e1g1",
+        {"castling, the rook checks on its file", "5k2/8/8/8/8/8/8/4K2R w K -", "e1g1", CK_DIRECT},
+        {"castling, the rook checks past the king's field", "8/8/8/8/8/8/8/R3K1k1 w Q -", "e1c1",
          CK_DIRECT},
-        {"castling, the rook checks past the king's field", "8/8/8/8/8/8/8/R3K1k1 w Q -",
-         "e1c1", CK_DIRECT},
         {"e.p. empties the rank between rook and king", "8/8/8/R2Pp2k/8/8/8/K7 w - e6", "d5e6",
          CK_EP},
         {"e.p. on the king's file: the capturing pawn closes it again",
          "4k3/8/8/3Pp3/8/8/8/K3R3 w - e6", "d5e6", 0},
-        {"rook leaves the diagonal in front of its bishop", "4k3/3R4/8/8/B7/8/8/K7 w - -",
-         "d7d1", CK_DISCOVERED},
+        {"rook leaves the diagonal in front of its bishop", "4k3/3R4/8/8/B7/8/8/K7 w - -", "d7d1",
+         CK_DISCOVERED},
         {"... and checks as well from next to the king", "4k3/3R4/8/8/B7/8/8/K7 w - -", "d7d8",
          CK_DIRECT | CK_DISCOVERED | CK_CONTACT},
         {"bishop next to the king leaves the file of its rook", "4k3/4B3/8/8/8/8/8/K3R3 w - -",
@@ -101,21 +100,21 @@ TEST(CheckAttr, Kinds) {
         {"promotion to a knight checks", "8/4P3/3k4/8/8/8/8/K7 w - -", "e7e8n", CK_DIRECT},
         {"promotion with capture next to the king", "2kr4/4P3/8/8/8/8/8/K7 w - -", "e7d8q",
          CK_DIRECT | CK_CONTACT},
-        {"promotion to a queen checks past an empty field", "2k5/4P3/8/8/8/8/8/K7 w - -",
-         "e7e8q", CK_DIRECT},
+        {"promotion to a queen checks past an empty field", "2k5/4P3/8/8/8/8/8/K7 w - -", "e7e8q",
+         CK_DIRECT},
         {"promotion to a rook checks along the rank", "7k/4P3/8/8/8/8/8/K7 w - -", "e7e8r",
          CK_DIRECT},
-        {"promotion to a bishop checks nothing on the rank", "7k/4P3/8/8/8/8/8/K7 w - -",
-         "e7e8b", 0},
-        {"promotion to a queen checks down the vacated file", "8/4P3/8/8/4k3/8/8/K7 w - -",
-         "e7e8q", CK_DIRECT},
+        {"promotion to a bishop checks nothing on the rank", "7k/4P3/8/8/8/8/8/K7 w - -", "e7e8b",
+         0},
+        {"promotion to a queen checks down the vacated file", "8/4P3/8/8/4k3/8/8/K7 w - -", "e7e8q",
+         CK_DIRECT},
         // Boards on which the side to move already attacks the king (not
         // reachable in play): a line piece that leaves a line of its own
         // kind in front of another still uncovers it.
         {"rook leaves the file in front of its rook", "4k3/8/8/8/4R3/8/8/K3R3 w - -", "e4a4",
          CK_DISCOVERED},
-        {"bishop leaves the diagonal in front of its bishop", "4k3/8/8/1B6/B7/8/8/K7 w - -",
-         "b5a6", CK_DISCOVERED},
+        {"bishop leaves the diagonal in front of its bishop", "4k3/8/8/1B6/B7/8/8/K7 w - -", "b5a6",
+         CK_DISCOVERED},
         {"queen leaves the file in front of its rook", "4k3/8/8/8/4Q3/8/8/K3R3 w - -", "e4h1",
          CK_DISCOVERED},
     };
@@ -161,7 +160,8 @@ TEST(CheckAttr, ChecksFirstInArrayOrder) {
     got.clear();
     for (const Move* m = l.ml_first; m; m = m->link) got.push_back(m);
     EXPECT_EQ(got, want);
-    for (const Move* m = l.slots; m != l.ml_end; ++m) EXPECT_EQ(m->m_attr, attrs[size_t(m - l.slots)]);
+    for (const Move* m = l.slots; m != l.ml_end; ++m)
+        EXPECT_EQ(m->m_attr, attrs[size_t(m - l.slots)]);
 }
 
 TEST(CheckAttr, NoCheckKeepsTheListOrder) {

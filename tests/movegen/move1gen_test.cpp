@@ -98,7 +98,7 @@ bool playable(const Board& b) {
 
 struct Tally {
     long positions = 0;
-    long in_check = 0;    // positions with the side to move in check
+    long in_check = 0;  // positions with the side to move in check
     long mates = 0;
     long mates_in_check = 0;
     long promo_mates = 0;
@@ -164,11 +164,12 @@ Move pick_move(Board& b, std::mt19937& rng) {
     for (const Move* m = l.slots; m != l.ml_end; ++m) {
         all.push_back(*m);
         if (m->m_attr & CK_ANY) checks.push_back(*m);
-        if (b.b_f[m->m_from].f_f == F_PAWN && (m->m_to - m->m_from == 32 || m->m_to - m->m_from == -32))
+        if (b.b_f[m->m_from].f_f == F_PAWN &&
+            (m->m_to - m->m_from == 32 || m->m_to - m->m_from == -32))
             doubles.push_back(*m);
     }
     const unsigned r = rng() % 100;
-    const std::vector<Move>& from = (r < 30 && !doubles.empty()) ? doubles
+    const std::vector<Move>& from = (r < 30 && !doubles.empty())  ? doubles
                                     : (r < 70 && !checks.empty()) ? checks
                                                                   : all;
     return from[rng() % from.size()];
@@ -205,13 +206,16 @@ bool random_position(Board& b, std::mt19937& rng) {
     int KD;
     if (rng() % 10 < 7) {
         const int edge = int(rng() % 4), along = int(rng() % 8);
-        KD = edge == 0 ? field_at(along, 0) : edge == 1 ? field_at(along, 7)
-             : edge == 2 ? field_at(0, along) : field_at(7, along);
+        KD = edge == 0   ? field_at(along, 0)
+             : edge == 1 ? field_at(along, 7)
+             : edge == 2 ? field_at(0, along)
+                         : field_at(7, along);
     } else {
         KD = any_field();
     }
     int KA;
-    do KA = any_field(); while (chebyshev(KA, KD) < 2);
+    do KA = any_field();
+    while (chebyshev(KA, KD) < 2);
     board_add_piece(b, D, F_KING, KD);
     board_add_piece(b, A, F_KING, KA);
     // Castling rights where king and rook stand at home.
@@ -231,8 +235,8 @@ bool random_position(Board& b, std::mt19937& rng) {
             return;
         }
     };
-    static const int att_figs[] = {F_QUEEN, F_ROOK, F_ROOK, F_BISHOP, F_BISHOP, F_KNIGHT,
-                                   F_KNIGHT, F_PAWN, F_PAWN, F_PAWN};
+    static const int att_figs[] = {F_QUEEN,  F_ROOK,   F_ROOK, F_BISHOP, F_BISHOP,
+                                   F_KNIGHT, F_KNIGHT, F_PAWN, F_PAWN,   F_PAWN};
     const int na = 1 + int(rng() % 8);
     for (int i = 0; i < na && b.max_piece[A] < 16; ++i) {
         const int fig = att_figs[rng() % 10];
@@ -244,8 +248,8 @@ bool random_position(Board& b, std::mt19937& rng) {
         }
         place(A, fig, rng() % 10 < 6 ? KD : -1, 3);
     }
-    static const int def_figs[] = {F_PAWN, F_PAWN, F_PAWN, F_PAWN, F_KNIGHT,
-                                   F_BISHOP, F_ROOK, F_QUEEN};
+    static const int def_figs[] = {F_PAWN,   F_PAWN,   F_PAWN, F_PAWN,
+                                   F_KNIGHT, F_BISHOP, F_ROOK, F_QUEEN};
     const int nd = int(rng() % 8);
     for (int i = 0; i < nd && b.max_piece[D] < 16; ++i)
         place(D, def_figs[rng() % 8], rng() % 10 < 6 ? KD : -1, 1);
@@ -297,10 +301,11 @@ std::vector<std::string> data_fens(const char* file) {
 }
 
 void report(const Tally& t) {
-    std::printf("positions %ld (in check %ld, with e.p. %ld), legal moves %ld, candidates %ld, mates %ld "
-                "(in check %ld, promotion %ld, e.p. %ld, castling %ld)\n",
-                t.positions, t.in_check, t.ep_legal_positions, t.legal, t.candidates, t.mates, t.mates_in_check,
-                t.promo_mates, t.ep_mates, t.castle_mates);
+    std::printf(
+        "positions %ld (in check %ld, with e.p. %ld), legal moves %ld, candidates %ld, mates %ld "
+        "(in check %ld, promotion %ld, e.p. %ld, castling %ld)\n",
+        t.positions, t.in_check, t.ep_legal_positions, t.legal, t.candidates, t.mates,
+        t.mates_in_check, t.promo_mates, t.ep_mates, t.castle_mates);
 }
 
 TEST(Move1genSoundness, RandomCrowdedPositions) {
@@ -436,8 +441,8 @@ TEST(MatePat, AgreesWithBoardAttacks) {
                             if (((p >> k) & 1) && b.b_f[area[k]].datt) c |= 1u << k;
                         if (c == p) best = c;
                     }
-                    EXPECT_EQ(best, p) << "P " << p << " figure " << fig << " offset "
-                                       << int(m.mp_pos[fig][i]);
+                    EXPECT_EQ(best, p)
+                        << "P " << p << " figure " << fig << " offset " << int(m.mp_pos[fig][i]);
                 }
             }
         }
@@ -591,16 +596,16 @@ TEST(IsPinned, PinTestOfTheSideToMove) {
         int file, rank;
         int want;
     } cases[] = {
-        {"4r1k1/8/8/8/8/8/4R3/4K3 w - -", 4, 1, 1},     // rook on the pin file
-        {"4r1k1/8/8/8/8/4P3/4R3/4K3 w - -", 4, 1, 0},   // a second piece in between
-        {"6k1/8/8/8/8/2b5/3N4/4K3 w - -", 3, 1, 1},     // knight next to the king, diagonal
-        {"6k1/8/8/8/8/8/3N4/4K3 w - -", 3, 1, 0},       // nothing behind it
+        {"4r1k1/8/8/8/8/8/4R3/4K3 w - -", 4, 1, 1},    // rook on the pin file
+        {"4r1k1/8/8/8/8/4P3/4R3/4K3 w - -", 4, 1, 0},  // a second piece in between
+        {"6k1/8/8/8/8/2b5/3N4/4K3 w - -", 3, 1, 1},    // knight next to the king, diagonal
+        {"6k1/8/8/8/8/8/3N4/4K3 w - -", 3, 1, 0},      // nothing behind it
         // Next to the king on a diagonal, attacked by a queen that looks at
         // the king along another line through another piece: not pinned.
         {"6k1/8/8/8/q7/8/3N4/2B1K3 w - -", 3, 1, 0},
-        {"6k1/8/8/8/8/8/8/r2NK3 w - -", 3, 0, 1},       // orthogonal neighbour
-        {"4k3/4q3/8/8/8/8/4n3/4K3 b - -", 4, 6, 0},     // black queen, no white line piece
-        {"4k3/4q3/8/8/8/8/4R3/4K3 b - -", 4, 6, 1},     // black queen pinned by the rook
+        {"6k1/8/8/8/8/8/8/r2NK3 w - -", 3, 0, 1},    // orthogonal neighbour
+        {"4k3/4q3/8/8/8/8/4n3/4K3 b - -", 4, 6, 0},  // black queen, no white line piece
+        {"4k3/4q3/8/8/8/8/4R3/4K3 b - -", 4, 6, 1},  // black queen pinned by the rook
     };
     Board b;
     for (const Case& c : cases) {
@@ -634,7 +639,8 @@ TEST(Move1genStats, CountsCallsStopsAndPieces) {
     EXPECT_EQ(m1g_stats.impl_pieces[C_WHITE], 2u);
     EXPECT_EQ(m1g_stats.impl_moves[C_WHITE], 3u);
     m1g_stats_clear();
-    EXPECT_EQ(m1g_stats.calls[C_WHITE] + m1g_stats.calls[C_BLACK] + m1g_stats.expl_moves[C_WHITE], 0u);
+    EXPECT_EQ(m1g_stats.calls[C_WHITE] + m1g_stats.calls[C_BLACK] + m1g_stats.expl_moves[C_WHITE],
+              0u);
 }
 
 }  // namespace

@@ -37,17 +37,26 @@ struct PieceCase {
 TEST(MoveGen, PinnedAndUnpinnedPieces) {
     const PieceCase cases[] = {
         {"rook pinned on its file moves along it and takes the pinner",
-         "k3r3/8/8/8/4R3/8/8/4K3 w - -", "e4", {"e4e5", "e4e6", "e4e7", "e4e8", "e4e3", "e4e2"}},
+         "k3r3/8/8/8/4R3/8/8/4K3 w - -",
+         "e4",
+         {"e4e5", "e4e6", "e4e7", "e4e8", "e4e3", "e4e2"}},
         {"pinned knight", "k3r3/8/8/8/4N3/8/8/4K3 w - -", "e4", {}},
         {"bishop pinned on a rank", "k7/8/8/8/r2BK3/8/8/8 w - -", "d4", {}},
-        {"bishop pinned on a diagonal slides on it", "k7/8/8/8/8/2b5/3B4/4K3 w - -", "d2",
+        {"bishop pinned on a diagonal slides on it",
+         "k7/8/8/8/8/2b5/3B4/4K3 w - -",
+         "d2",
          {"d2c3"}},
-        {"pawn pinned on its file still pushes", "k3r3/8/8/8/8/8/4P3/4K3 w - -", "e2",
+        {"pawn pinned on its file still pushes",
+         "k3r3/8/8/8/8/8/4P3/4K3 w - -",
+         "e2",
          {"e2e3", "e2e4"}},
-        {"pawn pinned on a diagonal may only take the pinner", "k7/8/8/8/8/5b2/4P3/3K4 w - -",
-         "e2", {"e2f3"}},
+        {"pawn pinned on a diagonal may only take the pinner",
+         "k7/8/8/8/8/5b2/4P3/3K4 w - -",
+         "e2",
+         {"e2f3"}},
         {"diagonal neighbour of the king seen by a queen along another line is free",
-         "8/8/4K3/3NP3/4q3/8/8/k7 w - -", "d5",
+         "8/8/4K3/3NP3/4q3/8/8/k7 w - -",
+         "d5",
          {"d5b6", "d5b4", "d5c7", "d5c3", "d5e7", "d5e3", "d5f6", "d5f4"}},
     };
     for (const PieceCase& c : cases) EXPECT_EQ(from(gen(c.fen), c.square), c.expected) << c.what;
@@ -106,13 +115,13 @@ TEST(MoveGen, Castling) {
         bool king_side, queen_side;
     } cases[] = {
         {"4k3/8/8/8/8/8/8/R3K2R w KQ -", true, true},
-        {"4kr2/8/8/8/8/8/8/R3K2R w KQ -", false, true},   // f1 attacked
-        {"4k1r1/8/8/8/8/8/8/R3K2R w KQ -", false, true},  // g1 attacked
-        {"3rk3/8/8/8/8/8/8/R3K2R w KQ -", true, false},   // d1 attacked
-        {"2r1k3/8/8/8/8/8/8/R3K2R w KQ -", true, false},  // c1 attacked
-        {"1r2k3/8/8/8/8/8/8/R3K2R w KQ -", true, true},   // only b1 attacked
-        {"4k3/8/8/8/8/8/8/RN2K1NR w KQ -", false, false}, // fields occupied
-        {"4r1k1/8/8/8/8/8/8/R3K2R w KQ -", false, false}, // in check
+        {"4kr2/8/8/8/8/8/8/R3K2R w KQ -", false, true},    // f1 attacked
+        {"4k1r1/8/8/8/8/8/8/R3K2R w KQ -", false, true},   // g1 attacked
+        {"3rk3/8/8/8/8/8/8/R3K2R w KQ -", true, false},    // d1 attacked
+        {"2r1k3/8/8/8/8/8/8/R3K2R w KQ -", true, false},   // c1 attacked
+        {"1r2k3/8/8/8/8/8/8/R3K2R w KQ -", true, true},    // only b1 attacked
+        {"4k3/8/8/8/8/8/8/RN2K1NR w KQ -", false, false},  // fields occupied
+        {"4r1k1/8/8/8/8/8/8/R3K2R w KQ -", false, false},  // in check
         {"4k3/8/8/8/8/8/8/R3K2R w Q -", false, true},
         {"r3k2r/8/8/8/8/8/8/4K3 b kq -", true, true},
     };
@@ -138,7 +147,8 @@ TEST(MoveGen, PromotionsAndOrder) {
               (std::vector<std::string>{"b7b8q", "b7b8n", "b7b8r", "b7b8b", "b7a8q", "b7a8n",
                                         "b7a8r", "b7a8b", "b7c8q", "b7c8n", "b7c8r", "b7c8b"}));
     // Initial position: 20 moves, pawns (h-file first) before knights, no king move.
-    const std::vector<std::string> init = gen("rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq -");
+    const std::vector<std::string> init =
+        gen("rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq -");
     ASSERT_EQ(init.size(), 20u);
     EXPECT_EQ(init[0], "h2h3");
     EXPECT_EQ(init[1], "h2h4");
@@ -152,11 +162,11 @@ TEST(MoveGen, AnswerWithoutList) {
         const char* fen;
         int legal;
     } cases[] = {
-        {"7k/8/8/8/8/8/8/K7 w - -", 1},         // only king moves
-        {"7k/6Q1/6K1/8/8/8/8/8 b - -", 0},      // mate
-        {"7k/5Q2/6K1/8/8/8/8/8 b - -", 0},      // stalemate
-        {"7k/5Q2/6K1/8/8/8/7p/8 b - -", 1},     // a pawn move saves it
-        {"4r2k/8/8/8/1b5Q/8/8/4K3 w - -", 1},   // double check, king steps
+        {"7k/8/8/8/8/8/8/K7 w - -", 1},        // only king moves
+        {"7k/6Q1/6K1/8/8/8/8/8 b - -", 0},     // mate
+        {"7k/5Q2/6K1/8/8/8/8/8 b - -", 0},     // stalemate
+        {"7k/5Q2/6K1/8/8/8/7p/8 b - -", 1},    // a pawn move saves it
+        {"4r2k/8/8/8/1b5Q/8/8/4K3 w - -", 1},  // double check, king steps
     };
     static Board b;
     for (const Case& c : cases) {

@@ -35,8 +35,7 @@ TEST_P(PerftReference, ExactCounts) {
         EXPECT_EQ(perft(b, int(d)), c.counts[d - 1]) << c.fen << " depth " << d;
 }
 
-INSTANTIATE_TEST_SUITE_P(Positions, PerftReference,
-                         testing::Range(0, int(std::size(perft_cases))));
+INSTANTIATE_TEST_SUITE_P(Positions, PerftReference, testing::Range(0, int(std::size(perft_cases))));
 
 // One record of the data set counts an e.p. capture that leaves the king in
 // check from a knight: the position (White has just double-stepped, yet
@@ -67,8 +66,14 @@ TEST(Perft, DataSetToThreePlies) {
                 // The capture is illegal, and its subtree makes up the difference
                 // (beyond two plies the king itself would be taken).
                 if (d > 2) break;
-                const Move m{int16_t(sq(bad->from)), int16_t(sq(bad->to)), F_PAWN,
-                             b.b_f[sq(bad->from)].f_idx, 0, 0, 0, nullptr};
+                const Move m{int16_t(sq(bad->from)),
+                             int16_t(sq(bad->to)),
+                             F_PAWN,
+                             b.b_f[sq(bad->from)].f_idx,
+                             0,
+                             0,
+                             0,
+                             nullptr};
                 move_exec(b, m);
                 EXPECT_TRUE(king_attacked(b, b.tomove ^ 1));
                 n += d == 1 ? 1 : perft(b, int(d) - 1);
@@ -101,8 +106,8 @@ TEST(Perft, UndoRestoresTheBoard) {
                 Board mid = b;
                 move_exec(b, *r2);
                 move_undo(b);
-                ASSERT_TRUE(same_board(b, mid)) << r.fen << " " << coord_text(before, *m) << " "
-                                                << coord_text(mid, *r2);
+                ASSERT_TRUE(same_board(b, mid))
+                    << r.fen << " " << coord_text(before, *m) << " " << coord_text(mid, *r2);
             }
             move_undo(b);
             ASSERT_TRUE(same_board(b, before)) << r.fen << " " << coord_text(before, *m);
@@ -123,7 +128,8 @@ TEST(Perft, RandomGamesStayConsistent) {
     testing::internal::CaptureStdout();
     int played = 0;
     for (int game = 0; game < 40; ++game) {
-        const char* fen = game < 6 ? perft_cases[game].fen : data[size_t(game) * 11 % data.size()].fen.c_str();
+        const char* fen =
+            game < 6 ? perft_cases[game].fen : data[size_t(game) * 11 % data.size()].fen.c_str();
         ASSERT_TRUE(load_fen(b, fen));
         int depth = 0;
         for (; depth < 80; ++depth) {

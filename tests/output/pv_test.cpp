@@ -34,8 +34,7 @@ std::string pv_of(const PvCase& c, size_t size) {
 
 const PvCase cases[] = {
     // Direct mate: the line ends with the attacker's mate.
-    {"r3k3/8/B2R2Np/1R5B/5P2/1KP5/2B5/6b1 w q -", JT_MATE, 2, false, "b5b7",
-     " Rb7 Bh2 Bb5#"},
+    {"r3k3/8/B2R2Np/1R5B/5P2/1KP5/2B5/6b1 w q -", JT_MATE, 2, false, "b5b7", " Rb7 Bh2 Bb5#"},
     {"4Rn1N/2R5/6K1/4N3/8/1k3p1N/3B1B2/8 w - -", JT_MATE, 3, false, "e8f8",
      " Rxf8 Ka3 Rb8 Ka4 Ra7#"},
     // Self jobs end with the defender's forced mate.
@@ -81,7 +80,8 @@ TEST(PvBuild, NoKeyLeavesTheBufferEmptyAndTheTraceIsRestored) {
     EXPECT_STREQ(buf, "");
     opt.trace = 5;
     const Move k = reptest::legal_move(b, "b5b7");
-    const std::string out = reptest::capture_stdout([&] { pv_build(b, 2, false, &k, buf, sizeof buf); });
+    const std::string out =
+        reptest::capture_stdout([&] { pv_build(b, 2, false, &k, buf, sizeof buf); });
     EXPECT_EQ(out, "");  // no trace lines while building
     EXPECT_EQ(opt.trace, 5);
     EXPECT_STREQ(buf, " Rb7 Bh2 Bb5#");

@@ -79,22 +79,21 @@ TEST(DefenderReport, EscapesAreListedAndNotedAsSafe) {
         "\tRc1 - c3 \n"
         "\tRc1 - c4 \n"
         "\tKa8 - b8 \n";
-    EXPECT_EQ(analysed(fen, 1, AM_DEFEND),
-              escapes +
-                  "lost  1: Rd1     Qc8#    [  1+]\n"
-                  "lost  2: Re1     Qc8#    [  1+]\n"
-                  "lost  3: Rf1     Qc8#    [  1+]\n"
-                  "lost  4: Rg1     Qc8#    [  1+]\n"
-                  "lost  5: Rh1     Qc8#    [  1+]\n"
-                  "lost  6: Ra1     Qc8#    [  1+]\n"
-                  "safe  1: Rxc5    --      [ 63-]   SOLUTION\n"
-                  "safe  2: Rb1+    --      [  1-]   SOLUTION\n"
-                  "safe  3: Rc2     --      [  1-]   SOLUTION\n"
-                  "safe  4: Rc3     --      [  1-]   SOLUTION\n"
-                  "safe  5: Rc4     --      [  1-]   SOLUTION\n"
-                  "safe  6: Kb8     --      [  1-]   SOLUTION\n"
-                  "Refu tab:   6 lost,   6 safe\n"
-                  "Time (virt) = T sec\n");
+    EXPECT_EQ(analysed(fen, 1, AM_DEFEND), escapes +
+                                               "lost  1: Rd1     Qc8#    [  1+]\n"
+                                               "lost  2: Re1     Qc8#    [  1+]\n"
+                                               "lost  3: Rf1     Qc8#    [  1+]\n"
+                                               "lost  4: Rg1     Qc8#    [  1+]\n"
+                                               "lost  5: Rh1     Qc8#    [  1+]\n"
+                                               "lost  6: Ra1     Qc8#    [  1+]\n"
+                                               "safe  1: Rxc5    --      [ 63-]   SOLUTION\n"
+                                               "safe  2: Rb1+    --      [  1-]   SOLUTION\n"
+                                               "safe  3: Rc2     --      [  1-]   SOLUTION\n"
+                                               "safe  4: Rc3     --      [  1-]   SOLUTION\n"
+                                               "safe  5: Rc4     --      [  1-]   SOLUTION\n"
+                                               "safe  6: Kb8     --      [  1-]   SOLUTION\n"
+                                               "Refu tab:   6 lost,   6 safe\n"
+                                               "Time (virt) = T sec\n");
     // Without a table (-r, help jobs) only the verdict.
     EXPECT_EQ(analysed(fen, 1, AM_DEFEND, false), escapes + "Time (virt) = T sec\n");
 }

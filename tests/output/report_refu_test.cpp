@@ -7,8 +7,8 @@
 
 #include "board/move_exec.h"
 #include "output/refu_print.h"
-#include "search/ana.h"
 #include "report_fixture.h"
+#include "search/ana.h"
 #include "search/refu_tab.h"
 
 namespace {
@@ -76,7 +76,8 @@ TEST_F(RefuPrint, ClosingLineOnlyWithBothTablesAndNothingWhenEmpty) {
     EXPECT_EQ(capture_stdout([&] { refu_tab_print(&b, t.get()); }), "");
     const Move qe7 = legal_move(b, "c5e7");
     solu_note_answered(t.get(), &qe7, keep(reply("c5e7", "a8b8")), ana_word(1, true));
-    EXPECT_EQ(capture_stdout([&] { refu_tab_print(&b, t.get()); }), "solu  1: Qe7     Kb8     [  1+]\n");
+    EXPECT_EQ(capture_stdout([&] { refu_tab_print(&b, t.get()); }),
+              "solu  1: Qe7     Kb8     [  1+]\n");
     EXPECT_EQ(capture_stdout([&] { refu_tab_print(nullptr, t.get()); }), "");
     EXPECT_EQ(capture_stdout([&] { refu_tab_print(&b, nullptr); }), "");
 }

@@ -16,14 +16,14 @@ TEST(TreeCursor, ReachesEachColumnWithTabsOnlyFromALineStart) {
         const char* want;
     } cases[] = {
         {0, 0, ""},
-        {0, 1, "       "},                 // cell 1 of a new line: 7 spaces
-        {0, 2, "\t      "},                // cell 2: one tab, 6 spaces
-        {0, 3, "\t\t     "},               // cell 3: two tabs, 5 spaces
-        {0, 8, "\t\t\t\t\t\t\t"},          // 56 columns are seven tabs exactly
+        {0, 1, "       "},         // cell 1 of a new line: 7 spaces
+        {0, 2, "\t      "},        // cell 2: one tab, 6 spaces
+        {0, 3, "\t\t     "},       // cell 3: two tabs, 5 spaces
+        {0, 8, "\t\t\t\t\t\t\t"},  // 56 columns are seven tabs exactly
         {0, 9, "\t\t\t\t\t\t\t       "},
-        {1, 3, "              "},          // mid-line: spaces only
+        {1, 3, "              "},  // mid-line: spaces only
         {2, 2, ""},
-        {3, 1, "\n       "},               // left of the current column: new line
+        {3, 1, "\n       "},  // left of the current column: new line
         {3, 0, "\n"},
     };
     for (const auto& c : cases) {
@@ -50,8 +50,8 @@ TEST(TreeCursor, MarkerTexts) {
     struct {
         int n;
         const char* want;
-    } cases[] = {{-1, "..."}, {1, "...+0"}, {3, "...+2"}, {100, "...+99"}, {101, "..+100"},
-                 {999, "..+998"}};
+    } cases[] = {{-1, "..."},     {1, "...+0"},    {3, "...+2"},
+                 {100, "...+99"}, {101, "..+100"}, {999, "..+998"}};
     for (const auto& c : cases) EXPECT_STREQ(tree_marker_text(c.n), c.want) << c.n;
 }
 
@@ -63,7 +63,7 @@ TEST(TreeCursor, CellsAreSevenCharactersAndAdvanceOneColumn) {
     const Move rook = reptest::legal_move(b, "h1h8");
     const Move promo = reptest::legal_move(b, "d7d8q");
     std::string out = capture_stdout([&] {
-        tree_move_cell(b, rook);   // Rh8+ padded to six
+        tree_move_cell(b, rook);  // Rh8+ padded to six
         tree_cursor.target = 1;
         tree_move_cell(b, promo);  // d8=Q+ padded too
         tree_cursor.target = 2;

@@ -23,7 +23,8 @@ using reptest::capture_stdout;
 
 std::vector<std::string> texts(const Board& b, const Movelist& l) {
     std::vector<std::string> v;
-    for (const Move* m = l.ml_first; m; m = m->link) v.push_back(move_text(b, *m, notation_short6()));
+    for (const Move* m = l.ml_first; m; m = m->link)
+        v.push_back(move_text(b, *m, notation_short6()));
     return v;
 }
 
@@ -37,10 +38,10 @@ TEST(TreeNextKeys, DualsAreCutToOneKeyOnlyWhereTheDepthAllows) {
         int dual, depth;
         size_t keys;
     } cases[] = {
-        {0, 1, 2},    // no suppression
-        {0, 2, 2},    // a shorter solution keeps all its keys while U = 0
-        {1, 2, 1},    // U < a, but the solution found (1 move) is within U
-        {1, 1, 1},    // U >= a: one key asked for
+        {0, 1, 2},  // no suppression
+        {0, 2, 2},  // a shorter solution keeps all its keys while U = 0
+        {1, 2, 1},  // U < a, but the solution found (1 move) is within U
+        {1, 1, 1},  // U >= a: one key asked for
         {999, 2, 1},
     };
     for (const auto& c : cases) {

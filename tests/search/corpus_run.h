@@ -127,7 +127,8 @@ inline int expect_verdicts_agree(const std::vector<Problem>& ps, const std::vect
         EXPECT_EQ(got.solved, p.solved);
         if (p.solved) {
             EXPECT_EQ(got.moves, p.length);
-            EXPECT_EQ(got.keys, p.keys) << "got " << describe(got.keys) << "want " << describe(p.keys);
+            EXPECT_EQ(got.keys, p.keys)
+                << "got " << describe(got.keys) << "want " << describe(p.keys);
         } else {
             EXPECT_GE(got.moves, p.depth);
             EXPECT_TRUE(got.keys.empty());

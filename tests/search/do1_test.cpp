@@ -159,7 +159,8 @@ void fill_junk(Movelist& l) {
 
 // Kings not adjacent, pawns off the first and last rank, the side not to
 // move not in check, at most two checkers on the side to move.
-void random_position(Board& b, std::mt19937& rng, int max_white, int max_black, const int* figs, int nfigs) {
+void random_position(Board& b, std::mt19937& rng, int max_white, int max_black, const int* figs,
+                     int nfigs) {
     for (;;) {
         int occ[64] = {};
         int wk = int(rng() % 64), bk;
@@ -192,7 +193,7 @@ void random_position(Board& b, std::mt19937& rng, int max_white, int max_black, 
 const int all_figs[] = {F_PAWN, F_PAWN, F_KNIGHT, F_BISHOP, F_ROOK, F_QUEEN};
 
 class Do1Test : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         b = std::make_unique<Board>();
         before = std::make_unique<Board>();
@@ -345,7 +346,7 @@ const StaleCase stale_cases[] = {
     {"bare_king_cannot", "8/8/8/8/8/2K5/7p/7k", C_WHITE, 2, 0},
     // Ra8 mates but does not stalemate; the pawns can always move.
     {"mate_is_no_stalemate", "6k1/5ppp/8/8/8/8/8/R5K1", C_WHITE, 2, 0},
-    {"queen_has_two", "k7/8/3Q4/8/8/8/8/7K", C_WHITE, 3, 2},  // Qb6, Qc7
+    {"queen_has_two", "k7/8/3Q4/8/8/8/8/7K", C_WHITE, 3, 2},     // Qb6, Qc7
     {"black_stalemates", "7K/8/8/8/8/8/5q2/k7", C_BLACK, 3, 1},  // Qf7
 };
 
@@ -643,7 +644,8 @@ void corpus_differential(Goal g, const char* type, int min_keyed) {
     ASSERT_GT(positions.size(), 20u) << "problem corpus missing?";
     int keyed = 0;
     for (size_t i = 0; i < positions.size() && !::testing::Test::HasFailure(); ++i)
-        keyed += check_position(positions[i], g, std::string(type) + " position " + std::to_string(i));
+        keyed +=
+            check_position(positions[i], g, std::string(type) + " position " + std::to_string(i));
     EXPECT_GE(keyed, min_keyed);
 }
 
@@ -686,7 +688,8 @@ TEST_F(Do1Test, FlightTestNeverDiscardsAKey) {
         for (const Move& m : legal_moves(p)) {
             const bool keep = sm1_flights_keep(p, ff, m);
             const bool is_key = brute_is_key(p, m, SELFMATE);
-            ASSERT_FALSE(!keep && is_key) << "position " << i << " move " << m.m_from << "-" << m.m_to;
+            ASSERT_FALSE(!keep && is_key)
+                << "position " << i << " move " << m.m_from << "-" << m.m_to;
             discards += !keep;
             keys_kept += is_key;
         }
@@ -698,7 +701,7 @@ TEST_F(Do1Test, FlightTestNeverDiscardsAKey) {
 // ------------------------------------------------- transposition memory
 
 class Do1MemoryTest : public Do1Test {
-protected:
+  protected:
     void SetUp() override {
         Do1Test::SetUp();
         acm_table_make(4001);
@@ -728,22 +731,19 @@ protected:
 
 struct MemoryCase {
     const char* name;
-    int info;           // stored for the position
-    bool with_list;     // a request with a solution list
+    int info;        // stored for the position
+    bool with_list;  // a request with a solution list
     AnaResult result;
-    bool searches;      // the moves are executed
+    bool searches;  // the moves are executed
 };
 
 // The position has a selfmate key, so stored infos 3 (solved in 1) and
 // 0 (nothing known) are the truthful ones; the others are bounds the
 // memory may hold from deeper proofs and must be taken as they are.
 const MemoryCase memory_cases[] = {
-    {"not_within_3", 6, false, 6, false},
-    {"solved_in_2", 5, false, 2, false},
-    {"solved_in_2_keys_wanted", 5, true, 2, false},
-    {"solved_in_1", 3, false, 3, false},
-    {"solved_in_1_keys_wanted", 3, true, 3, true},
-    {"nothing_known", 0, false, 3, true},
+    {"not_within_3", 6, false, 6, false},           {"solved_in_2", 5, false, 2, false},
+    {"solved_in_2_keys_wanted", 5, true, 2, false}, {"solved_in_1", 3, false, 3, false},
+    {"solved_in_1_keys_wanted", 3, true, 3, true},  {"nothing_known", 0, false, 3, true},
 };
 
 class MemoryTable : public Do1MemoryTest, public ::testing::WithParamInterface<MemoryCase> {};

@@ -39,7 +39,7 @@ TEST_P(HelpCorpus, EveryHelpProblemAgrees) {
 INSTANTIATE_TEST_SUITE_P(Options, HelpCorpus, ::testing::Values("", "-m", "-E 8"),
                          [](const ::testing::TestParamInfo<const char*>& info) {
                              const std::string o = info.param;
-                             return o.empty() ? std::string("memory")
+                             return o.empty()   ? std::string("memory")
                                     : o == "-m" ? std::string("no_memory")
                                                 : std::string("memory_probe");
                          });

@@ -30,7 +30,6 @@ bool side_in_check(const Board& b, int c) {
     return b.b_f[b.piece[c * 16 + KING_IDX]].datt & (0xffffu << (16 * (c ^ 1)));
 }
 
-
 struct HelpTest : ::testing::Test {
     Board b;
     void SetUp() override {
@@ -70,7 +69,6 @@ std::set<std::string> names(const Board& b, const Movelist& l) {
 }
 
 // ---------------------------------------------------------------- reference
-
 
 // The side to move suffers the goal of the job now.
 bool goal_now(Board& b) {
@@ -134,14 +132,14 @@ struct BruteCase {
 
 // Few pieces, so that the reference can walk every line.
 const BruteCase brute_cases[] = {
-    {"7k/8/6K1/8/8/8/8/R7 b - -", JT_HELPMATE, 4},       // 1...Kg8 2.Ra8#
-    {"7k/6Q1/6K1/8/8/8/8/8 b - -", JT_HELPMATE, 3},      // already mated
-    {"7k/8/6Q1/8/8/8/8/6K1 b - -", JT_HELPSTALE, 3},       // already stalemated
-    {"8/8/8/8/8/5K2/7p/7k w - -", JT_HELPSTALE, 4},      // Kf2 stalemates at once
-    {"8/8/8/8/8/5K2/7p/7k w - -", JT_HELPMATE, 3},       // white cannot mate with its king
+    {"7k/8/6K1/8/8/8/8/R7 b - -", JT_HELPMATE, 4},    // 1...Kg8 2.Ra8#
+    {"7k/6Q1/6K1/8/8/8/8/8 b - -", JT_HELPMATE, 3},   // already mated
+    {"7k/8/6Q1/8/8/8/8/6K1 b - -", JT_HELPSTALE, 3},  // already stalemated
+    {"8/8/8/8/8/5K2/7p/7k w - -", JT_HELPSTALE, 4},   // Kf2 stalemates at once
+    {"8/8/8/8/8/5K2/7p/7k w - -", JT_HELPMATE, 3},    // white cannot mate with its king
     {"k7/8/1K6/8/8/8/6B1/6N1 b - -", JT_HELPMATE, 4},
-    {"8/8/8/8/8/2k5/1p6/K7 w - -", JT_HELPMATE, 4},      // a promotion mates
-    {"4k3/8/8/8/8/8/4P3/4K2R b K -", JT_HELPMATE, 4},    // castling available
+    {"8/8/8/8/8/2k5/1p6/K7 w - -", JT_HELPMATE, 4},    // a promotion mates
+    {"4k3/8/8/8/8/8/4P3/4K2R b K -", JT_HELPMATE, 4},  // castling available
     {"8/8/8/3k4/8/3K4/3P4/8 b - -", JT_HELPSTALE, 4},
     {"6k1/5p2/7K/8/8/8/8/7R b - -", JT_HELPSTALE, 4},
     {"8/8/1p3K2/7k/1p6/5n2/P3P1p1/4R3 b - -", JT_HELPMATE, 4},  // promotions
@@ -171,7 +169,8 @@ TEST_F(HelpTest, AgreesWithBruteForceAtEveryPlyCount) {
                     }
                 } else {
                     // Odd plies: every move solving within p is a key.
-                    EXPECT_EQ(names(b, sol), std::set<std::string>(want.within.begin(), want.within.end()));
+                    EXPECT_EQ(names(b, sol),
+                              std::set<std::string>(want.within.begin(), want.within.end()));
                     EXPECT_LE(len, p);
                     EXPECT_EQ(len % 2, 1);
                 }
@@ -222,14 +221,14 @@ struct MaterialCase {
 };
 
 const MaterialCase material_cases[] = {
-    {"8/8/8/4k3/8/8/3NK3/8 w - -", JT_HELPMATE, true},    // king and knight against a bare king
-    {"8/8/8/4k3/8/8/3BK3/8 w - -", JT_HELPMATE, true},    // king and bishop against a bare king
-    {"8/8/8/4k3/8/8/3RK3/8 w - -", JT_HELPMATE, false},   // a rook can mate
-    {"8/8/8/4k3/8/8/2NNK3/8 w - -", JT_HELPMATE, false},  // two knights: searched
-    {"8/8/4p3/4k3/8/8/3NK3/8 w - -", JT_HELPMATE, false}, // the pawn may block a flight
-    {"8/8/8/4k3/8/8/4K3/8 w - -", JT_HELPSTALE, true},    // bare kings
-    {"8/8/8/8/8/5K2/7p/7k w - -", JT_HELPSTALE, false},   // bare king against more material
-    {"8/8/3q4/4k3/8/8/4K3/8 w - -", JT_HELPMATE, true},   // a bare king never mates
+    {"8/8/8/4k3/8/8/3NK3/8 w - -", JT_HELPMATE, true},     // king and knight against a bare king
+    {"8/8/8/4k3/8/8/3BK3/8 w - -", JT_HELPMATE, true},     // king and bishop against a bare king
+    {"8/8/8/4k3/8/8/3RK3/8 w - -", JT_HELPMATE, false},    // a rook can mate
+    {"8/8/8/4k3/8/8/2NNK3/8 w - -", JT_HELPMATE, false},   // two knights: searched
+    {"8/8/4p3/4k3/8/8/3NK3/8 w - -", JT_HELPMATE, false},  // the pawn may block a flight
+    {"8/8/8/4k3/8/8/4K3/8 w - -", JT_HELPSTALE, true},     // bare kings
+    {"8/8/8/8/8/5K2/7p/7k w - -", JT_HELPSTALE, false},    // bare king against more material
+    {"8/8/3q4/4k3/8/8/4K3/8 w - -", JT_HELPMATE, true},    // a bare king never mates
 };
 
 TEST_F(HelpTest, MaterialThatNeverReachesTheGoalStopsAtOnce) {
@@ -337,9 +336,9 @@ struct GoalCase {
 const GoalCase goal_cases[] = {
     {"7k/6Q1/6K1/8/8/8/8/8 b - -", JT_HELPMATE, 1},   // mated
     {"7k/6Q1/6K1/8/8/8/8/8 b - -", JT_HELPSTALE, 0},  // mated is not stalemated
-    {"7k/8/6Q1/8/8/8/8/6K1 b - -", JT_HELPSTALE, 1},    // stalemated
+    {"7k/8/6Q1/8/8/8/8/6K1 b - -", JT_HELPSTALE, 1},  // stalemated
     {"7k/8/6Q1/8/8/8/8/6K1 b - -", JT_HELPMATE, 0},
-    {"7k/8/6K1/8/8/8/8/R7 b - -", JT_HELPMATE, 0},    // mate in 1 is not mate in 0
+    {"7k/8/6K1/8/8/8/8/R7 b - -", JT_HELPMATE, 0},  // mate in 1 is not mate in 0
 };
 
 TEST_F(HelpTest, ZeroPliesOnlyTestTheGoal) {

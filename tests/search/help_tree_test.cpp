@@ -66,17 +66,16 @@ std::string captured() {
 
 struct DualCase {
     int plies;
-    int dual;   // -u depth
-    int want;   // continuations kept
+    int dual;  // -u depth
+    int want;  // continuations kept
 };
 
 // Black to move has three first moves of helpmates in 2 moves.
 const DualCase dual_cases[] = {
-    {4, 0, 3},  // all keys
-    {4, 1, 3},  // the solution is longer than the -u depth: all
-    {4, 2, 1},  // -u covers the depth: one key only
-    {6, 1, 3},
-    {6, 2, 1},  // solved in 2 of 3 moves, within -u: reduced to the first
+    {4, 0, 3},             // all keys
+    {4, 1, 3},             // the solution is longer than the -u depth: all
+    {4, 2, 1},             // -u covers the depth: one key only
+    {6, 1, 3}, {6, 2, 1},  // solved in 2 of 3 moves, within -u: reduced to the first
 };
 
 TEST_F(HelpTreeTest, ContinuationsAreReducedWhereDualsAreSuppressed) {

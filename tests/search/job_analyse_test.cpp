@@ -66,8 +66,8 @@ TEST(JobAnalyse, AttackerVerdicts) {
 
     const Analysed none = analyse("k7/8/8/8/8/8/8/K6N w - -", JT_MATE, 2, AM_ATTACK);
     EXPECT_FALSE(ana_solved(none.result));
-    EXPECT_EQ(before_time(none.out), "No solution in " + std::to_string(ana_moves(none.result)) +
-                                         " moves.\n");
+    EXPECT_EQ(before_time(none.out),
+              "No solution in " + std::to_string(ana_moves(none.result)) + " moves.\n");
 }
 
 TEST(JobAnalyse, DefenderVerdicts) {
@@ -140,6 +140,5 @@ TEST(JobAnalyse, ModeFifteenDefendsOneMoveShorterOnlyAfterAFailedAttack) {
     EXPECT_EQ(text.find("Lost"), std::string::npos);
     EXPECT_EQ(text.find("Not lost"), std::string::npos);
 }
-
 
 }  // namespace

@@ -45,7 +45,7 @@ TEST_F(RefuTabTest, MovesMatchOnFromToAndFigureOnly) {
     q.val = 99;
     refu_note_reason(t.get(), &q, RC_PROM_BEATEN, 2);
     refu_note_reason(t.get(), &n, RC_PROM_BEATEN, 2);
-    EXPECT_EQ(t->n_refu, 2);  // promotions to different pieces are different keys
+    EXPECT_EQ(t->n_refu, 2);        // promotions to different pieces are different keys
     Move q2 = mv(b7, b8, F_QUEEN);  // other bytes differ
     refu_note_reason(t.get(), &q2, RC_FAC, 5);
     EXPECT_EQ(t->n_refu, 2);

@@ -134,8 +134,10 @@ void corpus_neighbour(Board& b, std::mt19937& rng, const std::vector<Grid>& grid
         Grid g = grids[rng() % grids.size()];
         std::vector<int> movable, empty;
         for (int s = 0; s < 64; ++s) {
-            if (!g.sq[s]) empty.push_back(s);
-            else if ((g.sq[s] | 0x20) != 'k') movable.push_back(s);
+            if (!g.sq[s])
+                empty.push_back(s);
+            else if ((g.sq[s] | 0x20) != 'k')
+                movable.push_back(s);
         }
         if (movable.empty() || rng() % 8 == 0) {
             // the problem itself
@@ -164,7 +166,7 @@ struct RandomRun {
     const char* att_figs;
     const char* def_figs;
     int positions;
-    int min_keyed;     // positions with a key the run must meet
+    int min_keyed;  // positions with a key the run must meet
     unsigned seed;
     const char* corpus_type;  // not null: neighbours of corpus positions of this type
     int max_pieces;           // ... with at most this many pieces
@@ -186,47 +188,44 @@ void check_refu_table(Board& b, const RefuTab& t, int g, Counts& c) {
         SCOPED_TRACE("refu entry " + ts::coord_text(b, w) + " code " + std::to_string(e.code));
         const bool capture = b.b_f[w.m_to].f_c != C_EMPTY;
         switch (e.code) {
-        case RC_REPLY: {
-            ASSERT_FALSE(e.value & 1);
-            move_exec(b, w);
-            const Move q = ts::find_legal(b, ts::coord_text(b, e.reply).c_str());
-            ASSERT_GE(q.m_from, 0) << "illegal reply in the table";
-            move_exec(b, q);
-            // The attacker cannot win in (value >> 1) moves after the reply.
-            const int proven = std::min(e.value >> 1, g - 1);
-            if (proven >= 1) {
-                EXPECT_FALSE(ref_won_already(b) || ref_wins(b, proven)) << ts::coord_text(b, q);
+            case RC_REPLY: {
+                ASSERT_FALSE(e.value & 1);
+                move_exec(b, w);
+                const Move q = ts::find_legal(b, ts::coord_text(b, e.reply).c_str());
+                ASSERT_GE(q.m_from, 0) << "illegal reply in the table";
+                move_exec(b, q);
+                // The attacker cannot win in (value >> 1) moves after the reply.
+                const int proven = std::min(e.value >> 1, g - 1);
+                if (proven >= 1) {
+                    EXPECT_FALSE(ref_won_already(b) || ref_wins(b, proven)) << ts::coord_text(b, q);
+                }
+                move_undo(b);
+                move_undo(b);
+                ++c.refu_checked;
+                break;
             }
-            move_undo(b);
-            move_undo(b);
-            ++c.refu_checked;
-            break;
-        }
-        case RC_DEF_NAKED:
-            EXPECT_TRUE(capture);
-            EXPECT_EQ(b.b_cnt[b.tomove ^ 1], 2);
-            EXPECT_EQ(e.value, 124);
-            break;
-        case RC_NO_LEGAL_MOVE: {
-            move_exec(b, w);
-            EXPECT_EQ(move_gen(b, nullptr), 0);
-            move_undo(b);
-            EXPECT_EQ(e.value, 124);
-            break;
-        }
-        case RC_NOT_CHECK:
-        case RC_IS_CHECK: {
-            move_exec(b, w);
-            EXPECT_EQ(ts::side_in_check(b), e.code == RC_IS_CHECK);
-            move_undo(b);
-            EXPECT_EQ(e.value, 0);
-            break;
-        }
-        case RC_PROM_BEATEN:
-            EXPECT_NE(b.b_f[w.m_from].f_f, w.m_fig);
-            break;
-        default:
-            ADD_FAILURE() << "reason no test of this search gives";
+            case RC_DEF_NAKED:
+                EXPECT_TRUE(capture);
+                EXPECT_EQ(b.b_cnt[b.tomove ^ 1], 2);
+                EXPECT_EQ(e.value, 124);
+                break;
+            case RC_NO_LEGAL_MOVE: {
+                move_exec(b, w);
+                EXPECT_EQ(move_gen(b, nullptr), 0);
+                move_undo(b);
+                EXPECT_EQ(e.value, 124);
+                break;
+            }
+            case RC_NOT_CHECK:
+            case RC_IS_CHECK: {
+                move_exec(b, w);
+                EXPECT_EQ(ts::side_in_check(b), e.code == RC_IS_CHECK);
+                move_undo(b);
+                EXPECT_EQ(e.value, 0);
+                break;
+            }
+            case RC_PROM_BEATEN: EXPECT_NE(b.b_f[w.m_from].f_f, w.m_fig); break;
+            default: ADD_FAILURE() << "reason no test of this search gives";
         }
     }
     for (int i = 0; i < t.n_solu; ++i) {
@@ -302,7 +301,7 @@ void check_result(Board& b, const Truth& t, AnaResult r, const Movelist* sol, in
 }
 
 class SearchRandom : public ::testing::TestWithParam<RandomRun> {
-protected:
+  protected:
     void SetUp() override {
         acm_flags = 0;
         opt.e_level = 0;
@@ -409,7 +408,8 @@ const RandomRun runs[] = {
     {"stalemate3_near_problems", JT_STALE, 3, 0, 0, "", "", 60, 20, 32, "stalemate", 7},
     {"selfmate2_near_problems", JT_SELFMATE, 2, 0, 0, "", "", 400, 80, 23, "selfmate", 8},
     {"selfmate3_near_problems", JT_SELFMATE, 3, 0, 0, "", "", 60, 10, 33, "selfmate", 7},
-    {"selfstalemate2_near_problems", JT_SELFSTALE, 2, 0, 0, "", "", 400, 50, 24, "selfstalemate", 8},
+    {"selfstalemate2_near_problems", JT_SELFSTALE, 2, 0, 0, "", "", 400, 50, 24, "selfstalemate",
+     8},
     {"helpmate2_near_problems", JT_HELPMATE, 2, 0, 0, "", "", 30, 2, 25, "helpmate", 6},
     {"helpstalemate2_near_problems", JT_HELPSTALE, 2, 0, 0, "", "", 30, 6, 26, "helpstalemate", 5},
 };

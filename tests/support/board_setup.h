@@ -25,12 +25,12 @@ inline std::string square_name(int fld) {
 // Figure of an English piece letter of either case, F_NONE for others.
 inline int fig_of_letter(char l) {
     switch (l | 0x20) {
-    case 'p': return F_PAWN;
-    case 'n': return F_KNIGHT;
-    case 'b': return F_BISHOP;
-    case 'r': return F_ROOK;
-    case 'q': return F_QUEEN;
-    case 'k': return F_KING;
+        case 'p': return F_PAWN;
+        case 'n': return F_KNIGHT;
+        case 'b': return F_BISHOP;
+        case 'r': return F_ROOK;
+        case 'q': return F_QUEEN;
+        case 'k': return F_KING;
     }
     return F_NONE;
 }
@@ -75,7 +75,8 @@ inline void place_pieces(Board& b, const char* placement, int tomove = C_WHITE,
         for (int kings = 1; kings >= 0; --kings)
             for (int r = 7; r >= 0; --r)
                 for (int f = 0; f < 8; ++f)
-                    if (grid[r][f] && (fig_of_letter(grid[r][f]) == F_KING) == (kings == 1)) add(r, f);
+                    if (grid[r][f] && (fig_of_letter(grid[r][f]) == F_KING) == (kings == 1))
+                        add(r, f);
         return;
     }
     static constexpr int figures[6] = {F_KING, F_QUEEN, F_ROOK, F_BISHOP, F_KNIGHT, F_PAWN};
@@ -148,17 +149,19 @@ inline ::testing::AssertionResult same_position(const Board& a, const Board& b) 
     }
 #define TS_SAME(m) \
     if (std::memcmp(&a.m, &b.m, sizeof a.m)) return ::testing::AssertionFailure() << #m;
-    TS_SAME(tomove) TS_SAME(b_ep) TS_SAME(b_castle) TS_SAME(piece) TS_SAME(max_piece)
-    TS_SAME(b_cnt) TS_SAME(b_fig) TS_SAME(b_bau) TS_SAME(b_packed) TS_SAME(fig_cnt) TS_SAME(b_usp)
+    TS_SAME(tomove)
+    TS_SAME(b_ep) TS_SAME(b_castle) TS_SAME(piece) TS_SAME(max_piece) TS_SAME(b_cnt) TS_SAME(b_fig)
+        TS_SAME(b_bau) TS_SAME(b_packed) TS_SAME(fig_cnt) TS_SAME(b_usp)
 #undef TS_SAME
-    return ::testing::AssertionSuccess();
+            return ::testing::AssertionSuccess();
 }
 
 // same_position, and the live part of the undo stack as well.
 inline ::testing::AssertionResult same_board(const Board& a, const Board& b) {
     ::testing::AssertionResult r = same_position(a, b);
     if (!r) return r;
-    if (std::memcmp(a.b_undo + a.b_usp, b.b_undo + b.b_usp, sizeof(int16_t) * size_t(UNDO_WORDS - a.b_usp)))
+    if (std::memcmp(a.b_undo + a.b_usp, b.b_undo + b.b_usp,
+                    sizeof(int16_t) * size_t(UNDO_WORDS - a.b_usp)))
         return ::testing::AssertionFailure() << "undo stack";
     return ::testing::AssertionSuccess();
 }

@@ -21,7 +21,7 @@ inline std::string file_text(std::FILE* f) {
 // Captures what this process writes to standard output between its
 // construction and take() (or its end).
 class StdoutCapture {
-public:
+  public:
     StdoutCapture() {
         std::fflush(stdout);
         saved_ = dup(1);
@@ -43,7 +43,7 @@ public:
         if (file_) take();
     }
 
-private:
+  private:
     int saved_;
     std::FILE* file_;
 };

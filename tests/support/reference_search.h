@@ -21,7 +21,9 @@ inline bool self_type() { return job.job_flags & JF_SELF; }
 inline bool help_type() { return job.job_flags & JF_HELP; }
 
 // The side to move suffers the goal now.
-inline bool goal_now(const Board& b) { return side_in_check(b) == goal_mate() && !move_gen(b, nullptr); }
+inline bool goal_now(const Board& b) {
+    return side_in_check(b) == goal_mate() && !move_gen(b, nullptr);
+}
 
 inline bool ref_wins(Board& b, int n);
 
