@@ -3,4 +3,6 @@
 #include "movegen/lone_piece_gen.h"
 #include "movegen/move_gen.h"
 
+MoveGenStats mgl_stats;
+
 int ala_move_gen(const Board& b, Movelist* l) { return move_gen(b, l); }

@@ -2,8 +2,13 @@
 // bare king cannot reach the goal: only moves that keep the piece.
 #pragma once
 #include "board/board.h"
+#include "movegen/move_gen.h"
 #include "movegen/movelist.h"
 
 // 1 when a move was stored, else 0; with a null list, or when the side to
 // move does not have exactly two pieces, the same as move_gen.
 int ala_move_gen(const Board& b, Movelist* l);
+
+// Call and move counters of this generator, in the layout of the full
+// generator's (reported as "mG").
+extern MoveGenStats mgl_stats;
