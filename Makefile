@@ -1,6 +1,6 @@
 # Convenience front end over CMake.
 #   make run    build kalvo and solve the bundled example
-#   make test   build kalvo and run every test
+#   make test   build kalvo and run every test (needs GoogleTest)
 #   make asan   build and run every test under AddressSanitizer + UBSan
 #   make bench  build and run the benchmarks
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
