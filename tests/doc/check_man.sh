@@ -29,6 +29,15 @@ for section in NAME SYNOPSIS DESCRIPTION OPTIONS "INPUT LANGUAGE" "BULK MODE" EN
   grep -qx "$section" <<<"$plain" || { echo "section $section missing"; rc=1; }
 done
 
+# The jobs shown under "Examples of jobs", run one after the other, are read
+# without an input error and each has a solution.
+jobs=$(sed -n '/^ *Examples of jobs$/,/^BULK MODE$/p' <<<"$plain" | sed -n 's/^ \{14\}//p')
+n_jobs=$(grep -c '^\.$' <<<"$jobs")
+solved=$("$bin" <<<"$jobs" | grep -c '^Solution (in ')
+if [ "$n_jobs" -eq 0 ] || [ "$solved" -ne "$n_jobs" ]; then
+  echo "$n_jobs example jobs in the page, $solved solved:"; "$bin" <<<"$jobs"; rc=1
+fi
+
 # Every letter of the usage table has an entry of its own in OPTIONS: an
 # option added to the program without a word in the page shows up here.
 usage=$("$bin" -? 2>&1 >/dev/null)
