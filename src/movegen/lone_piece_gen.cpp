@@ -102,6 +102,7 @@ int ala_move_gen(const Board& b, Movelist* l) {
     if (PI < 0) panic("ala_mov_gen: can't find piece");
     const int PF = b.piece[PI];
     const int fig = f[PF].f_f;
+    if (fig < F_PAWN || fig > F_QUEEN) panic("ala_move_gen: figure %d", fig);
     const uint32_t PB = 1u << PI;
     // Safe for P: no other opponent piece attacks the field, and the
     // opponent king only where our king covers it too.
@@ -212,7 +213,7 @@ int ala_move_gen(const Board& b, Movelist* l) {
                     }
                 }
                 break;
-            default: panic("ala_move_gen: figure %d", fig);
+            default: break;  // every other figure has ended above
         }
     }
 

@@ -156,12 +156,14 @@ int ana_att_moves(int n, const Board& b, Movelist& l) {
     const int d6 = n < 6 ? 3 : 2;  // divisor of a piece's value
 
     // 1. D's mobility, piece by piece.
-    int mob[32] = {};
+    // Only the slots handed out are ever read: A's start at 0 (its moves
+    // in the list are counted in the first pass), D's get their mobility.
+    int mob[32];
+    for (int i = A * 16; i < A * 16 + b.max_piece[A]; ++i) mob[i] = 0;
     int M = 0;
     const uint32_t PN = f[K].iatt & AM;
     for (int i = D * 16 + b.max_piece[D] - 1; i >= D * 16; --i) {
-        if (b.piece[i] < 0) continue;
-        mob[i] = mobility(b, i, D, K, PN);
+        mob[i] = b.piece[i] < 0 ? 0 : mobility(b, i, D, K, PN);
         M += mob[i];
     }
 
@@ -183,6 +185,7 @@ int ana_att_moves(int n, const Board& b, Movelist& l) {
     const int CKN = std::popcount(l.ml_ckset);
     const int open2_count = popcount9(OPEN2);
     bool quiet_ok = false;
+    int flights = -1;  // free neighbours of A's king, once per list
 
     // 3. First pass.
     for (Move* m = l.ml_first; m; m = m->link) {
@@ -296,10 +299,17 @@ int ana_att_moves(int n, const Board& b, Movelist& l) {
         // that quiet moves may be judged on their own.
         if (!quiet_ok) {
             if (p == F_KING && gF == F_KING) {
+                if (flights < 0) {
+                    // The same for every king move: counted once per list.
+                    flights = 0;
+                    for (int d = 0; d < 8; ++d) {
+                        const Field& x = f[F + dir_tab[d]];
+                        flights += !(x.datt & DM) && (x.f_c == C_EMPTY || x.f_c == D);
+                    }
+                }
+                val += flights;
                 const uint32_t others = capture ? DM & ~(1u << cap_idx) : DM;
                 for (int d = 0; d < 8; ++d) {
-                    const Field& x = f[F + dir_tab[d]];
-                    if (!(x.datt & DM) && (x.f_c == C_EMPTY || x.f_c == D)) ++val;
                     const int N = T + dir_tab[d];
                     const Field& y = f[N];
                     if ((N == F || y.f_c == C_EMPTY || y.f_c == D) && !(y.datt & others)) --val;

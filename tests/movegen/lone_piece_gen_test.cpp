@@ -2,12 +2,14 @@
 // lists only legal moves, in its order, and every legal move it leaves out
 // lets the opponent take the piece at once.
 #include <algorithm>
+#include <csignal>
 #include <cstring>
 #include <random>
 #include <set>
 #include <string>
 #include <vector>
 
+#include "../support/child.h"
 #include "frame/options.h"
 #include "movegen/lone_piece_gen.h"
 #include "movegen_fixture.h"
@@ -330,6 +332,31 @@ TEST(LonePieceGen, CountsItsOwnCalls) {
     EXPECT_EQ(mgl_stats.pieces_by_idx[0][0][F_KING], 1u);
     opt.stats = saved;
     mgl_stats_clear();
+}
+
+// An inconsistent Board (two pieces counted, the second one gone, or a
+// figure out of range) ends in a panic.
+TEST(LonePieceGen, PanicsOnAnInconsistentBoard) {
+    struct PanicCase {
+        bool drop_piece;
+        const char* err;
+    };
+    for (const PanicCase& c : {PanicCase{true, "Panic: ala_mov_gen: can't find piece\n"},
+                               PanicCase{false, "Panic: ala_move_gen: figure 6\n"}}) {
+        ts::ChildRun r = ts::run_child([&c] {
+            static Board b;
+            if (!load_fen(b, "7k/8/8/8/8/8/8/KR6 w - -")) return;
+            const int rook = b.b_f[sq("b1")].f_idx;
+            if (c.drop_piece)
+                b.piece[rook] = -1;
+            else
+                b.b_f[sq("b1")].f_f = 6;
+            Movelist l;
+            ala_move_gen(b, &l);
+        });
+        EXPECT_EQ(r.err, c.err);
+        EXPECT_EQ(r.signal, SIGABRT);
+    }
 }
 
 }  // namespace
