@@ -89,17 +89,30 @@ TEST(OrderAnalysis, OneMoveIsLeftAlone) {
     EXPECT_EQ(order_att_moves(4, b, l), 0);
 }
 
-TEST(OrderAnalysis, PanicsWhenTheSideNotToMoveIsInCheck) {
-    ts::ChildRun r = ts::run_child([] {
-        static Board b;
-        // Black to move would be fine; white to move with black in check is not.
-        if (!load_fen(b, "k7/8/1K6/8/8/8/8/R7 w - -")) return;
-        Movelist l;
-        move_gen(b, &l);
-        ana_att_moves(3, b, l);
-    });
-    EXPECT_EQ(r.err, "Panic: ana_att_moves: check.\n\n");
-    EXPECT_EQ(r.signal, SIGABRT);
+// Its two panics: the side not to move in check, and a piece of that side
+// with a figure out of range.
+TEST(OrderAnalysis, PanicsOnImpossiblePositions) {
+    struct PanicCase {
+        const char* fen;
+        const char* bad_field;  // a field whose figure is spoilt, or null
+        const char* err;
+    };
+    const PanicCase cases[] = {
+        {"k7/8/1K6/8/8/8/8/R7 w - -", nullptr, "Panic: ana_att_moves: check.\n\n"},
+        {"k7/8/1K6/8/8/8/8/7R w - -", "a8", "Panic: ana_att_moves: figure 6\n"},
+    };
+    for (const PanicCase& c : cases) {
+        ts::ChildRun r = ts::run_child([&c] {
+            static Board b;
+            if (!load_fen(b, c.fen)) return;
+            Movelist l;
+            move_gen(b, &l);
+            if (c.bad_field) b.b_f[sq(c.bad_field)].f_f = 6;
+            ana_att_moves(3, b, l);
+        });
+        EXPECT_EQ(r.err, c.err) << c.fen;
+        EXPECT_EQ(r.signal, SIGABRT) << c.fen;
+    }
 }
 
 // Over the generator's data set: the same moves come back, sorted by the
