@@ -13,7 +13,8 @@
 #include "input/job.h"
 
 int main(int argc, char** argv) {
-    const std::string path = argc > 1 ? argv[1] : ts::corpus_path();
+    const std::string def = ts::corpus_path();
+    const std::string path = bench::parse_args(argc, argv, def.c_str());
     std::vector<ts::Problem> problems;
     if (!ts::read_corpus(path, {"mate"}, problems)) {
         std::fprintf(stderr, "cannot read %s\n", path.c_str());
@@ -40,6 +41,6 @@ int main(int argc, char** argv) {
     }
     std::printf("total:     %3d jobs, %3d solved, %10u moves, %8.3f s, %.2f M moves/s\n", all.jobs,
                 all.solved, all.moves, all.secs, all.secs > 0 ? all.moves / all.secs / 1e6 : 0.0);
-    std::printf("signature: %u\n", all.moves);
+    std::printf("signature: %u%s\n", all.moves, opt.answer_heuristic ? "" : " (-a)");
     return 0;
 }
