@@ -1,6 +1,7 @@
 // The long differential run of the mate-in-2 filter and the FAC tests:
-// random positions (tests/support/m2_positions.h) solved as mate in 2 and
-// mate in 3 with and without the filters.  Every disagreement of verdict or
+// random positions with a mate in 2 or a near miss
+// (tests/support/m2_positions.h) solved as mate in 2 and mate in 3 with and
+// without the filters.  Every disagreement of verdict or
 // keys and every rejected first move that does start a mate in 2 is
 // printed with its FEN.
 //
@@ -36,9 +37,10 @@ int main(int argc, char** argv) {
     auto b = std::make_unique<Board>();
     auto t = std::make_unique<RefuTab>();
     long done = 0, solved2 = 0, solved3 = 0, rejected = 0, mate3 = 0, faults = 0;
+    long below_runs = 0, below_rejected = 0;
     while (done < n) {
-        const std::string fen = m2t::random_fen(rng);
-        if (!m2t::load(*b, fen)) continue;
+        std::string fen;
+        m2t::pick_position(*b, rng, fen);
         ++done;
         const m2t::Diff d = m2t::compare(*b, 2, *t);
         solved2 += d.solved;
@@ -57,11 +59,24 @@ int main(int argc, char** argv) {
                 std::printf("mate 3 %s: %s%s\n", fen.c_str(), d3.agree ? "" : "verdicts differ ",
                             d3.wrong_rejects.c_str());
             }
+            // Now and then every position two plies further, as a mate in 2.
+            if (done % (20 * every3) == 0) {
+                std::string below;
+                int rej = 0;
+                const int bad = m2t::compare_below(*b, *t, below, rej);
+                ++below_runs;
+                below_rejected += rej;
+                if (bad) {
+                    faults += bad;
+                    std::printf("below %s:\n%s", fen.c_str(), below.c_str());
+                }
+            }
         }
     }
     std::printf(
         "%ld positions (%ld with a mate in 2), %ld mate-in-3 jobs (%ld solved), "
-        "%ld first moves rejected, %ld faults\n",
-        done, solved2, mate3, solved3, rejected, faults);
+        "%ld first moves rejected; %ld positions looked at two plies deeper (%ld first "
+        "moves rejected there); %ld faults\n",
+        done, solved2, mate3, solved3, rejected, below_runs, below_rejected, faults);
     return faults ? 1 : 0;
 }

@@ -623,7 +623,8 @@ int m2_cand(const Board& b, const Move& w, M2Masks& masks) {
         return outcome(M2C_EP);
     // 5. A line through fr onto F or onto the king opens.
     const int fr_dir = dir_of_diff(fr - F);
-    if (fr_dir >= 0 && fr_dir < 8 && (b.b_f[fr].datt & A & (b.b_f[F].iatt | b.b_f[D].iatt)))
+    if (fr_dir >= 0 && fr_dir < 8 && (m2.cover_sq & AREA_F) &&
+        (b.b_f[fr].datt & m2.free_cover & (b.b_f[F].iatt | b.b_f[D].iatt)))
         return outcome(M2C_ILLF);
     // 6. The moved piece attacks F from to.
     {

@@ -174,6 +174,18 @@ inline bool load(Board& b, const std::string& fen) {
     return !(b.b_f[b.piece[opp * 16 + KING_IDX]].datt & own);
 }
 
+inline bool solves_unfiltered(Board& b, int depth);
+
+// A position with a mate in 2 or a near miss (a mate in 3, no mate in 2),
+// and now and then one with neither.  Its FEN is left in fen.
+inline void pick_position(Board& b, std::mt19937& rng, std::string& fen) {
+    for (;;) {
+        fen = random_fen(rng);
+        if (!load(b, fen)) continue;
+        if (solves_unfiltered(b, 2) || rng() % 4 == 0 || solves_unfiltered(b, 3)) return;
+    }
+}
+
 // Executes w and tries every defence: true when some defence leaves no
 // mate in 1 (w cannot start a mate in 2).
 inline bool fails_in_2(Board& b, const Move& w) {
@@ -224,6 +236,10 @@ inline Verdict solve(Board& b, int depth, bool filters, RefuTab* t) {
     return v;
 }
 
+inline bool solves_unfiltered(Board& b, int depth) {
+    return solve(b, depth, false, nullptr).solved;
+}
+
 inline bool same(const Verdict& x, const Verdict& y) {
     return x.solved == y.solved && (!x.solved || (x.moves == y.moves && x.keys == y.keys));
 }
@@ -234,6 +250,7 @@ struct Diff {
     bool agree = true;
     bool solved = false;
     int rejected = 0;           // root moves rejected by a filter
+    int by_code[RC_COUNT] = {};  // ... by reason code
     std::string wrong_rejects;  // rejected moves that do start a mate in 2
 };
 
@@ -247,6 +264,7 @@ inline Diff compare(Board& b, int depth, RefuTab& t) {
         const RefuEntry& e = t.refu_tab[i];
         if (!filter_code(e.code)) continue;
         ++d.rejected;
+        ++d.by_code[e.code];
         if (!fails_in_2(b, e.move)) d.wrong_rejects += move_coord(b, e.move) + " ";
     }
     return d;
