@@ -24,10 +24,11 @@ constexpr int LIST_MOVE = 1;    // what the piece covers with a move of its own
 constexpr int ROOMY_VALUE = 36;
 constexpr int ESC_HIST = 39;
 constexpr int LEN_HIST = 64;
-// A vacate list takes at most seven squares from each of 16 pieces on a
-// line through the vacated field and two from the pawn behind it; a move
-// list at most the 27 squares of a queen.  All lists of one position fit.
-constexpr int VACATE_MAX = 16 * 7 + 2;
+// A vacate list takes at most eight squares (the vacated field and the rest
+// of the line) from each of 16 pieces attacking the vacated field and two
+// from the pawn behind it; a move list at most the 27 squares of a queen.
+// The pool holds both lists of every piece, all lists of one position.
+constexpr int VACATE_MAX = 16 * 8 + 2;
 constexpr int MOVE_MAX = 27;
 constexpr int POOL_SIZE = 16 * (VACATE_MAX + MOVE_MAX);
 
