@@ -37,11 +37,13 @@ int main(int argc, char** argv) {
     auto b = std::make_unique<Board>();
     auto t = std::make_unique<RefuTab>();
     long done = 0, solved2 = 0, solved3 = 0, rejected = 0, mate3 = 0, faults = 0;
-    long below_runs = 0, below_rejected = 0;
+    long below_runs = 0, below_rejected = 0, castling = 0, en_passant = 0;
     while (done < n) {
         std::string fen;
         m2t::pick_position(*b, rng, fen);
         ++done;
+        castling += b->b_castle[b->tomove] != 0;
+        en_passant += b->b_ep >= 0;
         const m2t::Diff d = m2t::compare(*b, 2, *t);
         solved2 += d.solved;
         rejected += d.rejected;
@@ -78,5 +80,6 @@ int main(int argc, char** argv) {
         "%ld first moves rejected; %ld positions looked at two plies deeper (%ld first "
         "moves rejected there); %ld faults\n",
         done, solved2, mate3, solved3, rejected, below_runs, below_rejected, faults);
+    std::printf("(%ld with castling rights, %ld with an e.p. square)\n", castling, en_passant);
     return faults ? 1 : 0;
 }
