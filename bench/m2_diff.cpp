@@ -1,7 +1,8 @@
 // The long differential run of the mate-in-2 filter and the FAC tests:
 // random positions with a mate in 2 or a near miss
 // (tests/support/m2_positions.h) solved as mate in 2 and mate in 3 with and
-// without the filters.  Every disagreement of verdict or
+// without the filters; every other position is a neighbour of a corpus mate
+// problem instead.  Every disagreement of verdict or
 // keys and every rejected first move that does start a mate in 2 is
 // printed with its FEN.
 //
@@ -15,7 +16,9 @@
 #include <cstdlib>
 #include <memory>
 #include <string>
+#include <vector>
 
+#include "../tests/support/corpus.h"
 #include "../tests/support/m2_positions.h"
 
 int main(int argc, char** argv) {
@@ -34,13 +37,22 @@ int main(int argc, char** argv) {
     const unsigned seed = argc > 2 ? unsigned(std::atol(argv[2])) : 1;
     const long every3 = argc > 3 ? std::atol(argv[3]) : 10;
     std::mt19937 rng(seed);
+    std::vector<ts::Problem> corpus;
+    ts::read_corpus(ts::corpus_path(), {"mate"}, corpus);
+    long near_problems = 0;
     auto b = std::make_unique<Board>();
     auto t = std::make_unique<RefuTab>();
     long done = 0, solved2 = 0, solved3 = 0, rejected = 0, mate3 = 0, faults = 0;
     long below_runs = 0, below_rejected = 0, castling = 0, en_passant = 0;
     while (done < n) {
         std::string fen;
-        m2t::pick_position(*b, rng, fen);
+        if (done % 2 == 1 && !corpus.empty()) {
+            fen = m2t::neighbour_fen(rng, corpus[rng() % corpus.size()].fen);
+            if (!m2t::load(*b, fen)) continue;
+            ++near_problems;
+        } else {
+            m2t::pick_position(*b, rng, fen);
+        }
         ++done;
         castling += b->b_castle[b->tomove] != 0;
         en_passant += b->b_ep >= 0;
@@ -80,6 +92,9 @@ int main(int argc, char** argv) {
         "%ld first moves rejected; %ld positions looked at two plies deeper (%ld first "
         "moves rejected there); %ld faults\n",
         done, solved2, mate3, solved3, rejected, below_runs, below_rejected, faults);
-    std::printf("(%ld with castling rights, %ld with an e.p. square)\n", castling, en_passant);
+    std::printf(
+        "(%ld neighbours of corpus mates, %ld with castling rights, %ld with an e.p. "
+        "square)\n",
+        near_problems, castling, en_passant);
     return faults ? 1 : 0;
 }

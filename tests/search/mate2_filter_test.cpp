@@ -9,6 +9,7 @@
 #include <memory>
 #include <random>
 #include <string>
+#include <vector>
 
 #include "../support/board_setup.h"
 #include "../support/corpus.h"
@@ -66,6 +67,25 @@ TEST_F(Mate2Filter, GeneratedPositionsAgreeWithTheUnfilteredSearch) {
     EXPECT_GE(rejected, 10000);
     for (int c : {RC_M2_MOVE, RC_FAC, RC_FAC_KING, RC_FAC_AGAIN})
         EXPECT_GT(by_code[c], 0) << refu_reason_text(c);
+}
+
+TEST_F(Mate2Filter, NeighboursOfCorpusMatesAgree) {
+    const std::vector<ts::Problem> mates = ts::load_corpus({"mate"});
+    ASSERT_FALSE(mates.empty());
+    std::mt19937 rng(1414);
+    int n = 0, rejected = 0;
+    while (n < 1000) {
+        const std::string fen = m2t::neighbour_fen(rng, mates[rng() % mates.size()].fen);
+        if (!m2t::load(*b, fen)) continue;
+        for (int depth = 2; depth <= (n % 5 == 0 ? 3 : 2); ++depth) {
+            const m2t::Diff d = m2t::compare(*b, depth, *t);
+            EXPECT_TRUE(d.agree) << "mate in " << depth << ": " << fen;
+            EXPECT_EQ(d.wrong_rejects, "") << "mate in " << depth << ": " << fen;
+            rejected += d.rejected;
+        }
+        ++n;
+    }
+    EXPECT_GE(rejected, 5000);
 }
 
 // The positions two plies below a mate in 3, each as a mate in 2: the

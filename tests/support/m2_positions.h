@@ -174,6 +174,61 @@ inline bool load(Board& b, const std::string& fen) {
     return !(b.b_f[b.piece[opp * 16 + KING_IDX]].datt & own);
 }
 
+// A neighbour of a problem position: one piece other than a king moved to
+// a free square or taken off (castling and e.p. then dropped), or now and
+// then the position itself.  Mates are dense around problems.
+inline std::string neighbour_fen(std::mt19937& rng, const std::string& fen) {
+    char sq[64] = {};
+    int r = 7, f = 0;
+    size_t i = 0;
+    for (; i < fen.size() && fen[i] != ' '; ++i) {
+        const char c = fen[i];
+        if (c == '/') {
+            --r;
+            f = 0;
+        } else if (c >= '1' && c <= '8') {
+            f += c - '0';
+        } else if (r >= 0 && f < 8) {
+            sq[f++ + 8 * r] = c;
+        }
+    }
+    const std::string rest = fen.substr(i);
+    if (rng() % 6 == 0) return fen;
+    int movable[64], n = 0;
+    for (int s = 0; s < 64; ++s)
+        if (sq[s] && (sq[s] | 0x20) != 'k') movable[n++] = s;
+    if (n == 0) return fen;
+    const int from = movable[rng() % unsigned(n)];
+    const char piece = sq[from];
+    sq[from] = 0;
+    if (rng() % 4 != 0) {
+        for (;;) {
+            const int to = int(rng() % 64);
+            if (sq[to] || to == from || ((piece | 0x20) == 'p' && (to < 8 || to >= 56))) continue;
+            sq[to] = piece;
+            break;
+        }
+    }
+    std::string out;
+    for (r = 7; r >= 0; --r) {
+        int empty = 0;
+        for (f = 0; f < 8; ++f) {
+            const char c = sq[f + 8 * r];
+            if (!c) {
+                ++empty;
+                continue;
+            }
+            if (empty) out += char('0' + empty);
+            empty = 0;
+            out += c;
+        }
+        if (empty) out += char('0' + empty);
+        if (r) out += '/';
+    }
+    const char colour = rest.size() > 1 ? rest[1] : 'w';
+    return out + " " + colour + " - -";
+}
+
 inline bool solves_unfiltered(Board& b, int depth);
 
 // A position with a mate in 2 or a near miss (a mate in 3, no mate in 2),
@@ -249,9 +304,9 @@ inline bool same(const Verdict& x, const Verdict& y) {
 struct Diff {
     bool agree = true;
     bool solved = false;
-    int rejected = 0;           // root moves rejected by a filter
+    int rejected = 0;            // root moves rejected by a filter
     int by_code[RC_COUNT] = {};  // ... by reason code
-    std::string wrong_rejects;  // rejected moves that do start a mate in 2
+    std::string wrong_rejects;   // rejected moves that do start a mate in 2
 };
 
 inline Diff compare(Board& b, int depth, RefuTab& t) {
