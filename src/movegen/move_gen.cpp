@@ -480,24 +480,38 @@ void castle_moves(const Board& b, Movelist& l) {
     }
 }
 
+namespace {
+
+// After an e.p. capture the fields a (the capturer's origin) and ep (the
+// taken pawn) are empty and `to` holds the capturer: is the king on k then
+// open along the line through `vacated` to an opposing line piece?
+bool opened_to_line_piece(const Board& b, int k, int vacated, int a, int ep, int to) {
+    const int n = dir_of_diff(vacated - k);
+    if (n < 0 || n > 7) return false;
+    const int D = dir_tab[n];
+    const bool diagonal = n >= 4;
+    for (int p = k + D;; p += D) {
+        if (p == to) return false;
+        if (p == a || p == ep) continue;
+        const Field& x = b.b_f[p];
+        if (x.f_c == C_EMPTY) continue;
+        if (x.f_c != (b.tomove ^ 1)) return false;
+        return x.f_f == F_QUEEN || x.f_f == (diagonal ? F_BISHOP : F_ROOK);
+    }
+}
+
+}  // namespace
+
 int ep_legal(const Board& b, int a, int to, int k) {
     const int S = b.tomove;
-    if (b.b_ep != to - pawn_fwd[S]) return 0;
-    if ((k >> 4) != (a >> 4)) return 1;
-    // Both pawns leave the rank: look along it from the king past them.
-    const int D = k < a ? 1 : -1;
-    int passed = 0;
-    for (int p = k + D;; p += D) {
-        const Field& x = b.b_f[p];
-        if (x.f_c == C_BORDER) return 1;
-        if (p == a || p == b.b_ep) {
-            ++passed;
-            continue;
-        }
-        if (x.f_c == C_EMPTY) continue;
-        const bool slider = x.f_f == F_ROOK || x.f_f == F_QUEEN;
-        return (passed == 2 && x.f_c == (S ^ 1) && slider) ? 0 : 1;
-    }
+    const int ep = b.b_ep;
+    if (ep != to - pawn_fwd[S]) return 0;
+    // Both pawns leave their fields.  The rank through both is the case of
+    // real games; a line through the taken pawn alone opens only on boards
+    // no game reaches (its double step would have left the other king in
+    // check), but such boards pass the set-up check and must not get an
+    // illegal move.  The capturer's own pin is tested the same way.
+    return !opened_to_line_piece(b, k, ep, a, ep, to) && !opened_to_line_piece(b, k, a, a, ep, to);
 }
 
 void ml_relink(Movelist& l) {
