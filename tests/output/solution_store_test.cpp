@@ -4,14 +4,17 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <cstdlib>
 #include <cstring>
 #include <map>
+#include <new>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include "../support/child.h"
 #include "../support/corpus.h"
+#include "alloc_counter.h"
 #include "board/move_exec.h"
 #include "movegen/move_gen.h"
 #include "output/solution_store.h"
@@ -334,6 +337,14 @@ TEST(LongSolution, AFullStorePrintsThePlainTree) {
         EXPECT_EQ(t.compact == t.plain, c.plain) << t.compact;
         EXPECT_EQ(t.compact.find("-*-") == std::string::npos, c.plain) << t.compact;
     }
+    // The statistics show the store used up: only the last node, the key
+    // at the top, found no room.
+    so_set_limit(14);
+    opt.stats = 1;
+    opt.long_opt = true;
+    const std::string out = capture_stdout([&] { solution_tree_print(b, 3, false, sol); });
+    EXPECT_NE(out.find(", 14 needed, 30000 max\n"), std::string::npos) << out;
+    EXPECT_NE(out.find("SolOpt : 17 tries, 16 succ (94.1%)\n"), std::string::npos) << out;
 }
 
 TEST(LongSolution, SharedContinuationsAreCountedAsFound) {
@@ -357,6 +368,29 @@ TEST(LongSolution, SharedContinuationsAreCountedAsFound) {
               "SOcombi: 6 any, 6 succ (100.0%) 0 else, 0 succ (0.0%)\n"
               "SOsort : 7 lists, 29 cmpT, 29 cmpMv\n");
     EXPECT_EQ(so_nodes_in_use(), 0);
+}
+
+TEST(LongSolution, NothingIsAllocatedWhileATreeIsBuiltAndPrinted) {
+    reptest::OptionGuard options;
+    StoreGuard guard;
+    Board b;
+    ASSERT_TRUE(reptest::load(b, "4BQ2/1Q4p1/8/5N2/4p1R1/8/1Kp5/3k2r1 w - -"));
+    Movelist sol;
+    ml_clear(sol);
+    ASSERT_EQ(ana_dispatch(b, 3, &sol, nullptr, nullptr), ana_word(3, true));
+    // Compacted, and in the plain layout after the store ran full.
+    for (int limit : {SO_NODES, 5}) {
+        so_set_limit(limit);
+        ts::StdoutCapture cap;
+        ts::alloc_count = 0;
+        ts::alloc_counting = true;
+        so_print_tree(b, 3, false, sol, 63);
+        ts::alloc_counting = false;
+        const std::string out = cap.take();
+        EXPECT_EQ(ts::alloc_count, 0) << limit;
+        EXPECT_EQ(out.find("=*=") != std::string::npos, limit == SO_NODES) << out;
+        EXPECT_EQ(so_nodes_in_use(), 0);
+    }
 }
 
 }  // namespace
