@@ -1,8 +1,10 @@
 // The compacted long solution (-S): the node store with its reference
 // counts, the statistics lines, and every compacted corpus tree expanded
-// back and compared with the plain tree of the same problem.
+// back and compared with the plain tree, its levels checked for order and
+// for the defences merged under "=*=" and "-*-".
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
@@ -214,6 +216,109 @@ bool parse_tree(const std::string& out, TNode& root, std::string& why) {
     return true;
 }
 
+// The subtree below a node as one text, children in text order.
+std::string serial(const TNode& n) {
+    std::vector<std::string> kids;
+    for (const TNode& k : n.kids) kids.push_back(serial(k));
+    std::sort(kids.begin(), kids.end());
+    std::string s = "(";
+    for (const std::string& k : kids) s += k + " ";
+    return n.text + s + ")";
+}
+
+// The attacker moves of the longest line below a node; its children are
+// attacker moves when attacker_kids.
+int height(const TNode& n, bool attacker_kids) {
+    int h = 0;
+    for (const TNode& k : n.kids) h = std::max(h, height(k, !attacker_kids));
+    return n.kids.empty() ? 0 : h + attacker_kids;
+}
+
+// The order and the merges of one compacted level s against the plain
+// level p: longer continuations first, then text order; "=*=" when one
+// continuation answers all defences; otherwise a last "-*-" for the most
+// frequent shared continuation (the longer one, then the earlier one, on a
+// tie).  Continuations are equal as compacted, as printed.
+bool merged_as_built(const TNode& s, const TNode& p, bool defences, std::string& why) {
+    const std::string at = " after " + p.text;
+    struct Entry {
+        int h;
+        std::string text;
+    };
+    std::map<std::string, int> height_of;
+    for (const TNode& q : p.kids) height_of[q.text] = defences ? height(q, true) : 0;
+    std::vector<Entry> sorted;
+    for (const TNode& q : p.kids) sorted.push_back({height_of[q.text], q.text});
+    std::stable_sort(sorted.begin(), sorted.end(), [](const Entry& a, const Entry& b) {
+        return a.h != b.h ? a.h > b.h : a.text < b.text;
+    });
+    std::map<std::string, size_t> rank;
+    for (size_t i = 0; i < sorted.size(); ++i) rank[sorted[i].text] = i;
+
+    std::vector<const TNode*> listed;
+    const TNode* rest = nullptr;
+    bool any = false;
+    for (size_t i = 0; i < s.kids.size(); ++i) {
+        const TNode& k = s.kids[i];
+        if (k.text == "=*=") {
+            any = true;
+        } else if (k.text == "-*-") {
+            if (i + 1 != s.kids.size()) return why = "-*- not last" + at, false;
+            rest = &k;
+        } else if (rank.count(k.text)) {
+            listed.push_back(&k);
+        }
+    }
+    for (size_t i = 1; i < listed.size(); ++i)
+        if (rank[listed[i - 1]->text] > rank[listed[i]->text])
+            return why = "out of order: " + listed[i - 1]->text + " " + listed[i]->text + at, false;
+    if (!defences || any) return true;
+
+    // The listed defences grouped by their compacted continuation.
+    struct Group {
+        size_t count = 0;
+        std::string first;
+    };
+    std::map<std::string, Group> groups;
+    bool all_children = true;
+    for (const TNode* k : listed) {
+        if (k->kids.empty()) {
+            all_children = false;
+            continue;
+        }
+        Group& g = groups[serial(*k).substr(k->text.size())];
+        if (g.count++ == 0) g.first = k->text;
+    }
+    if (!rest) {
+        if (p.kids.size() >= 2 && all_children && groups.size() == 1)
+            return why = "no =*= for one continuation" + at, false;
+        if (p.kids.size() >= 3)
+            for (const auto& [c, g] : groups)
+                if (g.count >= 2) return why = "no -*- for " + g.first + at, false;
+        return true;
+    }
+    std::vector<std::string> unlisted;
+    for (const Entry& e : sorted) {
+        bool shown = false;
+        for (const TNode* k : listed) shown = shown || k->text == e.text;
+        if (!shown) unlisted.push_back(e.text);
+    }
+    if (unlisted.empty()) return why = "-*- for nothing" + at, false;
+    const std::string rest_serial = serial(*rest).substr(3);
+    const size_t rest_count = unlisted.size();
+    const int rest_h = height_of[unlisted.front()];
+    for (const auto& [c, g] : groups) {
+        if (c == rest_serial) return why = g.first + " not under -*-" + at, false;
+        const int h = height_of[g.first];
+        const bool loses =
+            g.count < rest_count ||
+            (g.count == rest_count &&
+             (h < rest_h || (h == rest_h && rank[g.first] > rank[unlisted.front()])));
+        if (!loses) return why = "-*- should stand for " + g.first + at, false;
+    }
+    return true;
+}
+
 // The compacted tree s covers the plain tree p: the same moves where the
 // attacker moves, and every defence of p either listed with its own
 // continuation, or standing under "=*=" (all defences) or "-*-" (all not
@@ -224,6 +329,7 @@ bool covers(const TNode& s, const TNode& p, bool defences, std::string& why) {
         if (!shown.emplace(k.text, &k).second) return why = "twice: " + k.text, false;
     for (const TNode& k : p.kids) plain.emplace(k.text, &k);
     const std::string at = " after " + p.text;
+    if (!merged_as_built(s, p, defences, why)) return false;
     if (!defences) {
         if (shown.size() != plain.size()) return why = "other continuations" + at, false;
         for (const auto& [t, n] : plain) {
