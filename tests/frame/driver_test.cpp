@@ -125,7 +125,13 @@ TEST(JobStatsLine, ShowsDepthSpeedAndThisJobsMemoryCounts) {
     const std::string& first = v[t1 + 1];
     EXPECT_TRUE(std::regex_match(first, shape)) << first;
     EXPECT_EQ(first.substr(0, 4), "#  4");
-    EXPECT_EQ(v[t1 + 2], "acm statistics:");
+    // The search block comes first, then the memory's report, then the
+    // generator counts.
+    EXPECT_EQ(v[t1 + 2].substr(0, 7), "mvx  4:");
+    const size_t a = line_index(v, "acm statistics:", t1);
+    const size_t g = line_index(v, "mg ", t1);
+    EXPECT_LT(a, g) << r.out;
+    EXPECT_LT(g, v.size()) << r.out;
     // Its counts and speed are those of the memory's own report.
     unsigned long created = 0, evicted = 0;
     size_t k = t1 + 3;
