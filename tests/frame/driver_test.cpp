@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <cstring>
 #include <regex>
 #include <sstream>
 #include <string>
@@ -11,10 +12,15 @@
 #include "../support/capture.h"
 #include "../support/run_binary.h"
 #include "board/board.h"
+#include "board/move_exec.h"
 #include "frame/driver.h"
 #include "frame/options.h"
 #include "input/job.h"
+#include "movegen/lone_piece_gen.h"
 #include "movegen/move1gen.h"
+#include "movegen/move_gen.h"
+#include "search/do1mate.h"
+#include "search/search_stats.h"
 
 namespace {
 
@@ -93,6 +99,31 @@ TEST_F(JobRunTest, MateGeneratorCountsStartAfreshForEveryJob) {
         EXPECT_EQ(m1g_stats.expl_moves[side], 0u) << side;
         EXPECT_EQ(m1g_stats.impl_moves[side], 0u) << side;
     }
+}
+
+template <class T>
+bool all_zero(const T& x) {
+    static const T zero{};
+    return std::memcmp(&x, &zero, sizeof x) == 0;
+}
+
+// Without -s nothing of the statistics is printed, yet every counter is
+// cleared after the job, so that the next job counts only its own work.
+TEST_F(JobRunTest, StatisticsClearedAfterEveryJobWithoutPrinting) {
+    opt.stats = 0;
+    opt.refu_suppress = false;
+    search_stats.mvx[7] = 5, search_stats.fac_calls = 3, mg_stats.calls[0][0] = 2;
+    mgl_stats.calls[1][1] = 1, move_counts.by_idx[0] = 4, m1_outcome[1] = 6;
+    const std::string out = run(2);
+    ASSERT_NE(out.find("No solution in 2 moves.\n"), std::string::npos) << out;  // it ran
+    for (const char* head : {"\n# ", "\nmvx", "\nmg ", "\nm1:", "\nm1g", "\nmate2:"})
+        EXPECT_EQ(out.find(head), std::string::npos) << head << "\n" << out;
+    EXPECT_TRUE(all_zero(search_stats));
+    EXPECT_TRUE(all_zero(mg_stats));
+    EXPECT_TRUE(all_zero(mgl_stats));
+    EXPECT_TRUE(all_zero(m1g_stats));
+    EXPECT_TRUE(all_zero(move_counts));
+    EXPECT_TRUE(all_zero(m1_outcome));
 }
 
 std::vector<std::string> lines_of(const std::string& text) {
