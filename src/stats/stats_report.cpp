@@ -35,6 +35,7 @@ constexpr int M2_LENGTHS = 65;     // coverage lists of 0..64 masks
 constexpr int MDB_DEPTHS = 64;
 constexpr int CHECKERS = 3;  // calls with 0, 1 or 2 checkers
 constexpr int FIGURES = 6;
+constexpr int PIECE_INDICES = 32;  // colour x 16 + slot
 
 double pct(double a, double b) { return b == 0 ? 0.0 : 100.0 * a / b; }
 double ratio(double a, double b) { return b == 0 ? 0.0 : a / b; }
@@ -366,16 +367,14 @@ void print_generator(const char* name, const MoveGenStats& s) {
     }
     if (opt.stats < 2) return;
 
-    uint32_t by_fig[FIGURES];
-    std::memcpy(by_fig, s.moves_by_fig, sizeof by_fig);
-    if (any(by_fig)) {
+    if (any(s.moves_by_fig)) {
         std::printf("%2.2s   :", name);
-        print_fig_row(by_fig);
+        print_fig_row(s.moves_by_fig);
     }
     // Pieces present per side, checkers and figure, summed over the indices.
     uint32_t pieces[2][CHECKERS][FIGURES] = {};
     for (int k = 0; k < CHECKERS; ++k)
-        for (int i = 0; i < 32; ++i)
+        for (int i = 0; i < PIECE_INDICES; ++i)
             for (int g = 0; g < FIGURES; ++g) pieces[i / 16][k][g] += s.pieces_by_idx[k][i][g];
 
     for (int side = 0; side < 2; ++side)
@@ -472,7 +471,7 @@ void stats_mate_gen_block(bool print) {
 void stats_executed_block(bool print) {
     if (print && opt.stats >= 2) {
         const MoveCounts& c = move_counts;
-        for (int i0 = 0; i0 < 32; i0 += 4) {
+        for (int i0 = 0; i0 < PIECE_INDICES; i0 += 4) {
             if ((c.by_idx[i0] | c.by_idx[i0 + 1] | c.by_idx[i0 + 2] | c.by_idx[i0 + 3]) == 0)
                 continue;
             std::printf("mvx idx:");
