@@ -14,6 +14,7 @@
 #include "board/names.h"
 #include "board/tables.h"
 #include "frame/acm_decision.h"
+#include "frame/clock.h"
 #include "frame/options.h"
 #include "frame/panic.h"
 #include "input/job.h"
@@ -33,6 +34,7 @@
 #include "search/naked_king.h"
 #include "search/refu_tab.h"
 #include "search/search_stats.h"
+#include "stats/depth_line.h"
 
 namespace {
 
@@ -669,8 +671,7 @@ AnaResult do_ana(Board& b, int depth, const AnaRequest* req) {
             m2_leave();
             n.flags &= ~M2_ACTIVE;
         }
-        // The per-depth statistics line (DEPTH_STATS with -s) belongs to the
-        // statistics report, which is not built yet.
+        if ((n.flags & DEPTH_STATS) && opt.stats >= 1) stats_depth_line(h, job_time());
         ++h;
     }
 

@@ -16,7 +16,8 @@ cd "$dir" || exit 2
 name=$(basename "$case")
 mask() { sed -E -e 's/(Time \([a-z]+\) =) [0-9.]+ sec( \(ca\. [0-9.]+ min\))?( \(ca\. [0-9.]+ hrs\))?/\1 T sec/' \
                 -e 's/^(# +[0-9]+) +[0-9.]+ +[0-9.]+/\1 T S/' \
-                -e 's/acs [0-9]+;/acs T;/'; }
+                -e 's/acs [0-9]+;/acs T;/' \
+                -e 's/^(cost done per sec =) *[0-9.]+$/\1 T/'; }
 args=$(cat "$name.args")
 input=/dev/null
 [ -f "$name.in" ] && input="$name.in"
