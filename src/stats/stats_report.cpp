@@ -12,6 +12,7 @@
 #include "search/do1mate.h"
 #include "search/do1self.h"
 #include "search/do1stale.h"
+#include "search/fac.h"
 #include "search/search_stats.h"
 
 void stats_num(int lead, int width, uint32_t value, const char* suffix) {
@@ -536,7 +537,7 @@ void stats_heuristic_block(bool print) {
         }
     }
     set_heuristic_counters(s, HeuristicCounters{});
-    // INTEGRATOR: reset the FAC memory here with fac_reset() (search/fac.h).
+    fac_reset();  // the remembered defence belongs to the job just reported
 }
 
 void stats_report(bool print) {
