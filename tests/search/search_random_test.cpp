@@ -225,6 +225,12 @@ void check_refu_table(Board& b, const RefuTab& t, int g, Counts& c) {
                 break;
             }
             case RC_PROM_BEATEN: EXPECT_NE(b.b_f[w.m_from].f_f, w.m_fig); break;
+            case RC_ATT_NAKED:
+            case RC_SM_TFAC:
+                // Claimed to fail for ever: at least at the depth asked.
+                EXPECT_EQ(e.value, 124);
+                EXPECT_FALSE(ref_move_wins(b, w, g));
+                break;
             default: ADD_FAILURE() << "reason no test of this search gives";
         }
     }
