@@ -21,19 +21,25 @@ constexpr int NK_EDGE = 2;         // the defending king must reach the edge
 constexpr int NK_CORNER = 4;       // ... or a corner
 constexpr int NK_FORMULA = 8;      // the distance formula applies
 constexpr int NK_FORMULA_CR = 16;  // ... with the corner refinement
-constexpr int NK_ONLY_NOW = 32;    // possible only with the king already there
+constexpr int NK_ONLY_NOW = 32;    // possible only with the king there: it must walk first
 constexpr int NK_SPARE = 64;       // carries no rule
 
 // [mate, stalemate][pawn, knight, bishop, rook, queen]
+//
+// Stalemate with a queen needs no help from the attacking king (a queen
+// alone stalemates a king in the corner), and a pawn may become a queen:
+// there the distance formula, built on the king's approach, overstates
+// the length, so these two get no bound.  A knight stalemates a bare king
+// only in a corner and a bishop only on the edge, but the defending king
+// can be driven there: the bound is the walk it needs, not "never".
 constexpr int naked_rules[2][5] = {
     {NK_SPARE | NK_FORMULA | NK_EDGE, NK_NEVER, NK_NEVER, NK_FORMULA | NK_EDGE,
      NK_FORMULA | NK_EDGE},
-    {NK_FORMULA_CR | NK_EDGE, NK_ONLY_NOW | NK_CORNER | NK_EDGE,
-     NK_ONLY_NOW | NK_FORMULA_CR | NK_EDGE, NK_FORMULA | NK_CORNER | NK_EDGE,
-     NK_FORMULA_CR | NK_EDGE},
+    {0, NK_ONLY_NOW | NK_CORNER | NK_EDGE, NK_ONLY_NOW | NK_FORMULA_CR | NK_EDGE,
+     NK_FORMULA | NK_CORNER | NK_EDGE, 0},
 };
 static_assert(naked_rules[1][1] == 38 && naked_rules[1][2] == 50 && naked_rules[1][3] == 14);
-static_assert(naked_rules[0][0] == 74 && naked_rules[0][3] == 10 && naked_rules[1][0] == 18);
+static_assert(naked_rules[0][0] == 74 && naked_rules[0][3] == 10 && naked_rules[1][4] == 0);
 
 // Distance of a file or rank from the nearer border.
 constexpr int border_steps[8] = {0, 1, 2, 3, 3, 2, 1, 0};
@@ -88,8 +94,9 @@ int naked_bound(const Board& b) {
 
     if (flags & NK_NEVER) return 64;
     if (flags & NK_ONLY_NOW) {
-        if (flags & NK_CORNER) return corner_dist(D) > 0 ? 64 : -1;
-        if (flags & NK_EDGE) return edge_dist(D) > 0 ? 64 : -1;
+        // One defender move per attacker move but the last.
+        const int walk = (flags & NK_CORNER) ? corner_dist(D) : edge_dist(D);
+        return walk > 0 ? walk + 1 : -1;
     }
     if (!(flags & (NK_EDGE | NK_CORNER)) || !(flags & (NK_FORMULA | NK_FORMULA_CR))) return 0;
 
