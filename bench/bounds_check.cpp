@@ -5,6 +5,7 @@
 // each disagreement and the counts compared; status 1 on any disagreement.
 //
 //   kalvo_bench_bounds [naked|a2b|tests|all] [positions per set]
+//   kalvo_bench_bounds speed [mates per set]
 //   kalvo_bench_bounds direct PIECE mate|stalemate MAX_DEPTH POSITIONS
 //   kalvo_bench_bounds fen FEN mate|stalemate|selfmate MAX_DEPTH
 #include <algorithm>
@@ -15,6 +16,9 @@
 #include <set>
 #include <string>
 
+#include <vector>
+
+#include "../tests/support/corpus.h"
 #include "acm/acm.h"
 #include "acm/acm_flags.h"
 #include "acm/acm_table.h"
@@ -24,6 +28,7 @@
 #include "movegen/move_gen.h"
 #include "search/a2b.h"
 #include "search/naked_king.h"
+#include "search/search_stats.h"
 
 namespace {
 
@@ -90,12 +95,15 @@ bool in_check(const Board& b, int c) {
 // the attacker's first pawn on that rank counted from its own side.
 // near_goal: the attacker's pawns on its 5th to 7th rank and the defending
 // king on the attacker's last two ranks, where pawn mates are common.
+// king_net: the attacker's king near a corner and the defender's two steps
+// away, where selfmates are common.
 void random_position(Board& b, std::mt19937& rng, const char* att, const char* def,
-                     int pawn_rank = -1, bool near_goal = false) {
+                     int pawn_rank = -1, bool near_goal = false, bool king_net = false) {
     for (;;) {
         board_clear(b);
         const int a = int(rng() % 2);
         bool used[64] = {};
+        auto take = [&](int fld) { used[field_rank(fld) * 8 + field_file(fld)] = true; };
         auto free_square = [&](bool pawn, int rank) {
             for (;;) {
                 int s = int(rng() % 64);
@@ -105,12 +113,24 @@ void random_position(Board& b, std::mt19937& rng, const char* att, const char* d
                 return field_at(s % 8, s / 8);
             }
         };
-        const int ka = free_square(false, -1);
         const auto own_rank = [&](int r) { return a == C_WHITE ? r : 7 - r; };
-        int kd;
-        do kd = free_square(false, near_goal ? own_rank(6 + int(rng() % 2)) : -1);
-        while (std::abs(field_file(ka) - field_file(kd)) <= 1 &&
-               std::abs(field_rank(ka) - field_rank(kd)) <= 1);
+        const auto dist = [](int s, int t) {
+            return std::max(std::abs(field_file(s) - field_file(t)),
+                            std::abs(field_rank(s) - field_rank(t)));
+        };
+        int ka, kd;
+        if (king_net) {
+            const int f = int(rng() % 2), r = int(rng() % 2);
+            ka = field_at(rng() % 2 ? f : 7 - f, rng() % 2 ? r : 7 - r);
+            do kd = field_at(int(rng() % 8), int(rng() % 8));
+            while (dist(ka, kd) != 2);
+            take(ka);
+            take(kd);
+        } else {
+            ka = free_square(false, -1);
+            do kd = free_square(false, near_goal ? own_rank(6 + int(rng() % 2)) : -1);
+            while (dist(ka, kd) <= 1);
+        }
         board_add_piece(b, a, F_KING, ka);
         board_add_piece(b, a ^ 1, F_KING, kd);
         for (const char* p = att; *p; ++p) {
@@ -265,10 +285,11 @@ bool run_tests() {
         int depth;
     };
     const Set sets[] = {
-        {JT_MATE, "R", "RB", 3},     {JT_MATE, "Q", "RN", 3},     {JT_MATE, "R", "QP", 3},
-        {JT_MATE, "B", "BPP", 3},    {JT_MATE, "Q", "BB", 3},     {JT_MATE, "P", "RB", 3},
-        {JT_SELFMATE, "R", "Q", 3},  {JT_SELFMATE, "QR", "Q", 3}, {JT_SELFMATE, "RRB", "Q", 3},
-        {JT_SELFMATE, "QN", "Q", 3}, {JT_SELFMATE, "RB", "Q", 3},
+        {JT_MATE, "R", "RB", 3},      {JT_MATE, "Q", "RN", 3},      {JT_MATE, "R", "QP", 3},
+        {JT_MATE, "Q", "BB", 3},      {JT_MATE, "R", "NP", 3},      {JT_MATE, "Q", "PP", 3},
+        {JT_MATE, "P", "RB", 3},      {JT_SELFMATE, "QR", "Q", 3},  {JT_SELFMATE, "RRB", "Q", 3},
+        {JT_SELFMATE, "QN", "Q", 3},  {JT_SELFMATE, "RB", "Q", 3},  {JT_SELFMATE, "QRB", "Q", 2},
+        {JT_SELFMATE, "RRN", "Q", 2}, {JT_SELFMATE, "QQR", "Q", 2},
     };
     std::mt19937 rng(1303);
     Tally all;
@@ -276,7 +297,10 @@ bool run_tests() {
         Tally t;
         for (int i = 0; i < positions_per_set * 2; ++i) {
             static Board b;
-            random_position(b, rng, s.att, s.def);
+            // Half of them with the kings placed where the goal is near.
+            const bool near = i % 2 == 1;
+            random_position(b, rng, s.att, s.def, -1, near && s.jobtype == JT_MATE,
+                            near && s.jobtype == JT_SELFMATE);
             compare_position(b, s.jobtype, 2, s.depth, t, "tests", false, false, true);
         }
         char what[40];
@@ -285,7 +309,49 @@ bool run_tests() {
         all.positions += t.positions, all.compared += t.compared, all.bad += t.bad,
             all.solved += t.solved;
     }
+    // Selfmate problems with the defender's pieces replaced by one queen on
+    // the square of one of them: nets where the queen may be forced to mate.
+    {
+        std::vector<ts::Problem> problems;
+        ts::read_corpus(std::string(KALVO_TEST_DATA) + "/problems.jsonl", {"selfmate"}, problems);
+        Tally t;
+        for (const ts::Problem& p : problems) {
+            static Board b;
+            if (!bench::load_fen(b, p.fen.c_str())) continue;
+            const int d = b.tomove ^ 1;
+            for (int i = 1; i < b.max_piece[d]; ++i) {
+                const int q = b.piece[d * 16 + i];
+                if (q < 0) continue;
+                // The position with only this piece, made a queen.
+                char grid[64] = {};
+                for (int j = 0; j < 32; ++j) {
+                    const int f = b.piece[j];
+                    if (f < 0 || (j / 16 == d && j % 16 != KING_IDX && f != q)) continue;
+                    grid[field_rank(f) * 8 + field_file(f)] =
+                        "PNBRQK"[f == q ? F_QUEEN : b.b_f[f].f_f] | (j / 16 ? 0x20 : 0);
+                }
+                static Board c;
+                board_clear(c);
+                for (const bool kings : {true, false})  // the kings take slot 0
+                    for (int s = 0; s < 64; ++s)
+                        if (grid[s] && ((grid[s] & ~0x20) == 'K') == kings)
+                            board_add_piece(c, (grid[s] & 0x20) ? C_BLACK : C_WHITE,
+                                            kings ? F_KING : fig_of(char(grid[s] & ~0x20)),
+                                            field_at(s % 8, s / 8));
+                c.tomove = b.tomove;
+                c.b_ep = -1;
+                if (in_check(c, d) || c.piece[KING_IDX] < 0 || c.piece[16 + KING_IDX] < 0) continue;
+                compare_position(c, JT_SELFMATE, 2, std::min(p.depth, 3), t, "tests", false, false,
+                                 true);
+            }
+        }
+        t.print("corpus selfmates, K+Q defender");
+        all.positions += t.positions, all.compared += t.compared, all.bad += t.bad,
+            all.solved += t.solved;
+    }
     all.print("attacker-naked and queen tests");
+    std::printf("attacker-naked fired %u times (%u through a pin), queen test %u times\n",
+                search_stats.naked_succ, search_stats.naked_indir, search_stats.smtfac_succ);
     return all.bad == 0;
 }
 
@@ -335,6 +401,46 @@ bool run_fen(const char* fen, const char* type, int max_depth) {
     return t.bad == 0;
 }
 
+// Time of generated mates at their exact length with and without one
+// bound, side by side: want positions whose length lies in lo..hi.
+bool run_speed(const char* what, const char* att, const char* def, bool near_goal, int lo, int hi,
+               int want, bool* bound) {
+    std::mt19937 rng(1305);
+    job_set_type(JT_MATE);
+    double on_secs = 0, off_secs = 0;
+    int found = 0, tried = 0;
+    bool ok = true;
+    while (found < want && tried < 50 * want) {
+        static Board b;
+        random_position(b, rng, att, def, -1, near_goal);
+        ++tried;
+        all_bounds(true);
+        const Solved first = solve(b, hi);
+        if (!ana_solved(first.r) || ana_moves(first.r) < lo) continue;
+        const int len = ana_moves(first.r);
+        ++found;
+        const Solved on = solve(b, len);
+        all_bounds(true);
+        *bound = false;
+        const Solved off = solve(b, len);
+        all_bounds(true);
+        on_secs += on.secs;
+        off_secs += off.secs;
+        if (on.r != off.r || on.keys != off.keys) {
+            ok = false;
+            std::printf("DISAGREE speed: %s mate in %d: word %u with, %u without\n",
+                        fen_of(b).c_str(), len, on.r, off.r);
+        }
+        std::printf("%-40s %2d moves %9.3f s with %9.3f s without\n", fen_of(b).c_str(), len,
+                    on.secs, off.secs);
+    }
+    std::printf(
+        "%s: %d mates of %d to %d moves: %.3f s with the bound, %.3f s without, ratio "
+        "%.2f\n",
+        what, found, lo, hi, on_secs, off_secs, on_secs > 0 ? off_secs / on_secs : 0.0);
+    return ok;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -348,6 +454,16 @@ int main(int argc, char** argv) {
         return run_direct(argv[2], jt, std::atoi(argv[4])) ? 0 : 1;
     }
     if (argc > 2) positions_per_set = std::atoi(argv[2]);
+    if (!std::strcmp(mode, "speed")) {
+        bool ok =
+            run_speed("KR v K", "R", "", false, 8, 16, positions_per_set, &naked_bound_enabled);
+        ok &=
+            run_speed("KQ v K", "Q", "", false, 5, 10, positions_per_set / 2, &naked_bound_enabled);
+        ok &= run_speed("K+pawns v K", "PP", "", true, 4, 8, positions_per_set / 2, &a2b_enabled);
+        ok &= run_speed("K+pawns v K+pawns", "PPP", "PP", true, 4, 8, positions_per_set / 2,
+                        &a2b_enabled);
+        return ok ? 0 : 1;
+    }
     bool ok = true;
     const bool all = std::strcmp(mode, "all") == 0;
     if (all || !std::strcmp(mode, "naked")) ok &= run_naked();
