@@ -6,7 +6,7 @@
 //
 //   kalvo_bench_bounds [naked|a2b|tests|all] [positions per set]
 //   kalvo_bench_bounds speed [mates per set]
-//   kalvo_bench_bounds direct PIECE mate|stalemate MAX_DEPTH POSITIONS
+//   kalvo_bench_bounds direct PIECE mate|stalemate MAX_DEPTH POSITIONS [near]
 //   kalvo_bench_bounds fen FEN mate|stalemate|selfmate MAX_DEPTH
 #include <algorithm>
 #include <cstdio>
@@ -357,12 +357,12 @@ bool run_tests() {
 
 // Only the bound against the true length, on many positions: one judge
 // run per position.  Prints the positions where the bound is too high.
-bool run_direct(const char* piece, int jobtype, int max_depth) {
+bool run_direct(const char* piece, int jobtype, int max_depth, bool near_goal) {
     std::mt19937 rng(1304);
     long checked = 0, solved = 0, bad = 0;
     for (int i = 0; i < positions_per_set; ++i) {
         static Board b;
-        random_position(b, rng, piece, "");
+        random_position(b, rng, piece, "", -1, near_goal);
         job_set_type(jobtype);
         all_bounds(false);
         const Solved truth = solve(b, max_depth);
@@ -451,7 +451,10 @@ int main(int argc, char** argv) {
     if (!std::strcmp(mode, "direct") && argc > 5) {
         positions_per_set = std::atoi(argv[5]);
         const int jt = std::strcmp(argv[3], "stalemate") == 0 ? JT_STALE : JT_MATE;
-        return run_direct(argv[2], jt, std::atoi(argv[4])) ? 0 : 1;
+        return run_direct(argv[2], jt, std::atoi(argv[4]),
+                          argc > 6 && !std::strcmp(argv[6], "near"))
+                   ? 0
+                   : 1;
     }
     if (argc > 2) positions_per_set = std::atoi(argv[2]);
     if (!std::strcmp(mode, "speed")) {

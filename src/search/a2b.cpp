@@ -308,5 +308,3 @@ int a2b_start(const Board& b, int g, int h) {
     std::fflush(stdout);
     return n;
 }
-
-void a2b_trace_reset() { trace_countdown = 0; }

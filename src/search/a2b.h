@@ -11,8 +11,6 @@ int a2b_bound(const Board& b, int h, int debug);
 // The bound as the analysis asks for it at depth g from start depth h: with
 // -e bit 4 the first call and every 888th after it are traced.
 int a2b_start(const Board& b, int g, int h);
-// Restarts the trace countdown, so that the next traced call is the first.
-void a2b_trace_reset();
 
 // Moves a king needs from s to t.
 int king_dist(int s, int t);
