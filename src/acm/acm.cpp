@@ -212,6 +212,15 @@ AcmNode* acm_snoop(const Board& b, const Move& m) {
     return nullptr;
 }
 
+uint32_t acm_slot_after(const Board& b, const Move& m) {
+    if (acm_tab.n == 0) panic("acm_slot_after: no table");
+    uint32_t w[8];
+    uint16_t xkey;
+    uint32_t p[ACM_PROBES];
+    acm_probe_slots(key_after(b, m, true, w, xkey), acm_tab.n, p);
+    return p[0];
+}
+
 void acm_prefetch_after(const Board& b, const Move& m) {
     if (acm_tab.n == 0) return;
     uint32_t w[8];
