@@ -1,12 +1,7 @@
 #include "acm/acm_table.h"
 
-#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
-
-#ifdef __linux__
-#include <sys/mman.h>
-#endif
 
 #include "acm/acm_flags.h"
 #include "acm/acm_stats.h"
@@ -41,26 +36,9 @@ uint32_t acm_pseudo_prime(uint32_t r) {
     return p;
 }
 
-// Look-ups land on random slots all over the table: with small pages nearly
-// every one misses the TLB as well as the cache.  Large pages, where the
-// system offers them on request, cover the table with a few hundred entries.
-static void ask_large_pages(void* t, uint64_t bytes) {
-#ifdef __linux__
-    constexpr uintptr_t LARGE = uintptr_t(2) << 20;
-    const uintptr_t lo = (uintptr_t(t) + LARGE - 1) & ~(LARGE - 1);
-    const uintptr_t hi = (uintptr_t(t) + bytes) & ~(LARGE - 1);
-    if (hi > lo) madvise(reinterpret_cast<void*>(lo), hi - lo, MADV_HUGEPAGE);
-#else
-    (void)t;
-    (void)bytes;
-#endif
-}
-
 static AcmNode* try_allocate(uint32_t n) {
     if (uint64_t(n) * sizeof(AcmNode) > acm_alloc_cap) return nullptr;
-    AcmNode* t = static_cast<AcmNode*>(std::calloc(n, sizeof(AcmNode)));
-    if (t) ask_large_pages(t, uint64_t(n) * sizeof(AcmNode));
-    return t;
+    return static_cast<AcmNode*>(std::calloc(n, sizeof(AcmNode)));
 }
 
 bool acm_allocate(long mb) {
