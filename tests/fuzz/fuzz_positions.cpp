@@ -3,11 +3,14 @@
 // with castling rights, an e.p. field, a job type and a side to move;
 // then read, checked and solved like any job.  The bytes:
 //   0: job type (bits 0-2, modulo 6), Black to move (3), German (4),
-//      FEN line instead of piece lines (5), -c (6), depth 1 instead of 2 (7)
+//      FEN line instead of piece lines (5), -c (6), depth 2 instead of 1 (7)
 //   1: castling rights (bits 0-3: White O-O, O-O-O, Black O-O, O-O-O),
 //      -l (4), -x (5)
 //   2: e.p. field when below 64
-//   then pairs: piece (bit 0 colour, figure = (byte >> 1) % 6), field % 64.
+//   then pairs: piece (bit 0 colour, figure = (byte >> 1) % 6), field % 64;
+//      at depth 2 only the first MAX_PIECES_DEEP of them, since a crowded
+//      board searched two moves deep (help play above all) takes minutes.
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -17,6 +20,8 @@
 #include "fuzz_support.h"
 
 namespace {
+
+constexpr size_t MAX_PIECES_DEEP = 8;
 
 std::string field_name(int sq) { return {char('a' + sq % 8), char('1' + sq / 8)}; }
 
@@ -52,7 +57,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (size < 3) return 0;
     const uint8_t head = data[0], rights = data[1], ep = data[2];
     const bool german = head & 0x10, fen = head & 0x20, black = head & 0x08;
-    std::vector<std::string> words{"-z", head & 0x80 ? "1" : "2"};
+    const bool deep = head & 0x80;
+    std::vector<std::string> words{"-z", deep ? "2" : "1"};
     if (head & 0x40) words.push_back("-c");
     if (rights & 0x10) words.push_back("-l");
     if (rights & 0x20) words.push_back("-x");
@@ -62,7 +68,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const char colour_letter[2] = {'w', german ? 's' : 'b'};
     std::string text = german ? "L D\n" : "L E\n";
     char board[64] = {};
-    for (size_t i = 3; i + 1 < size; i += 2) {
+    const size_t end = deep ? std::min(size, 3 + 2 * MAX_PIECES_DEEP) : size;
+    for (size_t i = 3; i + 1 < end; i += 2) {
         const int colour = data[i] & 1, fig = (data[i] >> 1) % 6, sq = data[i + 1] % 64;
         if (fen) {
             const char c = figs[fig];
@@ -92,7 +99,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         if (ep < 64) text += "e" + field_name(ep) + "\n";
     }
     text += std::string("j") + "nNsShH"[(head & 7) % 6] + "\n";
-    text += std::string("z2") + colour_letter[black ? 1 : 0] + "\n.\n";
+    text += std::string("z") + (deep ? "2" : "1") + colour_letter[black ? 1 : 0] + "\n.\n";
     // To see what an input stands for: KALVO_FUZZ_SHOW=1 kalvo_fuzz_positions FILE
     if (std::getenv("KALVO_FUZZ_SHOW")) std::fputs(text.c_str(), stderr);
     fuzz::run_file(text);

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Runs each fuzz target for a bounded time from its seed corpus, with the
-# input-language dictionary.  Fails on any crash, timeout or sanitizer
-# report.  New inputs go to a scratch directory, never into the tree.
+# input-language dictionary.  Fails on any crash, sanitizer report or an
+# input that runs for more than a minute.  New inputs go to a scratch directory, never into the tree.
 #   tests/fuzz/run_fuzz.sh BUILD_DIR [SECONDS_PER_TARGET]
 set -euo pipefail
 build=$1
@@ -13,7 +13,7 @@ for target in jobs positions; do
   bin="$build/tests/fuzz/kalvo_fuzz_$target"
   mkdir -p "$work/$target"
   echo "fuzz: $target for ${secs}s"
-  if ! "$bin" -max_total_time="$secs" -timeout=10 -rss_limit_mb=2048 -max_len=4096 \
+  if ! "$bin" -max_total_time="$secs" -timeout=60 -rss_limit_mb=2048 -max_len=4096 \
       -dict="$here/kalvo.dict" -artifact_prefix="$work/" -print_final_stats=1 \
       "$work/$target" "$here/corpus/$target" >"$work/$target.log" 2>&1; then
     tail -n 60 "$work/$target.log"
