@@ -5,7 +5,7 @@
 //   0: job type (bits 0-2, modulo 6), Black to move (3), German (4),
 //      FEN line instead of piece lines (5), -c (6), depth 2 instead of 1 (7)
 //   1: castling rights (bits 0-3: White O-O, O-O-O, Black O-O, O-O-O),
-//      -l (4), -x (5)
+//      -l (4) and -x (5), both at depth 1 only
 //   2: e.p. field when below 64
 //   then pairs: piece (bit 0 colour, figure = (byte >> 1) % 6), field % 64;
 //      at depth 2 only the first MAX_PIECES_DEEP of them, since a crowded
@@ -60,8 +60,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const bool deep = head & 0x80;
     std::vector<std::string> words{"-z", deep ? "2" : "1"};
     if (head & 0x40) words.push_back("-c");
-    if (rights & 0x10) words.push_back("-l");
-    if (rights & 0x20) words.push_back("-x");
+    // The analysis after each first move and the solution tree multiply the
+    // work by the number of moves: one move deep only.
+    if ((rights & 0x10) && !deep) words.push_back("-l");
+    if ((rights & 0x20) && !deep) words.push_back("-x");
     fuzz::apply_options(words);
 
     const char* figs = german ? "BSLTDK" : "PNBRQK";
