@@ -47,6 +47,7 @@ inline void run_file(const std::string& text) {
     std::fwrite(text.data(), 1, text.size(), f);
     std::fclose(f);
     process_file(path.c_str());
+    std::remove(path.c_str());
 }
 
 }  // namespace fuzz
