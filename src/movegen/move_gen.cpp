@@ -22,7 +22,8 @@ constexpr int pawn_cap[2][2] = {{15, 17}, {-17, -15}};
 constexpr int home_rank[2] = {1, 6};        // double step allowed from here
 constexpr int promo_from_rank[2] = {6, 1};  // a push from here promotes
 
-[[noreturn]] void overflow() { panic("Movelist overflow (%d > %d)", ML_MAX + 1, ML_MAX); }
+// No position has more moves than a list holds (see ML_MAX).
+[[noreturn]] void overflow() { panic("Movelist overflow (more than %d moves)", ML_MAX); }
 
 // Which castlings the side to move S with its king on K may make now (bit
 // 1 king side, bit 2 queen side): the right kept, the fields between king
