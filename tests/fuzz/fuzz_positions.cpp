@@ -17,6 +17,7 @@
 #include <cstdlib>
 #include <string>
 
+#include "../support/placement.h"
 #include "fuzz_support.h"
 
 namespace {
@@ -26,25 +27,7 @@ constexpr size_t MAX_PIECES_DEEP = 8;
 std::string field_name(int sq) { return {char('a' + sq % 8), char('1' + sq / 8)}; }
 
 // The FEN board field of the pieces (the last one on a field wins).
-std::string fen_board(const char (&board)[64]) {
-    std::string s;
-    for (int r = 7; r >= 0; --r) {
-        int empty = 0;
-        for (int f = 0; f < 8; ++f) {
-            const char c = board[r * 8 + f];
-            if (!c) {
-                ++empty;
-                continue;
-            }
-            if (empty) s += char('0' + empty);
-            empty = 0;
-            s += c;
-        }
-        if (empty) s += char('0' + empty);
-        if (r) s += '/';
-    }
-    return s;
-}
+std::string fen_board(const char (&board)[64]) { return ts::placement_text(board); }
 
 }  // namespace
 

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "../support/child.h"
+#include "../support/placement.h"
 #include "frame/options.h"
 #include "movegen/lone_piece_gen.h"
 #include "movegen_fixture.h"
@@ -36,22 +37,7 @@ char letter(int fig, int colour) {
 }
 
 std::string fen_of(const Grid& g, int tomove, const std::string& castle, const std::string& ep) {
-    std::string s;
-    for (int r = 7; r >= 0; --r) {
-        int empty = 0;
-        for (int f = 0; f < 8; ++f) {
-            const char ch = g.sq[sq_of(f, r)];
-            if (!ch) {
-                ++empty;
-                continue;
-            }
-            if (empty) s += char('0' + empty);
-            empty = 0;
-            s += ch;
-        }
-        if (empty) s += char('0' + empty);
-        if (r) s += '/';
-    }
+    std::string s = ts::placement_text(g.sq);
     s += tomove == C_WHITE ? " w " : " b ";
     s += castle.empty() ? "-" : castle;
     s += " ";

@@ -17,6 +17,7 @@
 
 #include "../support/board_setup.h"
 #include "../support/corpus.h"
+#include "../support/placement.h"
 #include "../support/reference_search.h"
 #include "acm/acm.h"
 #include "acm/acm_flags.h"
@@ -109,25 +110,7 @@ std::vector<Grid> small_corpus_grids(const char* type, int max_pieces) {
     return v;
 }
 
-std::string placement_of(const Grid& g) {
-    std::string s;
-    for (int r = 7; r >= 0; --r) {
-        int empty = 0;
-        for (int f = 0; f < 8; ++f) {
-            const char ch = g.sq[r * 8 + f];
-            if (!ch) {
-                ++empty;
-                continue;
-            }
-            if (empty) s += char('0' + empty);
-            empty = 0;
-            s += ch;
-        }
-        if (empty) s += char('0' + empty);
-        if (r) s += '/';
-    }
-    return s;
-}
+std::string placement_of(const Grid& g) { return ts::placement_text(g.sq); }
 
 void corpus_neighbour(Board& b, std::mt19937& rng, const std::vector<Grid>& grids) {
     for (;;) {

@@ -21,6 +21,7 @@
 #include "input/job.h"
 #include "input/setup_check.h"
 #include "movegen/move_gen.h"
+#include "placement.h"
 #include "search/dispatch.h"
 #include "search/do1mate.h"
 #include "search/refu_tab.h"
@@ -128,22 +129,7 @@ inline std::string random_fen(std::mt19937& rng) {
     }
     for (char& c : sq)
         if (c == '.') c = 0;
-    std::string fen;
-    for (int r = 7; r >= 0; --r) {
-        int empty = 0;
-        for (int f = 0; f < 8; ++f) {
-            const char c = sq[f + 8 * r];
-            if (!c) {
-                ++empty;
-                continue;
-            }
-            if (empty) fen += char('0' + empty);
-            empty = 0;
-            fen += c;
-        }
-        if (empty) fen += char('0' + empty);
-        if (r) fen += '/';
-    }
+    std::string fen = ts::placement_text(sq);
     fen += a == C_WHITE ? " w " : " b ";
     fen += castle.empty() ? "-" : castle;
     fen += " " + ep;
@@ -209,22 +195,7 @@ inline std::string neighbour_fen(std::mt19937& rng, const std::string& fen) {
             break;
         }
     }
-    std::string out;
-    for (r = 7; r >= 0; --r) {
-        int empty = 0;
-        for (f = 0; f < 8; ++f) {
-            const char c = sq[f + 8 * r];
-            if (!c) {
-                ++empty;
-                continue;
-            }
-            if (empty) out += char('0' + empty);
-            empty = 0;
-            out += c;
-        }
-        if (empty) out += char('0' + empty);
-        if (r) out += '/';
-    }
+    const std::string out = ts::placement_text(sq);
     const char colour = rest.size() > 1 ? rest[1] : 'w';
     return out + " " + colour + " - -";
 }
