@@ -177,11 +177,10 @@ AnaResult defender_analysis(Board& b, JobRun& r, int n) {
 
     AnaResult result;
     if (!move_gen(b, &firsts)) {
-        const int me = b.tomove;
-        const bool in_check =
-            b.b_f[b.piece[me * 16 + KING_IDX]].datt & (0xffffu << (16 * (me ^ 1)));
         const bool mate_goal = job.job_flags & JF_MATE;
-        result = !(job.job_flags & JF_FIRST_TARGET) && in_check == mate_goal ? 1 : ANA_NEVER;
+        result = !(job.job_flags & JF_FIRST_TARGET) && in_check(b, b.tomove) == mate_goal
+                     ? 1
+                     : ANA_NEVER;
     } else {
         trace_reset_level();
         result = 1;

@@ -5,13 +5,15 @@
 #include "movegen/movelist.h"
 
 // Bit 0: solved.  result >> 1: moves (solved: length of the shortest
-// solution; not solved: largest depth proven to fail, 63 = never).
+// solution; not solved: largest depth proven to fail, NEVER = at no depth).
 using AnaResult = uint32_t;
-constexpr AnaResult ANA_SOLVED = 1;
-constexpr AnaResult ANA_NEVER = 126;
+constexpr int NEVER = 63;  // the failure depth of a goal that cannot be reached
 constexpr AnaResult ana_word(int moves, bool solved) {
     return AnaResult(moves << 1) | (solved ? 1u : 0u);
 }
+constexpr AnaResult ANA_SOLVED = 1;
+constexpr AnaResult ANA_NEVER = ana_word(NEVER, false);
+static_assert(ANA_NEVER == 126);
 constexpr bool ana_solved(AnaResult r) { return r & 1; }
 constexpr int ana_moves(AnaResult r) { return int(r >> 1); }
 

@@ -22,16 +22,6 @@ uint32_t sm1_outcome[2];
 uint32_t sp1_outcome[2];
 Sm1Filter sm1tst;
 
-namespace {
-
-inline uint32_t side_mask(int colour) { return 0xffffu << (16 * colour); }
-
-inline bool in_check(const Board& b, int colour) {
-    return b.b_f[b.piece[colour * 16 + KING_IDX]].datt & side_mask(colour ^ 1);
-}
-
-}  // namespace
-
 // A move is discarded only when the defender's king certainly keeps a
 // flight that is not attacked after it and stepping there uncovers no check
 // on the attacker's king: the king step is then a reply that does not mate.

@@ -21,10 +21,6 @@ namespace {
 
 constexpr long E_HELP_SNOOP = 8;  // -e bit: probe the memory before each move
 
-bool in_check(const Board& b, int c) {
-    return b.b_f[b.piece[c * 16 + KING_IDX]].datt & (0xffffu << (16 * (c ^ 1)));
-}
-
 // The side to move (about to give the last move, or a later one) can never
 // bring the goal about with this material.
 bool goal_impossible(const Board& b, bool mate_goal) {
