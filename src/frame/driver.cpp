@@ -180,7 +180,7 @@ void refu_clear(RefuTab* t) {
 // Does the side to move lose whatever it plays, within n moves of the
 // opponent?  Returns the result word; S receives all first moves when lost.
 AnaResult defender_analysis(Board& b, JobRun& r, int n) {
-    acm_init_job(b, 1);
+    acm_init_job(job.jobtype);
     // The per-move questions ask for one key only.  Their outcomes go into
     // the job's table as "lost" (with the attacker's key) and "safe" (the
     // escapes), so that the printed table shows how each move fares.
@@ -284,7 +284,7 @@ void job_analyse(Board& b, JobRun& r) {
 
     if (job.ana_mode & AM_ATTACK) {
         analysed = true;
-        acm_init_job(b, 0);
+        acm_init_job(job.jobtype);
         refu_clear(r.refu);
         r.result = ana_dispatch(b, n, r.sol_list, nullptr, r.refu);
         r.time = job_time();
@@ -299,7 +299,7 @@ void job_analyse(Board& b, JobRun& r) {
             analysed = defended = true;
             r.result = defender_analysis(b, r, n);
         } else if (job.ana_mode & AM_AFTER) {
-            acm_init_job(b, 1);
+            acm_init_job(job.jobtype);
             after_each_first_move(b, r);
         }
     }

@@ -54,12 +54,10 @@ char rank_char(int fld) {
 bool leaves_no_reply(const Board& b, const Move& m) {
     static Board scratch;
     scratch = b;
-    int saved_trace = opt.trace;
-    opt.trace = 0;
+    const TraceOff quiet;
     move_exec(scratch, m);
     bool none = move_gen(scratch, nullptr) == 0;
     move_undo(scratch);
-    opt.trace = saved_trace;
     return none;
 }
 

@@ -176,8 +176,7 @@ AnaResult tree_next_help(Board& b, int p, Movelist& list) {
 int solution_tree_print(Board& b, int len, bool defender_first, const Movelist& sol) {
     const int L = opt.print_depth;
     if (L == 0) return 0;
-    const int saved_trace = opt.trace;
-    opt.trace = 0;
+    const TraceOff quiet;
     std::printf("\n");
     std::fflush(stdout);
 
@@ -217,6 +216,5 @@ int solution_tree_print(Board& b, int len, bool defender_first, const Movelist& 
     }
     std::printf("\n");
     // CALL POINT (long solution statistics): print and reset them here.
-    opt.trace = saved_trace;
     return 1;
 }
