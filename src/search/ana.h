@@ -17,6 +17,15 @@ static_assert(ANA_NEVER == 126);
 constexpr bool ana_solved(AnaResult r) { return r & 1; }
 constexpr int ana_moves(AnaResult r) { return int(r >> 1); }
 
+// Help play counts plies, the other analyses count moves.  A result in
+// moves as the same result in plies, and a result in plies as moves (an odd
+// ply count rounds down); the moves that span a number of plies.
+constexpr AnaResult ana_in_plies(AnaResult r) { return ana_word(2 * ana_moves(r), ana_solved(r)); }
+constexpr AnaResult ana_in_moves(AnaResult r) { return ana_word(ana_moves(r) / 2, ana_solved(r)); }
+constexpr int moves_spanning(int plies) { return (plies + 1) / 2; }
+static_assert(ana_in_plies(ana_word(3, true)) == ana_word(6, true));
+static_assert(ana_in_moves(ana_word(7, false)) == ana_word(3, false) && moves_spanning(7) == 4);
+
 struct RefuTab;
 
 struct AnaRequest {

@@ -364,8 +364,8 @@ bool try_move(AnaNode& n, const Move& w, int v, int h, int& s) {
     bool won;
     if (n.flags & HELP) {
         const AnaResult r = help_odd(b, 2 * h - 1, nullptr);
-        won = r & 1;
-        s = int(((r >> 1) + 1) / 2) - int(won);
+        won = ana_solved(r);
+        s = moves_spanning(ana_moves(r));
     } else if (h == 1) {
         won = final_position_wins(n, v, s);
     } else {

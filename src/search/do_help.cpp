@@ -69,7 +69,7 @@ AnaResult do_help(Board& b, int plies, Movelist* sol, Move* key) {
 AnaResult help_even(Board& b, int plies, const AnaRequest* req) {
     AnaResult r = do_ana(b, plies / 2, req);
     if (!(r & 1) && r / 2 >= 32) r = 2 * 31;
-    return (r / 2) * 4 + (r % 2);
+    return ana_in_plies(r);
 }
 
 AnaResult help_odd(Board& b, int plies, const AnaRequest* req) {
