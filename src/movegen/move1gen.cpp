@@ -15,6 +15,7 @@
 #include "frame/panic.h"
 #include "movegen/check_attr.h"
 #include "movegen/move_gen.h"
+#include "movegen/screened_line.h"
 
 Move1genStats m1g_stats;
 
@@ -22,7 +23,7 @@ void m1g_stats_clear() { std::memset(&m1g_stats, 0, sizeof m1g_stats); }
 
 namespace {
 
-constexpr int NO_PIN = -1;
+constexpr int NO_PIN = NO_LINE;
 // Promotions among the candidates: queen, knight, bishop, rook.
 constexpr int8_t promo_order[4] = {F_QUEEN, F_KNIGHT, F_BISHOP, F_ROOK};
 constexpr unsigned FIG_BIT_PROMO =
@@ -34,20 +35,9 @@ inline bool same_pair(int a, int b) { return (a >> 1) == (b >> 1); }
 
 // Direction 0..7 from F toward the own king KA along which the piece on F
 // is pinned, or NO_PIN.  `pinners` are the opposing line pieces that look
-// at KA through exactly one piece; a pinner of F also attacks F directly.
+// at KA through exactly one piece.
 inline int pin_line(const Field* f, int F, int KA, uint32_t pinners) {
-    const uint32_t u = f[F].datt & pinners;
-    if (!u) return NO_PIN;
-    const int d = dir_of_diff(KA - F);
-    if (unsigned(d) > 7) return NO_PIN;
-    const int s = dir_tab[d];
-    if (F + s != KA) return (u & f[F + s].iatt) ? d : NO_PIN;
-    if (d < 4) return d;
-    // Diagonally next to the king the x-ray may run along another line:
-    // the pinner must be the first piece behind F.
-    int p = F - s;
-    while (f[p].f_c == C_EMPTY) p -= s;
-    return (f[p].f_c <= C_BLACK && ((u >> f[p].f_idx) & 1)) ? d : NO_PIN;
+    return screened_line(f, F, KA, pinners, false);
 }
 
 struct Gen {
