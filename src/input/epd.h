@@ -3,7 +3,6 @@
 // rewritten with the results and printed as one line.
 #pragma once
 #include "board/board.h"
-#include "movegen/movelist.h"
 
 constexpr int EPD_MAX_OPS = 60;     // operations per record
 constexpr int EPD_TEXT_MAX = 4096;  // operand text, one end mark per text included
