@@ -570,7 +570,7 @@ void arm_iteration_tests(AnaNode& n, int h) {
 // The attacker-move filters, in their fixed order: each may reject w at
 // depth h without executing it.  True with s, the depth w is known to fail
 // at, when one does.
-bool filter_rejects(AnaNode& n, const Move& w, int h, int& s) {
+bool attacker_move_filters(AnaNode& n, const Move& w, int h, int& s) {
     const Board& b = n.b;
     // a. The check filter: at depth 1 only a check can mate and only a
     //    move that does not check can stalemate.
@@ -725,7 +725,7 @@ AnaResult do_ana(Board& b, int depth, const AnaRequest* req) {
                 continue;
             }
             int s = 0;
-            if (filter_rejects(n, *w, h, s) || !try_move(n, *w, v, h, s)) {
+            if (attacker_move_filters(n, *w, h, s) || !try_move(n, *w, v, h, s)) {
                 n.cant[v] = uint8_t(s);
                 n.mincant = std::min(n.mincant, s);
                 continue;
@@ -740,8 +740,6 @@ AnaResult do_ana(Board& b, int depth, const AnaRequest* req) {
 
         // Step 10. The end of the iteration.
         end_iteration(n, h, solved);
-        // The per-depth statistics line (DEPTH_STATS with -s) belongs to the
-        // statistics report, which is not built yet.
     }
 
     // Step 11. The result: every key at the last depth, or the depth proven
