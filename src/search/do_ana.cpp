@@ -175,27 +175,9 @@ bool final_position_wins(AnaNode& n, int v, int& s) {
         return false;
     }
     ml_ck_attr(b, n.def);
-    const bool mate_goal = job.job_flags & JF_MATE;
-    for (Move* q = n.def.ml_first; q; q = q->link) {
-        if (bool((q->m_attr & 15) != 0) != mate_goal) {
-            s = 1;
-            return false;
-        }
-    }
-    for (Move* q = n.def.ml_first; q; q = q->link) {
-        move_exec(b, *q);
-        count_def_exec(1);
-        ++n.work;
-        // The check attributes miss some discovered checks: judge the
-        // attacker's king itself, not only the attribute.
-        const bool goal = in_check(b, n.f) == mate_goal && !move_gen(b, nullptr);
-        move_undo(b);
-        if (!goal) {
-            s = 1;
-            return false;
-        }
-    }
-    return true;
+    if (every_defence_reaches_goal(b, n.def, job.job_flags & JF_MATE, n.work)) return true;
+    s = 1;
+    return false;
 }
 
 // Defender to move, anti test: can it mate the attacker at once?
