@@ -23,7 +23,6 @@
 #include "movegen/ordering.h"
 #include "output/notation.h"
 #include "output/pv.h"
-#include "output/refu_print.h"
 #include "output/report.h"
 #include "output/solution_tree.h"
 #include "search/ana.h"
