@@ -1,6 +1,6 @@
 # Convenience front end over CMake.
 #   make run    build kalvo and solve the bundled example
-#   make test   build kalvo and run every test
+#   make test   build kalvo and run every test (needs GoogleTest)
 #   make asan   build and run every test under AddressSanitizer + UBSan
 #   make bench  build and run the benchmarks, each printing its signature
 #   make quick  build kalvo and run the tests labelled quick (no corpus sweeps)
@@ -30,7 +30,15 @@ endif
 run: build
 	./$(BUILD)/kalvo examples/mate2.txt
 
-test: build
+# The unit tests need GoogleTest; a build tree configured without it is
+# configured once more (it may have been installed since) before giving up.
+GTEST_CACHED = grep -Eq '^KALVO_GTEST_FOUND:INTERNAL=(1|ON|TRUE|YES)$$' $(BUILD)/CMakeCache.txt
+
+test: $(BUILD)/Makefile
+	@$(GTEST_CACHED) || cmake -S . -B $(BUILD) >/dev/null
+	@$(GTEST_CACHED) || { echo "make test needs GoogleTest: install the Debian package" \
+	  "libgtest-dev (make run and cmake --install work without it)" >&2; exit 1; }
+	cmake --build $(BUILD) -j $(JOBS)
 	cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
 
 quick: build

@@ -15,6 +15,18 @@
 
 namespace bench {
 
+// The benchmark's arguments: "-a" switches the reply ordering off, as the
+// program's option does; any other word is the corpus file.
+inline const char* parse_args(int argc, char** argv, const char* path) {
+    for (int i = 1; i < argc; ++i) {
+        if (argv[i][0] == '-' && argv[i][1] == 'a' && argv[i][2] == 0)
+            opt.answer_heuristic = false;
+        else
+            path = argv[i];
+    }
+    return path;
+}
+
 using Clock = std::chrono::steady_clock;
 
 inline double seconds_since(Clock::time_point t0) {

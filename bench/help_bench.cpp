@@ -9,6 +9,7 @@
 #include <string>
 
 #include "acm/acm.h"
+#include "bench_support.h"
 #include "board/board.h"
 #include "board/move_exec.h"
 #include "frame/acm_decision.h"
@@ -43,7 +44,7 @@ struct Tally {
 }  // namespace
 
 int main(int argc, char** argv) {
-    const std::string path = argc > 1 ? argv[1] : KALVO_TEST_DATA "/problems.jsonl";
+    const std::string path = bench::parse_args(argc, argv, KALVO_TEST_DATA "/problems.jsonl");
     std::ifstream in(path);
     if (!in) {
         std::fprintf(stderr, "cannot read %s\n", path.c_str());
@@ -92,6 +93,6 @@ int main(int argc, char** argv) {
     std::printf("total:            %3d jobs, %3d solved, %10u moves, %8.3f s, %.2f M moves/s\n",
                 all.jobs, all.solved, all.moves, all.secs,
                 all.secs > 0 ? all.moves / all.secs / 1e6 : 0.0);
-    std::printf("signature: %u\n", all.moves);
+    std::printf("signature: %u%s\n", all.moves, opt.answer_heuristic ? "" : " (-a)");
     return 0;
 }

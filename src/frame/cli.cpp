@@ -9,6 +9,7 @@
 #include "frame/clock.h"
 #include "frame/options.h"
 #include "frame/panic.h"
+#include "stats/stats_report.h"
 
 namespace {
 
@@ -282,7 +283,7 @@ const char* cli_startup(int argc, char** argv) {
     if (argc > 0 && argv[0]) prog_name = argv[0];
     check_int_widths();
     clock_start();
-    // The statistics counters start cleared; their run-start reset joins here.
+    stats_report(false);  // every counter starts cleared
     opt = Options{};
     options_from_env(std::getenv("KALVO_OPTS"));
     int first = options_parse(argc, argv, 1, nullptr);

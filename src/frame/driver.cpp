@@ -28,7 +28,9 @@
 #include "search/ana.h"
 #include "search/dispatch.h"
 #include "search/refu_tab.h"
+#include "stats/depth_line.h"
 #include "stats/movegen_test.h"
+#include "stats/stats_report.h"
 #include "stats/tree_width.h"
 
 namespace {
@@ -109,23 +111,6 @@ void job_run(Board& b, int n, EpdRecord* e, Movelist& sol) {
     job_clock_start();
     job_analyse(b, r);
 }
-
-namespace {
-
-// "# depth secs speed created-evicted": one line per job at -s 1 and above.
-// A job without the memory created and evicted no nodes, whatever the
-// counters kept from an earlier job.
-void stats_job_line(int depth, double secs) {
-    const bool used = acm_flags & ACM_USE;
-    std::printf("# %2d %8.2f", depth, secs);
-    std::printf(" %5.2f", acm_speed());
-    std::printf(" %10lu-%9lu", used ? (unsigned long)acm_stats.created : 0ul,
-                used ? (unsigned long)acm_stats.evicted : 0ul);
-    std::printf("\n");
-    std::fflush(stdout);
-}
-
-}  // namespace
 
 // ---------------------------------------------------------------------------
 // job_analyse: the analyses and their reports.
@@ -308,17 +293,18 @@ void job_analyse(Board& b, JobRun& r) {
         std::fflush(stdout);
     }
 
-    if (opt.stats >= 1) stats_job_line(r.depth, r.time);
-    // CALL POINT (search statistics report).
+    if (opt.stats >= 1) stats_depth_line(r.depth, r.time);
+    stats_search_block(true);
     if (acm_flags & ACM_USE) acm_print_stats(r.time);
-    // CALL POINT (generator counts "mg", "mG" and the "m1g" lines at -s 1).
-    m1g_stats_clear();
-    // CALL POINT (the remaining blocks of the statistics report).
+    stats_generator_block(true);
+    stats_mate_gen_block(true);
+    stats_executed_block(true);
+    stats_heuristic_block(true);
 
     if (analysed && ana_solved(r.result) && r.sol_list &&
         solution_tree_print(b, ana_moves(r.result), defended, *r.sol_list)) {
         time_report("Total Time", job_time());
         std::fflush(stdout);
-        // CALL POINT (statistics report after the tree).
+        stats_report(false);  // what the tree's searches counted
     }
 }

@@ -264,7 +264,31 @@ EpdReadResult epd_read(EpdRecord& e, const char* line) {
     return ctx.errors == 0 ? EPD_POSITION : EPD_NO_POSITION;
 }
 
+// A "bm" whose only operand is a mate distance, "#N" or "#-N" with N from 1
+// to MATE_CLAIM_MAX, as engine suites write a mate claim: N, negative for
+// "the side to move is mated", or 0 when the operand is anything else.
+namespace {
+int mate_claim(const EpdRecord& e) {
+    const char* t = epd_operands(e, epd_find(e, "bm"));
+    if (*t++ != '#') return 0;
+    const int sign = *t == '-' ? -1 : 1;
+    if (sign < 0) ++t;
+    if (*t < '1' || *t > '9') return 0;
+    int n = 0;
+    while (*t >= '0' && *t <= '9' && n <= MATE_CLAIM_MAX) n = 10 * n + (*t++ - '0');
+    return *t == '\0' && n <= MATE_CLAIM_MAX ? sign * n : 0;
+}
+}  // namespace
+
 int epd_job(const EpdRecord& e, int default_depth) {
+    // A mate claim is a job of its own only where no result operation says
+    // otherwise: a record that carries "ce", "dm" or "pv" keeps their rules.
+    if (epd_find(e, "ce") < 0 && epd_find(e, "dm") < 0 && epd_find(e, "pv") < 0) {
+        if (const int claim = mate_claim(e)) {
+            job.ana_mode = claim > 0 ? AM_ATTACK : AM_DEFEND;
+            return claim > 0 ? claim : -claim;
+        }
+    }
     const long long ce = first_operand_value(e, "ce");
     const long long dm = first_operand_value(e, "dm");
     const int p = mating_pv_length(e);

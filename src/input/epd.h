@@ -44,8 +44,13 @@ void epd_clear(EpdRecord& e);
 // reported through input_error.
 EpdReadResult epd_read(EpdRecord& e, const char* line);
 
+// Deepest mate claim read from "bm #N" / "bm #-N".
+constexpr int MATE_CLAIM_MAX = 30;
+
 // Depth of the job the operations "ce", "dm" and "pv" ask for (0 = none);
-// sets job.ana_mode.
+// sets job.ana_mode.  A record with none of them whose "bm" is a mate claim
+// "#N" (N from 1 to MATE_CLAIM_MAX) asks for a mate in N, and "#-N" for the
+// proof that the side to move is mated in N.
 int epd_job(const EpdRecord& e, int default_depth);
 
 // Index of the first operation with exactly this opcode, or -1.

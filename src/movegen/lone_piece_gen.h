@@ -6,9 +6,16 @@
 #include "movegen/movelist.h"
 
 // 1 when a move was stored, else 0; with a null list, or when the side to
-// move does not have exactly two pieces, the same as move_gen.
+// move does not have exactly two pieces, the same as move_gen.  A move is
+// left out only when the opponent can take the piece at once after it;
+// the moves come in the order: the piece's moves, king moves, castling.
 int ala_move_gen(const Board& b, Movelist* l);
 
 // Call and move counters of this generator, in the layout of the full
 // generator's (reported as "mG").
 extern MoveGenStats mgl_stats;
+void mgl_stats_clear();
+
+// Test hook: when set, ala_move_gen is move_gen, so that a search with the
+// pruning can be compared with one without it.
+extern bool ala_gen_disabled;

@@ -20,16 +20,22 @@ constexpr int8_t promo_figs[4] = {F_QUEEN, F_KNIGHT, F_ROOK, F_BISHOP};
 
 [[noreturn]] void overflow() { panic("Movelist overflow (%d > %d)", ML_MAX + 1, ML_MAX); }
 
-void record_stats(const Board& b, const Movelist& l, int k) {
-    const int S = b.tomove;
-    for (const Move* m = l.slots; m != l.ml_end; ++m) {
-        const int g = b.b_f[m->m_from].f_f;
-        ++mg_stats.moves_by_fig[g];
-        ++mg_stats.moves_by_side[k][S][g];
-        ++mg_stats.moves_by_idx[k][m->m_idx][g];
-    }
-    for (int i = S * 16; i < S * 16 + b.max_piece[S]; ++i)
-        if (b.piece[i] >= 0) ++mg_stats.pieces_by_idx[k][i][b.b_f[b.piece[i]].f_f];
+// Which castlings the side to move S with its king on K may make now (bit
+// 1 king side, bit 2 queen side): the right kept, the fields between king
+// and rook empty, the fields the king passes not attacked.  The caller
+// makes sure S is not in check.
+inline unsigned castlings_open(const Board& b, int S, int K) {
+    const Field* f = b.b_f;
+    const uint32_t OM = 0xFFFFu << (16 * (S ^ 1));
+    const unsigned rights = b.b_castle[S];
+    unsigned open = 0;
+    if ((rights & 1) && f[K + 1].f_c == C_EMPTY && f[K + 2].f_c == C_EMPTY &&
+        !((f[K + 1].datt | f[K + 2].datt) & OM))
+        open |= 1;
+    if ((rights & 2) && f[K - 1].f_c == C_EMPTY && f[K - 2].f_c == C_EMPTY &&
+        f[K - 3].f_c == C_EMPTY && !((f[K - 1].datt | f[K - 2].datt) & OM))
+        open |= 2;
+    return open;
 }
 
 // A move is written as its first eight bytes only: m_from, m_to, m_fig,
@@ -400,21 +406,22 @@ int generate(const Board& b, Movelist* l) {
     if constexpr (M != Gen::Exists) {
         // Without a list castling need not be looked at: whenever it is
         // legal, the king's step toward the rook is legal too.
-        const unsigned rights = b.b_castle[S];
-        if (nchk == 0 && rights) {
-            if ((rights & 1) && f[K + 1].f_c == C_EMPTY && f[K + 2].f_c == C_EMPTY &&
-                !((f[K + 1].datt | f[K + 2].datt) & OM))
-                EMIT(hk + step_of(2));
-            if ((rights & 2) && f[K - 1].f_c == C_EMPTY && f[K - 2].f_c == C_EMPTY &&
-                f[K - 3].f_c == C_EMPTY && !((f[K - 1].datt | f[K - 2].datt) & OM))
-                EMIT(hk + step_of(-2));
+        if (nchk == 0 && b.b_castle[S]) {
+            if constexpr (M == Gen::Count) {
+                const unsigned open = castlings_open(b, S, K);
+                n += int(open & 1) + int(open >> 1);
+            } else {
+                l->ml_end = mp;
+                castle_moves(b, *l);
+                mp = l->ml_end;
+            }
         }
         if constexpr (M == Gen::Count) return n;
         l->ml_end = mp;
         if (mp == l->slots) return 0;
         finish_list(l->slots, mp);
         l->ml_first = l->slots;
-        if (opt.stats >= 2) record_stats(b, *l, nchk);
+        if (opt.stats >= 2) mg_record_list(mg_stats, b, *l, nchk);
         return 1;
     } else {
         return 0;
@@ -440,24 +447,67 @@ int move_count(const Board& b) {
                                : generate<Gen::Count, 1, false>(b, nullptr);
 }
 
+void mg_record_list(MoveGenStats& st, const Board& b, const Movelist& l, int k) {
+    const int S = b.tomove;
+    for (const Move* m = l.slots; m != l.ml_end; ++m) {
+        const int g = b.b_f[m->m_from].f_f;
+        ++st.moves_by_fig[g];
+        ++st.moves_by_side[k][S][g];
+        ++st.moves_by_idx[k][m->m_idx][g];
+    }
+    for (int i = S * 16; i < S * 16 + b.max_piece[S]; ++i)
+        if (b.piece[i] >= 0) ++st.pieces_by_idx[k][i][b.b_f[b.piece[i]].f_f];
+}
+
+void castle_moves(const Board& b, Movelist& l) {
+    const int S = b.tomove;
+    const int K = b.piece[S * 16 + KING_IDX];
+    if (!b.b_castle[S] || (b.b_f[K].datt & (0xFFFFu << (16 * (S ^ 1))))) return;
+    const unsigned open = castlings_open(b, S, K);
+    for (int side = 0; side < 2; ++side) {
+        if (!((open >> side) & 1)) continue;
+        if (l.ml_end == l.slots + ML_MAX) overflow();
+        Move& m = *l.ml_end++;
+        m = Move{};
+        m.m_from = int16_t(K);
+        m.m_to = int16_t(side == 0 ? K + 2 : K - 2);
+        m.m_fig = F_KING;
+        m.m_idx = int8_t(S * 16 + KING_IDX);
+    }
+}
+
+namespace {
+
+// After an e.p. capture the fields a (the capturer's origin) and ep (the
+// taken pawn) are empty and `to` holds the capturer: is the king on k then
+// open along the line through `vacated` to an opposing line piece?
+bool opened_to_line_piece(const Board& b, int k, int vacated, int a, int ep, int to) {
+    const int n = dir_of_diff(vacated - k);
+    if (n < 0 || n > 7) return false;
+    const int D = dir_tab[n];
+    const bool diagonal = n >= 4;
+    for (int p = k + D;; p += D) {
+        if (p == to) return false;
+        if (p == a || p == ep) continue;
+        const Field& x = b.b_f[p];
+        if (x.f_c == C_EMPTY) continue;
+        if (x.f_c != (b.tomove ^ 1)) return false;
+        return x.f_f == F_QUEEN || x.f_f == (diagonal ? F_BISHOP : F_ROOK);
+    }
+}
+
+}  // namespace
+
 int ep_legal(const Board& b, int a, int to, int k) {
     const int S = b.tomove;
-    if (b.b_ep != to - pawn_fwd[S]) return 0;
-    if ((k >> 4) != (a >> 4)) return 1;
-    // Both pawns leave the rank: look along it from the king past them.
-    const int D = k < a ? 1 : -1;
-    int passed = 0;
-    for (int p = k + D;; p += D) {
-        const Field& x = b.b_f[p];
-        if (x.f_c == C_BORDER) return 1;
-        if (p == a || p == b.b_ep) {
-            ++passed;
-            continue;
-        }
-        if (x.f_c == C_EMPTY) continue;
-        const bool slider = x.f_f == F_ROOK || x.f_f == F_QUEEN;
-        return (passed == 2 && x.f_c == (S ^ 1) && slider) ? 0 : 1;
-    }
+    const int ep = b.b_ep;
+    if (ep != to - pawn_fwd[S]) return 0;
+    // Both pawns leave their fields.  The rank through both is the case of
+    // real games; a line through the taken pawn alone opens only on boards
+    // no game reaches (its double step would have left the other king in
+    // check), but such boards pass the set-up check and must not get an
+    // illegal move.  The capturer's own pin is tested the same way.
+    return !opened_to_line_piece(b, k, ep, a, ep, to) && !opened_to_line_piece(b, k, a, a, ep, to);
 }
 
 void ml_relink(Movelist& l) {

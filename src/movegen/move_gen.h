@@ -22,6 +22,10 @@ int move_count(const Board& b);
 // open the king's rank (king on field k) to an opposing rook or queen.
 int ep_legal(const Board& b, int a, int to, int k);
 
+// The castlings of the side to move, king side first, appended to the
+// list; none when the king is in check.  The castling part of move_gen.
+void castle_moves(const Board& b, Movelist& l);
+
 // Links the slots in array order; ml_first is null for an empty list.
 void ml_relink(Movelist& l);
 
@@ -41,3 +45,7 @@ struct MoveGenStats {
 };
 extern MoveGenStats mg_stats;
 void mg_stats_clear();
+
+// Records the per-move and per-piece tables of a list made with k
+// checkers (statistics level 2 and above) into st.
+void mg_record_list(MoveGenStats& st, const Board& b, const Movelist& l, int k);

@@ -199,8 +199,7 @@ void order_simple(const Board& b, Movelist& l) {
 
 int order_att_moves(int n, const Board& b, Movelist& l) {
     if (n < 2 || ml_count(l) < 2) return 0;
-    // Deeper searches fall back on the quick evaluator until the ordering
-    // analysis is in place.
+    if (n >= 3) return ana_att_moves(n, b, l);
     order_simple(b, l);
     return 2;
 }

@@ -28,6 +28,12 @@ static_assert(edge_rank[0] == 5 && edge_rank[63] == 5 && edge_rank[8] == 3 && ed
 // fewer than two moves (nothing is done), otherwise the work spent.
 int order_att_moves(int n, const Board& b, Movelist& l);
 
+// The ordering analysis for n >= 3 moves to go: values from the other
+// side's mobility and king area, the checks, captures and threats of each
+// move, then ml_sort_rdx.  Returns 4 after sorting, 0 for a list of fewer
+// than two moves.  Panics when the side not to move is in check.
+int ana_att_moves(int n, const Board& b, Movelist& l);
+
 // The quick evaluator: check attributes (if not yet computed), val from
 // checks, captures and king safety, val2 = 0, then ml_sort_rdx.
 void order_simple(const Board& b, Movelist& l);

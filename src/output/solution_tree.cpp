@@ -9,6 +9,7 @@
 #include "movegen/move_gen.h"
 #include "output/notation.h"
 #include "output/pv.h"
+#include "output/solution_store.h"
 #include "search/dispatch.h"
 #include "search/do_help.h"
 
@@ -185,12 +186,9 @@ int solution_tree_print(Board& b, int len, bool defender_first, const Movelist& 
         pv_build(b, len, defender_first, sol.ml_first, pv, sizeof pv);
         std::printf("PV=%s;\n", pv);
     }
-    if (len >= 1) {
-        if (opt.long_opt && !(job.job_flags & JF_HELP)) {
-            // CALL POINT (long solution, -S): the optimised long solution
-            // replaces the tree here.  Until it exists the plain tree is
-            // printed.
-        }
+    if (len >= 1 && opt.long_opt && !(job.job_flags & JF_HELP)) {
+        so_print_tree(b, len, defender_first, sol, L);
+    } else if (len >= 1) {
         Movelist first;
         ml_copy(&sol, first);
         tree_cursor_reset();
@@ -215,6 +213,6 @@ int solution_tree_print(Board& b, int len, bool defender_first, const Movelist& 
             std::printf(" (no duals except at top)");
     }
     std::printf("\n");
-    // CALL POINT (long solution statistics): print and reset them here.
+    so_stats_print();
     return 1;
 }

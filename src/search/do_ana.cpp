@@ -14,6 +14,7 @@
 #include "board/move_exec.h"
 #include "board/names.h"
 #include "board/tables.h"
+#include "frame/clock.h"
 #include "frame/options.h"
 #include "frame/panic.h"
 #include "input/job.h"
@@ -722,6 +723,7 @@ AnaResult do_ana(Board& b, int depth, const AnaRequest* req) {
 
         // Step 10. The end of the iteration.
         end_iteration(n, h, solved);
+        if ((n.flags & DEPTH_STATS) && opt.stats >= 1) stats_depth_line(h, job_time());
     }
 
     // Step 11. The result: every key at the last depth, or the depth proven

@@ -1,11 +1,332 @@
-// Until the tests are built they find nothing: no direction is masked, no
-// defence is remembered, nothing is refuted.
+// FAC: after the attacker's first move of a mate in 2, a defence that gives
+// check forces the mating move to answer that check as well.  When no
+// answer to the check can itself give check, the attacker's move fails at
+// depth 2 without being searched.  The tests read only the attack sets; an
+// answer is assumed able to mate whenever its geometry allows a check, so
+// that a claimed refutation is never wrong.
 #include "search/fac.h"
 
-uint8_t fac_kmask(const Board&) { return 0; }
+#include "board/tables.h"
+#include "search/search_stats.h"
 
-const Move* fac_test(const Board&, const Movelist&) { return nullptr; }
+namespace {
 
-bool fac_remembered() { return false; }
+constexpr int NO_FIELD = -1;
 
-bool fac_again(const Board&) { return false; }
+inline uint32_t side_bits(int c) { return 0xffffu << (16 * c); }
+inline uint32_t piece_bit(int idx) { return 1u << idx; }
+inline int dir_between(int x, int y) { return x == y ? -1 : dir_of_diff(y - x); }
+inline bool is_line(int dir) { return dir >= 0 && dir < 8; }
+inline bool is_jump(int dir) { return dir >= 8; }
+inline bool line_of_fig(int fig, int dir) {
+    if (!is_line(dir)) return false;
+    if (fig == F_QUEEN) return true;
+    if (fig == F_ROOK) return dir < 4;
+    if (fig == F_BISHOP) return dir >= 4;
+    return false;
+}
+inline int iabs(int x) { return x < 0 ? -x : x; }
+inline bool next_to(int x, int y) {
+    const int df = iabs(field_file(x) - field_file(y)), dr = iabs(field_rank(x) - field_rank(y));
+    return x != y && df <= 1 && dr <= 1;
+}
+
+// The defence remembered for fac_again and its lives.
+struct FacMemory {
+    Move q;
+    int idx;  // piece index of the defender piece that played it
+    bool held;
+    int lives;
+};
+FacMemory fac_mem{{NO_FIELD, NO_FIELD, F_NONE, 0, 0, 0, 0, nullptr}, -1, false, 0};
+
+void forget() {
+    fac_mem.q.m_from = NO_FIELD;
+    fac_mem.held = false;
+    fac_mem.lives = 0;
+}
+
+struct Sides {
+    int a, d;       // attacker and defender colours
+    uint32_t A, D;  // their bit halves
+    int K, DK;      // their king fields
+    uint32_t kbit;  // the attacker king's bit
+};
+
+Sides sides_of(const Board& b, int attacker) {
+    Sides s;
+    s.a = attacker;
+    s.d = attacker ^ 1;
+    s.A = side_bits(s.a);
+    s.D = side_bits(s.d);
+    s.K = b.piece[s.a * 16 + KING_IDX];
+    s.DK = b.piece[s.d * 16 + KING_IDX];
+    s.kbit = piece_bit(s.a * 16 + KING_IDX);
+    return s;
+}
+
+// The line walk between the two kings: the defender piece that must not be
+// examined (its field), NO_FIELD for none; false when the attacker king is
+// the front piece of a battery on the defending king (every king step then
+// may discover a mate, so nothing is tested).
+bool excluded_field(const Board& b, const Sides& s, int& x) {
+    x = NO_FIELD;
+    const int dir = dir_between(s.DK, s.K);
+    if (!is_line(dir) || !((b.b_f[s.K].datt | b.b_f[s.K].iatt) & s.A)) return true;
+    const int step = dir_tab[dir];
+    int f = s.DK + step;
+    while (f != s.K && b.b_f[f].f_c == C_EMPTY) f += step;
+    if (f != s.K) {
+        if (b.b_f[f].f_c != s.a && (b.b_f[s.K].datt & s.A & b.b_f[f].iatt)) x = f;
+        return true;
+    }
+    f += step;
+    while (b.b_f[f].f_c == C_EMPTY) f += step;
+    const Field& y = b.b_f[f];
+    if (y.f_c == s.d && (b.b_f[s.K].iatt & y.datt & s.A)) x = f;
+    if (y.f_c == s.a && (b.b_f[s.DK].iatt & piece_bit(y.f_idx))) return false;
+    return true;
+}
+
+// Would a piece of figure fig standing on s give check to DK by its kind?
+// Paths are not looked at: any geometric chance counts.
+bool checks_from(const Sides& sd, int fig, int s) {
+    const int dir = dir_between(s, sd.DK);
+    switch (fig) {
+        case F_PAWN: {
+            const int d = sd.DK - s;
+            if (d == pawn_att[sd.a][0] || d == pawn_att[sd.a][1]) return true;
+            const int last_rank = sd.a == C_WHITE ? 7 : 0;
+            return field_rank(s) == last_rank && dir >= 0;
+        }
+        case F_KNIGHT: return is_jump(dir);
+        case F_BISHOP:
+        case F_ROOK:
+        case F_QUEEN: return line_of_fig(fig, dir);
+        default: return false;
+    }
+}
+
+// The answering piece on h may discover check when it moves: it is not a
+// queen and stands on a line from DK that the defence opened or on which an
+// attacker piece stands behind it.
+bool discovers(const Board& b, const Sides& sd, int h, int f) {
+    if (b.b_f[h].f_f == F_QUEEN) return false;
+    const int dir = dir_between(h, sd.DK);
+    if (!is_line(dir)) return false;
+    return dir == dir_between(f, sd.DK) || (b.b_f[h].datt & b.b_f[sd.DK].iatt & sd.A);
+}
+
+// Some answer of the pieces in `pieces` on s may mate: by discovering check,
+// or, when allowed, by checking from s.
+bool some_answer_mates(const Board& b, const Sides& sd, uint32_t pieces, int s, int f,
+                       bool may_check_from_s, bool capture_field) {
+    for (int idx = sd.a * 16 + 1; idx < sd.a * 16 + 16; ++idx) {
+        if (!(pieces & piece_bit(idx))) continue;
+        const int h = b.piece[idx];
+        const int fig = b.b_f[h].f_f;
+        if (fig == F_PAWN && !capture_field && field_file(h) != field_file(s)) continue;
+        if (discovers(b, sd, h, f)) return true;
+        if (may_check_from_s && checks_from(sd, fig, s)) return true;
+    }
+    return false;
+}
+
+// Attacker pawns that can push onto the empty field s (f counts as empty).
+uint32_t pawn_pushers(const Board& b, const Sides& sd, int s, int f) {
+    const int fwd = pawn_fwd[sd.a];
+    uint32_t bits = 0;
+    const Field& one = b.b_f[s - fwd];
+    if (one.f_c == sd.a && one.f_f == F_PAWN) bits |= piece_bit(one.f_idx);
+    const int base_rank = sd.a == C_WHITE ? 1 : 6;
+    const int two = s - 2 * fwd;
+    if ((one.f_c == C_EMPTY || s - fwd == f) && b.b_f[two].f_c == sd.a &&
+        b.b_f[two].f_f == F_PAWN && field_rank(two) == base_rank)
+        bits |= piece_bit(b.b_f[two].f_idx);
+    return bits;
+}
+
+}  // namespace
+
+uint8_t fac_kmask(const Board& b) {
+    const Sides sd = sides_of(b, b.tomove);
+    const Field* F = b.b_f;
+    // 1.
+    ++search_stats.fackm_calls;
+    const uint32_t checkers = F[sd.K].datt & sd.D;
+    if (!checkers) return 0;
+    // 2.
+    ++search_stats.fackm_inchk;
+    if (dir_between(sd.K, sd.DK) >= 0 && (F[sd.K].datt & sd.A)) return 0;
+    // 3.
+    ++search_stats.fackm_scans;
+    const uint32_t Kd = F[sd.K].datt & sd.A, DKi = F[sd.DK].iatt & sd.A;
+    uint8_t mask = 0;
+    for (int idx = sd.d * 16; idx < sd.d * 16 + 16; ++idx) {
+        if (!(checkers & piece_bit(idx))) continue;
+        const int T = b.piece[idx];
+        const int dir_t = dir_between(T, sd.DK);
+        const uint32_t Td = F[T].datt & sd.A, Ti = F[T].iatt & sd.A;
+        if ((Td & DKi) && is_line(dir_t)) continue;
+        if (Kd || (Td & F[sd.K].iatt)) {
+            if (DKi) continue;
+            if ((Td | Ti) && is_line(dir_t)) continue;
+            if ((Td & F[sd.K].iatt) && is_line(dir_between(sd.K, sd.DK))) continue;
+        }
+        const int fig = F[T].f_f;
+        int lo, hi;
+        if (fig == F_BISHOP) {
+            lo = 4, hi = 7;
+        } else if (fig == F_ROOK) {
+            lo = 0, hi = 3;
+        } else if (fig == F_QUEEN) {
+            lo = 0, hi = 7;
+        } else {
+            continue;
+        }
+        for (int i = lo; i <= hi; ++i) {
+            const int S = sd.K + dir_tab[i];
+            const Field& fs = F[S];
+            if (S == T || fs.f_c == C_BORDER || fs.f_c == sd.a || (fs.datt & sd.D)) continue;
+            const int B = dir_between(S, sd.DK);
+            if (is_line(B)) {
+                const uint32_t Sdi = (fs.datt | fs.iatt) & sd.A;
+                if (fs.f_c == C_EMPTY && (Td & DKi & Sdi) && B == dir_t) continue;
+                if (fs.f_c == sd.d) {
+                    if (fs.datt & sd.A & F[sd.DK].iatt) continue;
+                    if (((fs.iatt & Td) || (Ti & fs.datt)) && B == dir_t) continue;
+                }
+            }
+            ++search_stats.fackm_dirs;
+            mask = uint8_t(mask | (1u << i));
+        }
+    }
+    return mask;
+}
+
+const Move* fac_test(const Board& b, const Movelist& def) {
+    const Sides sd = sides_of(b, b.tomove ^ 1);
+    const Field* F = b.b_f;
+    // 1.
+    ++search_stats.fac_calls;
+    if (!def.ml_first) return nullptr;
+    // 2.
+    int X;
+    if (!excluded_field(b, sd, X)) return nullptr;
+    // 3.
+    ++search_stats.fac_scans;
+    for (const Move* q = def.ml_first; q; q = q->link) {
+        const int f = q->m_from, t = q->m_to;
+        if (f == sd.DK || f == X) continue;
+        const bool pawn = F[f].f_f == F_PAWN;
+        const bool double_step = pawn && iabs(t - f) == 32;
+        int checker = NO_FIELD, o = 0;
+        // 3.1 A check discovered by leaving f.
+        const int L = dir_between(f, sd.K);
+        if ((F[sd.K].iatt & F[f].datt & sd.D) && is_line(L) && dir_between(t, sd.K) != L) {
+            int r = f - dir_tab[L];
+            while (F[r].f_c == C_EMPTY) r -= dir_tab[L];
+            if (F[r].f_c == sd.d && (F[sd.K].iatt & piece_bit(F[r].f_idx))) {
+                if (double_step) continue;
+                checker = r;
+                o = dir_tab[L];
+            }
+        }
+        if (checker == NO_FIELD) {
+            // 3.2
+            if (pawn && (double_step || (b.b_ep >= 0 && t == b.b_ep + pawn_fwd[sd.d]))) continue;
+            // 3.3 A check by the moved piece.
+            const int dk = dir_between(t, sd.K);
+            switch (q->m_fig) {
+                case F_PAWN:
+                    if (sd.K - t == pawn_att[sd.d][0] || sd.K - t == pawn_att[sd.d][1])
+                        checker = t, o = sd.K - t;
+                    break;
+                case F_KNIGHT:
+                    if (is_jump(dk)) checker = t, o = sd.K - t;
+                    break;
+                case F_BISHOP:
+                case F_ROOK:
+                case F_QUEEN:
+                    if (line_of_fig(q->m_fig, dk)) {
+                        int s = t + dir_tab[dk];
+                        while (s != sd.K && F[s].f_c == C_EMPTY) s += dir_tab[dk];
+                        if (s == sd.K) checker = t, o = dir_tab[dk];
+                    }
+                    break;
+                default: break;
+            }
+            if (checker == NO_FIELD) continue;
+        }
+        // 4. The answers to the check.
+        ++search_stats.fac_checks;
+        uint32_t V = sd.A & ~sd.kbit;
+        if (F[t].f_c == sd.a) V &= ~piece_bit(F[t].f_idx);
+        const int dc = dir_between(sd.DK, checker);
+        const bool far = !is_line(dc) || F[checker + dir_tab[dc]].f_c == C_BORDER;
+        bool mates = false;
+        for (int s = checker; s != sd.K && !mates; s += o) {
+            uint32_t H = F[s].datt & V;
+            if (s != checker) H |= pawn_pushers(b, sd, s, f) & V;
+            if (is_line(dir_between(f, s))) H |= F[f].datt & F[s].iatt & V;
+            mates = some_answer_mates(b, sd, H, s, f, s == checker || !far, s == checker);
+        }
+        if (mates) continue;
+        // 5.
+        ++search_stats.fac_succ;
+        if (next_to(checker, sd.K)) {
+            fac_mem.q = *q;
+            fac_mem.q.link = nullptr;
+            fac_mem.idx = F[f].f_idx;
+            fac_mem.held = true;
+            fac_mem.lives = 1;
+        }
+        return q;
+    }
+    return nullptr;
+}
+
+bool fac_remembered() { return fac_mem.held; }
+
+bool fac_again(const Board& b) {
+    const Sides sd = sides_of(b, b.tomove ^ 1);
+    const Field* F = b.b_f;
+    // 1.
+    ++search_stats.fact_calls;
+    bool ok = false;
+    if (fac_mem.held) {
+        const int f = fac_mem.q.m_from, t = fac_mem.q.m_to;
+        // 2. The same piece still stands on f.
+        if (F[f].f_c == sd.d && F[f].f_idx == fac_mem.idx) {
+            ++search_stats.fact_cand;
+            // 3. The defence is legal and checks from next to the king.
+            const int fig = F[f].f_f;
+            const int dk = dir_between(t, sd.K);
+            const bool checks = fig == F_KNIGHT ? is_jump(dk) : line_of_fig(fig, dk);
+            const int df = dir_between(f, sd.DK);
+            int X;
+            const bool applies = !(F[sd.DK].datt & sd.A & ~sd.kbit) && checks &&
+                                 (F[t].datt & piece_bit(F[f].f_idx)) && F[t].f_c != sd.d &&
+                                 next_to(t, sd.K) &&
+                                 (!is_line(df) || !(F[f].datt & F[sd.DK].iatt & sd.A)) &&
+                                 excluded_field(b, sd, X) && X != f;
+            if (applies) {
+                // 4. Only captures of the checker answer it.
+                const uint32_t H = ((F[t].datt | (F[f].datt & F[t].iatt)) & sd.A) & ~sd.kbit;
+                ok = !some_answer_mates(b, sd, H, t, f, true, true);
+            }
+        }
+    }
+    if (ok) {
+        ++search_stats.fact_succ;
+        return true;
+    }
+    // 5.
+    if (fac_mem.lives >= 2)
+        --fac_mem.lives;
+    else
+        forget();
+    return false;
+}
+
+void fac_reset() { forget(); }

@@ -12,5 +12,9 @@ uint8_t fac_kmask(const Board& b);
 const Move* fac_test(const Board& b, const Movelist& def);
 // True while a refuting defence is remembered for fac_again.
 bool fac_remembered();
-// Defender to move: true when the remembered defence refutes again.
+// Defender to move: true when the remembered defence refutes again.  A
+// failure costs the remembered defence a life; with none left it is
+// forgotten.
 bool fac_again(const Board& b);
+// Forgets the remembered defence (between jobs, with the statistics).
+void fac_reset();

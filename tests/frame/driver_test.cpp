@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <cstring>
 #include <regex>
 #include <sstream>
 #include <string>
@@ -11,10 +12,15 @@
 #include "../support/capture.h"
 #include "../support/run_binary.h"
 #include "board/board.h"
+#include "board/move_exec.h"
 #include "frame/driver.h"
 #include "frame/options.h"
 #include "input/job.h"
+#include "movegen/lone_piece_gen.h"
 #include "movegen/move1gen.h"
+#include "movegen/move_gen.h"
+#include "search/do1mate.h"
+#include "search/search_stats.h"
 
 namespace {
 
@@ -95,6 +101,31 @@ TEST_F(JobRunTest, MateGeneratorCountsStartAfreshForEveryJob) {
     }
 }
 
+template <class T>
+bool all_zero(const T& x) {
+    static const T zero{};
+    return std::memcmp(&x, &zero, sizeof x) == 0;
+}
+
+// Without -s nothing of the statistics is printed, yet every counter is
+// cleared after the job, so that the next job counts only its own work.
+TEST_F(JobRunTest, StatisticsClearedAfterEveryJobWithoutPrinting) {
+    opt.stats = 0;
+    opt.refu_suppress = false;
+    search_stats.mvx[7] = 5, search_stats.fac_calls = 3, mg_stats.calls[0][0] = 2;
+    mgl_stats.calls[1][1] = 1, move_counts.by_idx[0] = 4, m1_outcome[1] = 6;
+    const std::string out = run(2);
+    ASSERT_NE(out.find("No solution in 2 moves.\n"), std::string::npos) << out;  // it ran
+    for (const char* head : {"\n# ", "\nmvx", "\nmg ", "\nm1:", "\nm1g", "\nmate2:"})
+        EXPECT_EQ(out.find(head), std::string::npos) << head << "\n" << out;
+    EXPECT_TRUE(all_zero(search_stats));
+    EXPECT_TRUE(all_zero(mg_stats));
+    EXPECT_TRUE(all_zero(mgl_stats));
+    EXPECT_TRUE(all_zero(m1g_stats));
+    EXPECT_TRUE(all_zero(move_counts));
+    EXPECT_TRUE(all_zero(m1_outcome));
+}
+
 std::vector<std::string> lines_of(const std::string& text) {
     std::vector<std::string> v;
     std::istringstream in(text);
@@ -125,7 +156,13 @@ TEST(JobStatsLine, ShowsDepthSpeedAndThisJobsMemoryCounts) {
     const std::string& first = v[t1 + 1];
     EXPECT_TRUE(std::regex_match(first, shape)) << first;
     EXPECT_EQ(first.substr(0, 4), "#  4");
-    EXPECT_EQ(v[t1 + 2], "acm statistics:");
+    // The search block comes first, then the memory's report, then the
+    // generator counts.
+    EXPECT_EQ(v[t1 + 2].substr(0, 7), "mvx  4:");
+    const size_t a = line_index(v, "acm statistics:", t1);
+    const size_t g = line_index(v, "mg ", t1);
+    EXPECT_LT(a, g) << r.out;
+    EXPECT_LT(g, v.size()) << r.out;
     // Its counts and speed are those of the memory's own report.
     unsigned long created = 0, evicted = 0;
     size_t k = t1 + 3;

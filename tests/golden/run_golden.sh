@@ -7,7 +7,8 @@
 #   <case>.err    expected standard error (optional)
 #   <case>.status expected exit status (optional; 0 otherwise)
 # Time figures are masked on both sides: they are the only output that may
-# differ from run to run.
+# differ from run to run.  The memory's rate line is dropped whole, since it
+# is printed only when the job took measurable time.
 set -u
 bin=$1
 case=$2
@@ -16,7 +17,8 @@ cd "$dir" || exit 2
 name=$(basename "$case")
 mask() { sed -E -e 's/(Time \([a-z]+\) =) [0-9.]+ sec( \(ca\. [0-9.]+ min\))?( \(ca\. [0-9.]+ hrs\))?/\1 T sec/' \
                 -e 's/^(# +[0-9]+) +[0-9.]+ +[0-9.]+/\1 T S/' \
-                -e 's/acs [0-9]+;/acs T;/'; }
+                -e 's/acs [0-9]+;/acs T;/' \
+                -e '/^cost done per sec =/d'; }
 args=$(cat "$name.args")
 input=/dev/null
 [ -f "$name.in" ] && input="$name.in"

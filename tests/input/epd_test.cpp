@@ -126,6 +126,28 @@ TEST_F(Epd, JobFromOperations) {
         {"pv e4 e5 Qh5 Nc6 Bc4 Nf6 Qxf7;", 5, 15},
         {"pv f3 e5 g4 Qh4#;", 2, AM_DEFEND},
         {"pv Qxf7#; dm 3;", 3, AM_ATTACK},  // dm before pv
+        // Mate claims of engine suites.
+        {"bm #3;", 3, AM_ATTACK},
+        {"bm #-2;", 2, AM_DEFEND},
+        {"bm #1; id \"x\";", 1, AM_ATTACK},
+        {"bm #30;", 30, AM_ATTACK},
+        {"bm #-30;", 30, AM_DEFEND},
+        {"bm #31;", 5, 15},  // out of range: the plain rules
+        {"bm #0;", 5, 15},
+        {"bm #-0;", 5, 15},
+        {"bm #03;", 5, 15},
+        {"bm #999999999999;", 5, 15},
+        {"bm #3x;", 5, 15},
+        {"bm #;", 5, 15},
+        {"bm #+3;", 5, 15},
+        {"bm Qh5;", 5, 15},     // a move keeps its meaning
+        {"bm #3 Qh5;", 5, 15},  // not a claim alone
+        {"bm Qh5#;", 5, 15},
+        {"bm #3; dm 2;", 2, AM_ATTACK},      // dm present: its rules
+        {"bm #3; ce 32764;", 2, AM_ATTACK},  // ce present
+        {"bm #3; ce 0;", 5, 15},             // ce present, even without a mate score
+        {"bm #-3; pv f3 e5 g4 Qh4#;", 2, AM_DEFEND},
+        {"bm #-3; dm;", 5, 15},  // dm without operand still counts as present
     };
     for (const auto& c : cases) {
         std::string line = kFen + " " + c.ops;

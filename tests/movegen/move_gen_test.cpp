@@ -77,6 +77,13 @@ TEST(MoveGen, EnPassant) {
     EXPECT_EQ(from(both, "f5"), (std::vector<std::string>{"f5f6", "f5e6"}));
     // Without the e.p. right nothing is taken.
     EXPECT_FALSE(has(gen("7k/8/8/3Pp3/8/8/8/K7 w - -"), "d5e6"));
+    // The capturer pinned on a diagonal leaves it.
+    EXPECT_FALSE(has(gen("8/6b1/8/3pP3/8/2K5/8/7k w - d6"), "e5d6"));
+    // The taken pawn shielded the king on a diagonal.  No game reaches this
+    // board (the double step left Black in check), but the set-up check
+    // lets it through, so the capture must not be listed.
+    EXPECT_FALSE(has(gen("8/1B4r1/5K2/8/4Pp2/8/2p3k1/8 b - e3"), "f4e3"));
+    EXPECT_TRUE(has(gen("8/1B4r1/5K2/8/4Pp2/8/2p2k2/8 b - e3"), "f4e3"));
 }
 
 TEST(MoveGen, CheckEvasions) {

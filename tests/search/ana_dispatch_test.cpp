@@ -234,7 +234,9 @@ TEST(AnaRefu, CapturingTheDefendersLastPieceFailsForever) {
 }
 
 TEST(AnaRefu, PromotionsRefutedOnTheirSquareShareTheRefutation) {
-    RefuRun run("5n2/Pq3N2/8/P3K3/8/1Pp5/1B1P4/6bk w - -", JT_MATE, 3);
+    // Which refutation is found first follows the reply ordering: here the
+    // queen's capture on a8 comes before the bishop's checks.
+    RefuRun run("5n2/Pq6/8/P3K3/8/1Pp5/8/6bk w - -", JT_MATE, 3);
     EXPECT_FALSE(ana_solved(run.r));
     const RefuEntry* refuted = nullptr;
     int beaten = 0;

@@ -29,6 +29,17 @@ TEST(Corpus, EveryDirectAndSelfProblemAgrees) {
     EXPECT_EQ(expect_verdicts_agree(ps, v), int(ps.size()));
 }
 
+// The reply ordering decides only the order of the search: without it
+// (-a) every verdict, length and key must be the same.
+TEST(Corpus, EveryDirectAndSelfProblemAgreesWithoutReplyOrdering) {
+    const std::vector<Problem> ps = load_direct_and_self();
+    const RunOutput r = run_kalvo("-a", job_input(ps), "no_ordering");
+    ASSERT_EQ(r.status, 0) << r.err;
+    const std::vector<Verdict> v = parse_verdicts(r.out, ps);
+    ASSERT_EQ(v.size(), ps.size());
+    EXPECT_EQ(expect_verdicts_agree(ps, v), int(ps.size()));
+}
+
 TEST(Corpus, ConsistencyChecksAtEveryMoveFindNothing) {
     std::vector<Problem> part;
     const std::vector<Problem> ps = load_direct_and_self();

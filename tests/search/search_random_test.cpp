@@ -225,6 +225,19 @@ void check_refu_table(Board& b, const RefuTab& t, int g, Counts& c) {
                 break;
             }
             case RC_PROM_BEATEN: EXPECT_NE(b.b_f[w.m_from].f_f, w.m_fig); break;
+            case RC_FAC_KING:
+            case RC_FAC_AGAIN:
+            case RC_FAC:
+            case RC_M2_PIECE:
+            case RC_M2_MOVE: {
+                // Rejected without being executed: the move cannot win in
+                // the depth the entry names.
+                const int depth = (e.value + 2) / 2;
+                EXPECT_EQ(depth, 2);
+                EXPECT_FALSE(ref_move_wins(b, w, depth));
+                ++c.refu_checked;
+                break;
+            }
             default: ADD_FAILURE() << "reason no test of this search gives";
         }
     }
