@@ -95,6 +95,60 @@ void ppp_note(const AcmNode& nd, unsigned v) {
     }
 }
 
+// The key (w, xkey) and hash of the position after move m of the side to
+// move, built on copies: the Board stays untouched.  A double step sets the
+// e.p. target always, or (as_executed) as execution does: only when an
+// enemy pawn stands beside it.
+uint32_t key_after(const Board& b, const Move& m, bool as_executed, uint32_t w[8], uint16_t& xkey) {
+    acm_packed_words(b, w);
+    int castle[2] = {b.b_castle[0], b.b_castle[1]};
+    int ep = -1;
+    const int c = b.tomove, o = c ^ 1;
+    const int from = m.m_from, to = m.m_to;
+    const int fig = b.b_f[from].f_f;
+    const unsigned code = packed_code(m.m_fig, c);
+
+    set_code(w, b.b_f[from].pos64, 0);
+    if (castle[c] != 0) {
+        if (fig == F_KING)
+            castle[c] = 0;
+        else if (fig == F_ROOK && from == castle_rook[c])
+            castle[c] &= ~1;
+        else if (fig == F_ROOK && from == castle_rook[c + 2])
+            castle[c] &= ~2;
+    }
+    const Field& dest = b.b_f[to];
+    if (dest.f_c == o) {
+        if (castle[o] != 0 && dest.f_f == F_ROOK) {
+            if (to == castle_rook[o])
+                castle[o] &= ~1;
+            else if (to == castle_rook[o + 2])
+                castle[o] &= ~2;
+        }
+        set_code(w, dest.pos64, code);
+    } else {
+        set_code(w, dest.pos64, code);
+        const int diff = to - from;
+        if (fig == F_KING && (diff == 2 || diff == -2)) {
+            const int corner = diff == 2 ? to + 1 : to - 2;
+            const int passed = diff == 2 ? to - 1 : to + 1;
+            set_code(w, b.b_f[corner].pos64, 0);
+            set_code(w, b.b_f[passed].pos64, packed_code(F_ROOK, c));
+        } else if (fig == F_PAWN && (diff == 15 || diff == 17 || diff == -15 || diff == -17)) {
+            set_code(w, b.b_f[to - pawn_fwd[c]].pos64, 0);
+        } else if (fig == F_PAWN && (diff == 32 || diff == -32)) {
+            // Unlike execution, which sets the target only when an enemy
+            // pawn can take, so such a snoop may miss an existing node.
+            const Field& r = b.b_f[to + 1];
+            const Field& l = b.b_f[to - 1];
+            if (!as_executed || (r.f_c == o && r.f_f == F_PAWN) || (l.f_c == o && l.f_f == F_PAWN))
+                ep = to;
+        }
+    }
+    xkey = acm_xkey(ep, o, castle[0], castle[1]);
+    return acm_hash(w, xkey);
+}
+
 }  // namespace
 
 AcmNode* acm_search(const Board& b) {
@@ -141,52 +195,9 @@ AcmNode* acm_snoop(const Board& b, const Move& m) {
     acm_run.overhead += 1.0;
     if (opt.debug > 0) board_verify(b, "kalvo", CHECK_SNOOP_BEFORE, true);
 
-    // The key after m, built on copies: the Board stays untouched.
     uint32_t w[8];
-    acm_packed_words(b, w);
-    int castle[2] = {b.b_castle[0], b.b_castle[1]};
-    int ep = -1;
-    const int c = b.tomove, o = c ^ 1;
-    const int from = m.m_from, to = m.m_to;
-    const int fig = b.b_f[from].f_f;
-    const unsigned code = packed_code(m.m_fig, c);
-
-    set_code(w, b.b_f[from].pos64, 0);
-    if (castle[c] != 0) {
-        if (fig == F_KING)
-            castle[c] = 0;
-        else if (fig == F_ROOK && from == castle_rook[c])
-            castle[c] &= ~1;
-        else if (fig == F_ROOK && from == castle_rook[c + 2])
-            castle[c] &= ~2;
-    }
-    const Field& dest = b.b_f[to];
-    if (dest.f_c == o) {
-        if (castle[o] != 0 && dest.f_f == F_ROOK) {
-            if (to == castle_rook[o])
-                castle[o] &= ~1;
-            else if (to == castle_rook[o + 2])
-                castle[o] &= ~2;
-        }
-        set_code(w, dest.pos64, code);
-    } else {
-        set_code(w, dest.pos64, code);
-        const int diff = to - from;
-        if (fig == F_KING && (diff == 2 || diff == -2)) {
-            const int corner = diff == 2 ? to + 1 : to - 2;
-            const int passed = diff == 2 ? to - 1 : to + 1;
-            set_code(w, b.b_f[corner].pos64, 0);
-            set_code(w, b.b_f[passed].pos64, packed_code(F_ROOK, c));
-        } else if (fig == F_PAWN && (diff == 15 || diff == 17 || diff == -15 || diff == -17)) {
-            set_code(w, b.b_f[to - pawn_fwd[c]].pos64, 0);
-        } else if (fig == F_PAWN && (diff == 32 || diff == -32)) {
-            // Unlike execution, which sets the target only when an enemy
-            // pawn can take, so such a snoop may miss an existing node.
-            ep = to;
-        }
-    }
-    const uint16_t xkey = acm_xkey(ep, o, castle[0], castle[1]);
-    const uint32_t h = acm_hash(w, xkey);
+    uint16_t xkey;
+    const uint32_t h = key_after(b, m, false, w, xkey);
     if (opt.debug > 0) board_verify(b, "kalvo", CHECK_SNOOP_AFTER, true);
     if (acm_tab.n == 0) return nullptr;
 
@@ -199,6 +210,27 @@ AcmNode* acm_snoop(const Board& b, const Move& m) {
     }
     if (acm_tab.debug >= 2) std::printf("acm_snoop NOT found.\n");
     return nullptr;
+}
+
+uint32_t acm_slot_after(const Board& b, const Move& m) {
+    if (acm_tab.n == 0) panic("acm_slot_after: no table");
+    uint32_t w[8];
+    uint16_t xkey;
+    uint32_t p[ACM_PROBES];
+    acm_probe_slots(key_after(b, m, true, w, xkey), acm_tab.n, p);
+    return p[0];
+}
+
+void acm_prefetch_after(const Board& b, const Move& m) {
+    if (acm_tab.n == 0) return;
+    uint32_t w[8];
+    uint16_t xkey;
+    uint32_t p[ACM_PROBES];
+    acm_probe_slots(key_after(b, m, true, w, xkey), acm_tab.n, p);
+    // The first slot settles most look-ups; the second starts the run of
+    // the other five.
+    __builtin_prefetch(&acm_tab.nodes[p[0]], 1);
+    __builtin_prefetch(&acm_tab.nodes[p[1]], 1);
 }
 
 void acm_note(AcmNode* node, int info, double cost) {

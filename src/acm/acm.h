@@ -28,6 +28,12 @@ AcmNode* acm_search(const Board& b);
 // Pinned node of the position after move m of the side to move, or null;
 // never creates.
 AcmNode* acm_snoop(const Board& b, const Move& m);
+// Starts loading the slots a look-up of the position after move m will
+// examine first, so that the look-up after executing m finds them in the
+// cache.  Changes nothing and counts nothing.
+void acm_prefetch_after(const Board& b, const Move& m);
+// The first slot that look-up examines (a table must exist).
+uint32_t acm_slot_after(const Board& b, const Move& m);
 // Raises the node's info to `info` when larger; cost is the work spent on
 // the result.  Null: no effect.
 void acm_note(AcmNode* node, int info, double cost);

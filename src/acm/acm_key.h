@@ -53,14 +53,20 @@ constexpr uint32_t acm_hash(const uint32_t w[8], uint16_t xkey) {
     return h ? h : 1;
 }
 
-// The six slots a look-up examines, for a table of n nodes.
+// The six slots a look-up examines, for a table of n nodes: h mod n, then
+// h / n further on, then steps of 1, 2, 3 and 4, all modulo n.  Only the
+// first two need a division: below n, a step of at most 4 wraps with
+// subtractions (more than one only in a table of fewer than 4 nodes).
 inline void acm_probe_slots(uint32_t h, uint32_t n, uint32_t p[ACM_PROBES]) {
-    uint64_t s = h % n;
+    const uint32_t q = h / n;
+    uint64_t s = h - q * n;
     p[0] = uint32_t(s);
-    s = (s + h / n) % n;
+    s += q;
+    if (s >= n) s = q < n ? s - n : s % n;
     p[1] = uint32_t(s);
     for (int i = 2; i < ACM_PROBES; ++i) {
-        s = (s + uint64_t(i - 1)) % n;
+        s += uint64_t(i - 1);
+        while (s >= n) s -= n;
         p[i] = uint32_t(s);
     }
 }

@@ -26,14 +26,13 @@ inline void pawn_bit_clear(Board& b, int colour, int fld) {
     uint8_t& x = b.b_bau[colour][field_rank(fld)];
     x = uint8_t(x & ~(1u << field_file(fld)));
 }
-// Stores code (0 = empty) in the nibble of the field's square.
+// Stores code (0 = empty) in the nibble of the field's square.  Which
+// nibble follows the square's parity, which no branch predicts.
 inline void packed_store(Board& b, int fld, unsigned code) {
-    int p = b.b_f[fld].pos64;
+    const int p = b.b_f[fld].pos64;
+    const unsigned shift = unsigned(p & 1) * 4;
     uint8_t& x = b.b_packed[p >> 1];
-    if (p & 1)
-        x = uint8_t((x & 0x0f) | (code << 4));
-    else
-        x = uint8_t((x & 0xf0) | code);
+    x = uint8_t((x & ~(15u << shift)) | (code << shift));
 }
 inline unsigned packed_read(const Board& b, int p) {
     return (b.b_packed[p >> 1] >> ((p & 1) * 4)) & 15u;
@@ -42,10 +41,12 @@ inline unsigned packed_read(const Board& b, int p) {
 namespace attack_upkeep {
 
 // Adds bit to the attack pattern of a non-slider: the fields at the given
-// offsets that are not border.
+// offsets that are not border.  The bit is masked, not branched on: near
+// the edge the border fields are hit irregularly, and or-ing 0 into a
+// border field leaves it clear.
 template <int... D>
 inline void steps_set(Field* at, uint32_t bit) {
-    ((at[D].f_c != C_BORDER ? void(at[D].datt |= bit) : void()), ...);
+    ((at[D].datt |= bit & (0u - uint32_t(at[D].f_c != C_BORDER))), ...);
 }
 // Clears it again; a border field never carries a bit, so no test is needed.
 template <int... D>
@@ -65,12 +66,15 @@ inline void ray_set(Field* at, uint32_t bit) {
     if (p->f_c != C_BORDER) p->iatt |= bit;
 }
 // The same ray cleared: since the sets are exact, its fields are exactly
-// the run of datt bits followed by the run of iatt bits.
+// the run of datt bits followed by the run of iatt bits, and the field
+// after them carries neither.  One walk over both runs has one exit to
+// mispredict instead of two.
 template <int D>
 inline void ray_clear(Field* at, uint32_t bit) {
-    Field* p = at + D;
-    for (; p->datt & bit; p += D) p->datt ^= bit;
-    for (; p->iatt & bit; p += D) p->iatt ^= bit;
+    for (Field* p = at + D; (p->datt | p->iatt) & bit; p += D) {
+        p->datt &= ~bit;
+        p->iatt &= ~bit;
+    }
 }
 
 template <bool Set, int... D>

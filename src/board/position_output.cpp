@@ -4,6 +4,7 @@
 
 #include "board/names.h"
 #include "board/tables.h"
+#include "frame/options.h"
 
 void piece_list(const Board& b) {
     for (int c = 0; c < 2; ++c) {
@@ -89,4 +90,26 @@ void fen_fields(const Board& b, char* board, char* colour, char* castle, char* e
     fen_colour_text(b, colour);
     fen_castle_text(b, castle);
     fen_ep_text(b, ep);
+}
+
+void board_diagram(const uint8_t* packed, const char* prefix) {
+    // German letters only where the input is German; English otherwise.
+    const char* letters = lang.in == LANG_GERMAN ? "BSLTDK" : "PNBRQK";
+    for (int rank = 7; rank >= 0; --rank) {
+        std::fputs(prefix, stdout);
+        for (int file = 0; file < 8; ++file) {
+            const int p = 8 * rank + file;
+            const unsigned code = (packed[p >> 1] >> ((p & 1) * 4)) & 15u;
+            char c = '?';
+            if (code == 0) {
+                c = '-';
+            } else if (code >= packed_code(F_PAWN, C_WHITE) &&
+                       code <= packed_code(F_KING, C_BLACK)) {
+                const char l = letters[(code - 2) / 2];
+                c = (code & 1) ? char(l - 'A' + 'a') : l;
+            }
+            std::printf("%c ", c);
+        }
+        std::putchar('\n');
+    }
 }

@@ -1,5 +1,7 @@
 // The position as text: the piece list and the FEN fields.
 #pragma once
+#include <cstdint>
+
 #include "board/board.h"
 
 // Prints the piece list of both colours (output language).
@@ -18,3 +20,8 @@ char* fen_ep_text(const Board& b, char* out);
 // The four fields into separate texts (sizes as above), as the per-move
 // EPD records of bulk mode take them.
 void fen_fields(const Board& b, char* board, char* colour, char* castle, char* ep);
+
+// Eight lines, rank 8 down to rank 1, each the prefix and then per file a
+// letter and a blank: "-" empty, the piece letter of the input language
+// (upper case white, lower case black), "?" for an unknown code.
+void board_diagram(const uint8_t* packed, const char* prefix);

@@ -133,17 +133,19 @@ void ml_ck_attr(const Board& b, Movelist& l) {
 
     l.ml_ckset = ckset;
     if (ckset) {
-        // Checking moves first, each group in array order.
-        Move* head = nullptr;
-        Move** tail = &head;
-        for (int pass = 0; pass < 2; ++pass)
-            for (Move* m = l.slots; m != l.ml_end; ++m)
-                if (((m->m_attr & CK_ANY) != 0) == (pass == 0)) {
-                    *tail = m;
-                    tail = &m->link;
-                }
-        *tail = nullptr;
-        l.ml_first = head;
+        // Checking moves first, each group in array order: one pass that
+        // appends each move to the tail of its group, chosen by index
+        // rather than by a branch on the attribute.
+        Move* head[2] = {nullptr, nullptr};  // checking moves, the others
+        Move** tail[2] = {&head[0], &head[1]};
+        for (Move* m = l.slots; m != l.ml_end; ++m) {
+            const int g = (m->m_attr & CK_ANY) == 0;
+            *tail[g] = m;
+            tail[g] = &m->link;
+        }
+        *tail[0] = head[1];
+        *tail[1] = nullptr;
+        l.ml_first = head[0];
     }
     l.ml_flags |= ML_ATTR_DONE;
 }

@@ -3,5 +3,18 @@
 #pragma once
 #include "board/board.h"
 
+// Test hook: while false the bound proves nothing beyond the start depth.
+extern bool a2b_enabled;
+
 // At least h, at most 63: no mate exists in fewer moves.  debug 0, or 2 traced.
 int a2b_bound(const Board& b, int h, int debug);
+// The bound as the analysis asks for it at depth g from start depth h: with
+// -e bit 4 the first call and every 888th after it are traced.
+int a2b_start(const Board& b, int g, int h);
+
+// Moves a king needs from s to t.
+int king_dist(int s, int t);
+// A pawn of colour a can move onto square s in one move.
+bool pawn_can_reach(const Board& b, int a, int s);
+// The defending king on D can win the attacker's pawn on P (attacker king on A).
+bool a2b_pawn_weak(const Board& b, int D, int P, int A);

@@ -674,7 +674,7 @@ AnaResult do_ana(Board& b, int depth, const AnaRequest* req) {
     // Step 4. Pawn endings: a lower bound from the pawns' way to promotion.
     if ((n.flags & DIRECT_MATE) && n.g >= 2 && h < 2 &&
         b.fig_cnt[n.f][F_PAWN] == b.b_cnt[n.f] - 1) {
-        const int nb = a2b_bound(b, h, 0);
+        const int nb = a2b_start(b, n.g, h);
         if (nb > h) {
             if (nb > n.g) {
                 result = AnaResult(2 * (nb - 1));

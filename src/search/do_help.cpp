@@ -94,6 +94,9 @@ AnaResult help_odd(Board& b, int plies, const AnaRequest* req) {
 
     if (searched) {
         const bool probe = (opt.e_level & E_HELP_SNOOP) && p >= 3 && (acm_flags & ACM_USE);
+        // The position after each move is looked up in the memory first
+        // thing: its slots can load while the move is executed.
+        const bool prefetch = p >= 3 && (acm_flags & ACM_USE);
         const int other = b.tomove ^ 1;
         for (Move* w = moves.ml_first; w; w = w->link) {
             AnaResult e = 0;
@@ -103,6 +106,7 @@ AnaResult help_odd(Board& b, int plies, const AnaRequest* req) {
                 known = snooped_answer(b, *w, (p - 1) / 2, e);
             }
             if (!known) {
+                if (prefetch) acm_prefetch_after(b, *w);
                 move_exec(b, *w);
                 cost += 1;
                 count_def_exec((p + 1) / 2);

@@ -53,6 +53,13 @@ TEST(AcmKey, ProbeSequenceStepsOneTwoThreeFourAfterTheJump) {
         // Small tables wrap around and may probe a slot twice.
         {0xffffffffu, 7, {3, 1, 2, 4, 0, 4}},
         {5, 7, {5, 5, 6, 1, 4, 1}},
+        // Tables of one to three nodes: a step may wrap more than once.
+        {0xffffffffu, 1, {0, 0, 0, 0, 0, 0}},
+        {0xfffffffeu, 2, {0, 1, 0, 0, 1, 1}},
+        {0xfffffffdu, 3, {1, 1, 2, 1, 1, 2}},
+        // A table larger than the hash: no jump; one near 2^32 wraps past it.
+        {1000, 4000000007u, {1000, 1000, 1001, 1003, 1006, 1010}},
+        {0xfffffffau, 4294967291u, {4294967290u, 4294967290u, 0, 2, 5, 9}},
     };
     for (const Case& c : cases) {
         uint32_t p[ACM_PROBES];

@@ -213,6 +213,47 @@ TEST_F(AcmOps, SnoopFindsTheNodeOfTheExecutedMove) {
     EXPECT_EQ(acm_stats.found_snoop, unsigned(moves - lone_steps));
 }
 
+// The prefetch before a move aims at the slot where the look-up after
+// executing it creates the node (in an empty table, the first probed), the
+// double steps with and without an e.p. target included.
+TEST_F(AcmOps, PrefetchAimsAtTheSlotOfTheExecutedMove) {
+    const char* fens[] = {
+        "r3k2r/pppq1ppp/8/8/8/8/PPPQ1PPP/R3K2R w KQkq -",
+        "4k3/8/8/3pP3/8/8/8/4K3 w - d6",
+        "4k3/8/8/8/2pP4/8/8/4K3 b - d3",
+        "r3k2r/1P4P1/8/8/8/8/1p4p1/R3K2R b KQkq -",
+        "4k3/3p4/8/4P3/1p6/8/P1P5/4K3 w - -",
+        "4k3/3p4/8/4P3/1p6/8/P1P5/4K3 b - -",
+    };
+    int moves = 0, lone_steps = 0, ep_steps = 0;
+    for (const char* f : fens) {
+        Board b;
+        board_of(b, f);
+        Movelist l;
+        ml_clear(l);
+        move_gen(b, &l);
+        for (const Move* m = l.ml_first; m; m = m->link) {
+            const int fig = b.b_f[m->m_from].f_f, diff = m->m_to - m->m_from;
+            const bool dbl = fig == F_PAWN && (diff == 32 || diff == -32);
+            const uint32_t aimed = acm_slot_after(b, *m);
+            move_exec(b, *m);
+            lone_steps += dbl && b.b_ep < 0;
+            ep_steps += dbl && b.b_ep >= 0;
+            acm_table_clear();
+            AcmNode* made = acm_search(b);
+            ASSERT_NE(made, nullptr);
+            EXPECT_EQ(aimed, uint32_t(made - acm_tab.nodes))
+                << f << " move " << m->m_from << "-" << m->m_to;
+            acm_release(made);
+            move_undo(b);
+            ++moves;
+        }
+    }
+    EXPECT_GT(moves, 100);
+    EXPECT_GT(lone_steps, 0);
+    EXPECT_GT(ep_steps, 0);
+}
+
 TEST_F(AcmOps, SnoopNeverCreatesAndLeavesTheBoardAlone) {
     Board b;
     board_of(b, "r3k2r/8/8/8/8/8/8/R3K2R w KQkq -");

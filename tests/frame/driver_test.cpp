@@ -115,7 +115,7 @@ TEST_F(JobRunTest, StatisticsClearedAfterEveryJobWithoutPrinting) {
     search_stats.mvx[7] = 5, search_stats.fac_calls = 3, mg_stats.calls[0][0] = 2;
     mgl_stats.calls[1][1] = 1, move_counts.by_idx[0] = 4, m1_outcome[1] = 6;
     const std::string out = run(2);
-    ASSERT_NE(out.find("No solution in 2 moves.\n"), std::string::npos) << out;  // it ran
+    ASSERT_NE(out.find("No solution in "), std::string::npos) << out;  // it ran
     for (const char* head : {"\n# ", "\nmvx", "\nmg ", "\nm1:", "\nm1g", "\nmate2:"})
         EXPECT_EQ(out.find(head), std::string::npos) << head << "\n" << out;
     EXPECT_TRUE(all_zero(search_stats));

@@ -57,8 +57,10 @@ const Case cases[] = {
     {"selfmate_bare_defender", "7k/8/8/8/8/8/8/KQ6 w - -", JT_SELFMATE, 3, 126},
     {"stalemate_bare_kings", "k7/8/8/8/8/8/8/K7 w - -", JT_STALE, 2, 126},
     {"stalemate_bare_attacker_vs_pawn", "7k/8/8/8/8/8/p7/1K6 w - -", JT_STALE, 2, -1},
-    // The side to move is already checkmated.
-    {"mated_mate2", "k7/1Q6/1K6/7p/7P/8/8/8 b - -", JT_MATE, 2, 126},
+    // The side to move is already checkmated.  With only pawns besides
+    // its king the pawn-ending bound answers a mate job before any move is
+    // generated: no mate in fewer than 13 moves, which holds.
+    {"mated_mate2", "k7/1Q6/1K6/7p/7P/8/8/8 b - -", JT_MATE, 2, 24},
     {"mated_mate1", "k7/1Q6/1K6/7p/7P/8/8/8 b - -", JT_MATE, 1, 2},
     {"mated_stale2", "k7/1Q6/1K6/7p/7P/8/8/8 b - -", JT_STALE, 2, 126},
     {"mated_selfmate2", "k7/1Q6/1K6/7p/7P/8/8/8 b - -", JT_SELFMATE, 2, 1},
@@ -66,7 +68,7 @@ const Case cases[] = {
     {"mated_selfstale2", "k7/1Q6/1K6/7p/7P/8/8/8 b - -", JT_SELFSTALE, 2, 126},
     {"mated_selfstale0", "k7/1Q6/1K6/7p/7P/8/8/8 b - -", JT_SELFSTALE, 0, 0},
     // The side to move is already stalemated.
-    {"stalemated_mate2", "k7/8/1QK5/7p/7P/8/8/8 b - -", JT_MATE, 2, 126},
+    {"stalemated_mate2", "k7/8/1QK5/7p/7P/8/8/8 b - -", JT_MATE, 2, 24},
     {"stalemated_stale2", "k7/8/1QK5/7p/7P/8/8/8 b - -", JT_STALE, 2, 126},
     {"stalemated_selfmate2", "k7/8/1QK5/7p/7P/8/8/8 b - -", JT_SELFMATE, 2, 126},
     {"stalemated_selfmate0", "k7/8/1QK5/7p/7P/8/8/8 b - -", JT_SELFMATE, 0, 0},

@@ -220,7 +220,8 @@ TEST_F(Mate2Filter, EnPassantCaptureIsAlwaysExecuted) {
 }
 
 TEST_F(Mate2Filter, SwitchedOffNothingIsRejected) {
-    load("8/8/8/3k4/8/8/8/K6R w - -");
+    // Not a bare king: the naked-king bound would settle it unsearched.
+    load("8/8/p7/3k4/8/8/8/K6R w - -");
     for (bool on : {true, false}) {
         m2t::solve(*b, 2, on, t.get());
         int m2 = 0;

@@ -238,6 +238,12 @@ void check_refu_table(Board& b, const RefuTab& t, int g, Counts& c) {
                 ++c.refu_checked;
                 break;
             }
+            case RC_ATT_NAKED:
+            case RC_SM_TFAC:
+                // Claimed to fail for ever: at least at the depth asked.
+                EXPECT_EQ(e.value, 124);
+                EXPECT_FALSE(ref_move_wins(b, w, g));
+                break;
             default: ADD_FAILURE() << "reason no test of this search gives";
         }
     }
