@@ -1,7 +1,10 @@
 #include "acm/acm_table.h"
 
+#include <unistd.h>
+
 #include <cstdio>
 #include <cstdlib>
+#include <initializer_list>
 
 #include "acm/acm_flags.h"
 #include "acm/acm_stats.h"
@@ -35,8 +38,56 @@ uint32_t acm_pseudo_prime(uint32_t r) {
     return p;
 }
 
+uint64_t acm_cgroup_limit_parse(const char* text) {
+    if (!text) return 0;
+    uint64_t v = 0;
+    int digits = 0;
+    for (; *text >= '0' && *text <= '9'; ++text, ++digits) {
+        if (v > (UINT64_MAX - 9) / 10) return 0;  // beyond any machine: no limit
+        v = v * 10 + uint64_t(*text - '0');
+    }
+    if (digits == 0 || (*text != '\0' && *text != '\n')) return 0;  // "max" or unreadable
+    return v;
+}
+
+namespace {
+
+// The memory limit of the process's cgroup (version 2, then version 1);
+// 0 when none is set or none can be read.
+uint64_t cgroup_limit() {
+    uint64_t least = 0;
+    for (const char* path :
+         {"/sys/fs/cgroup/memory.max", "/sys/fs/cgroup/memory/memory.limit_in_bytes"}) {
+        std::FILE* f = std::fopen(path, "r");
+        if (!f) continue;
+        char buf[64] = {};
+        const bool got = std::fgets(buf, sizeof buf, f) != nullptr;
+        std::fclose(f);
+        const uint64_t v = got ? acm_cgroup_limit_parse(buf) : 0;
+        if (v && (!least || v < least)) least = v;
+    }
+    return least;
+}
+
+}  // namespace
+
+uint64_t acm_memory_limit() {
+    static const uint64_t limit = [] {
+        uint64_t machine = 0;
+        const long pages = sysconf(_SC_PHYS_PAGES), page = sysconf(_SC_PAGESIZE);
+        if (pages > 0 && page > 0) machine = uint64_t(pages) * uint64_t(page);
+        const uint64_t group = cgroup_limit();
+        if (group && (!machine || group < machine)) machine = group;
+        return machine ? machine / 2 : UINT64_MAX;
+    }();
+    return limit;
+}
+
 static AcmNode* try_allocate(uint32_t n) {
-    if (uint64_t(n) * sizeof(AcmNode) > acm_alloc_cap) return nullptr;
+    // Allocation succeeds far beyond the memory when the system overcommits;
+    // the first clearing of such a table would then exhaust the machine.
+    const uint64_t bytes = uint64_t(n) * sizeof(AcmNode);
+    if (bytes > acm_alloc_cap || bytes > acm_memory_limit()) return nullptr;
     return static_cast<AcmNode*>(std::calloc(n, sizeof(AcmNode)));
 }
 

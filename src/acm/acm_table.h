@@ -22,6 +22,15 @@ uint32_t acm_requested_nodes(long mb);
 // Largest odd number <= r without an odd divisor from 3 to 999 (r < 3: r).
 uint32_t acm_pseudo_prime(uint32_t r);
 
+// The most bytes the table may take: half the physical memory, or half the
+// memory limit of the process's cgroup where that is lower, so that the
+// table and the rest of the machine's work both fit; UINT64_MAX when the
+// size cannot be found.  A larger request fails like an allocation.
+uint64_t acm_memory_limit();
+// The byte count in the text of a cgroup memory limit file; 0 for "max"
+// (no limit) and for anything that is not a plain number.
+uint64_t acm_cgroup_limit_parse(const char* text);
+
 // Allocates the table for -M mb, halving down to ACM_MIN_NODES on failure;
 // false (and no table) when not even that fits.
 bool acm_allocate(long mb);

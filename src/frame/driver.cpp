@@ -13,6 +13,7 @@
 #include "frame/acm_decision.h"
 #include "frame/clock.h"
 #include "frame/options.h"
+#include "frame/stdout_check.h"
 #include "input/epd.h"
 #include "input/job.h"
 #include "input/reader.h"
@@ -81,7 +82,7 @@ void process_file(const char* name) {
         } else {
             std::printf("depth %d is too large (max %d)\n", depth, MAX_DEPTH);
         }
-        std::fflush(stdout);
+        stdout_flush_checked();
         if (opt.debug > 0) board_verify(board, "kalvo", 1153, true);
     }
 }

@@ -4,6 +4,8 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "frame/stdout_check.h"
+
 void panic(const char* fmt, ...) {
     // Whatever the run printed so far must precede the panic line, and
     // abort() does not flush.
@@ -18,4 +20,8 @@ void panic(const char* fmt, ...) {
     std::abort();
 }
 
-void fatal_exit(int status) { std::exit(status == 0 ? 0 : 1); }
+void fatal_exit(int status) {
+    // A run that ends well after its output was lost does not end well.
+    if (status == 0) stdout_flush_checked();
+    std::exit(status == 0 ? 0 : 1);
+}

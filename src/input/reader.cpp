@@ -1,5 +1,7 @@
 #include "input/reader.h"
 
+#include <sys/stat.h>
+
 #include <cstdio>
 #include <cstring>
 
@@ -22,6 +24,7 @@ struct InputState {
     long line_no = 0;      // lines read from the current input
     bool at_end = false;   // no further job: end of file, "..", an error, failed open
     bool in_line = false;  // `line` is being interpreted
+    bool failed = false;   // not read to its end: failed open, input error, read error
     char line[LINE_BUF] = {};
 };
 InputState inp;
@@ -38,6 +41,11 @@ const char* skip_blanks(const char* s) {
 bool read_line() {
     if (!std::fgets(inp.line, LINE_BUF, inp.in)) {
         inp.line[0] = '\0';
+        if (std::ferror(inp.in)) {
+            // The rest of the input is lost: say so, as for a bad line.
+            inp.failed = true;
+            input_error("read error");
+        }
         return false;
     }
     ++inp.line_no;
@@ -56,6 +64,12 @@ enum class LineResult { more, job_done, input_done, error };
 LineResult fail(const char* msg) {
     input_error(msg);
     return LineResult::error;
+}
+
+// A directory opens for reading on some systems and then reads as empty.
+bool is_directory(FILE* f) {
+    struct stat st;
+    return fstat(fileno(f), &st) == 0 && S_ISDIR(st.st_mode);
 }
 
 // "z" digits colour: depth and side to move, stored only for a valid line.
@@ -194,13 +208,19 @@ void input_open(const char* name) {
     inp.in_line = false;
     inp.line_no = 0;
     inp.at_end = false;
+    inp.failed = false;
     bool use_stdin = !name || !*name || std::strcmp(name, "-") == 0;
     if (use_stdin) {
         inp.in = stdin;
     } else {
         inp.in = std::fopen(name, "r");
+        if (inp.in && is_directory(inp.in)) {
+            std::fclose(inp.in);
+            inp.in = nullptr;
+        }
         inp.by_name = inp.in != nullptr;
         if (!inp.in) {
+            inp.failed = true;
             std::printf("Cannot open '%s' for reading, ignored.\n", name);
             std::fflush(stdout);
             inp.at_end = true;
@@ -221,6 +241,8 @@ void input_error(const char* msg) {
     std::printf("Input error in line %3ld: %s\n", inp.line_no, msg);
     if (inp.in_line) std::printf("Input line = '%s'\n", inp.line);
 }
+
+bool input_failed() { return inp.failed; }
 
 int read_job(Board& b, EpdRecord* epd, int default_depth) {
     board_clear(b);
@@ -259,6 +281,7 @@ int read_job(Board& b, EpdRecord* epd, int default_depth) {
             case LineResult::input_done: inp.at_end = true; return job.depth;
             case LineResult::error:
                 inp.at_end = true;
+                inp.failed = true;
                 job.depth = 0;
                 return 0;
         }

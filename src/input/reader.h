@@ -13,6 +13,10 @@ void input_open(const char* name);
 // further job exists.  `default_depth` is used for EPD lines only.
 int read_job(Board& b, EpdRecord* epd, int default_depth);
 
+// True when the current input was not read to its end: it could not be
+// opened (or is a directory), an input error ended it, or reading failed.
+bool input_failed();
+
 // Reports an input error with the current line number and, while a line is
 // being interpreted, the line itself.  An empty message is "syntax error".
 void input_error(const char* msg);

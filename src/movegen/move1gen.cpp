@@ -49,8 +49,12 @@ struct Gen {
     uint32_t dking;    // bit of the defending king
     uint32_t pinners;  // D line pieces looking at KA through one piece
     Move* mp;
+    Move* end = nullptr;  // one past the last slot
 
+    // The candidates are distinct legal moves, so ML_MAX slots hold them
+    // all; running out of room is a broken invariant.
     void store(int from, int to, int fig, int idx) {
+        if (mp == end) panic("move1gen: more than %d candidates", ML_MAX);
         *mp++ = Move{int16_t(from), int16_t(to), int8_t(fig), int8_t(idx), 0, 0, 0, nullptr};
     }
     int pin_of(int F) const { return pinners ? pin_line(f, F, KA, pinners) : NO_PIN; }
@@ -380,6 +384,7 @@ int move1gen(const Board& b, Movelist& l) {
     if (f[KA].datt & DM) return in_check_candidates(b, l);
 
     Gen g{b, f, A, D, K, KA, AM, DM, 1u << (D * 16 + KING_IDX), f[KA].iatt & DM, l.slots};
+    g.end = l.slots + ML_MAX;
 
     if (b.b_ep >= 0) g.en_passant();
     if (b.b_castle[A]) g.castling();

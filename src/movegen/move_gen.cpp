@@ -18,7 +18,8 @@ namespace {
 // Promotions are always offered in this order.
 constexpr int8_t promo_figs[4] = {F_QUEEN, F_KNIGHT, F_ROOK, F_BISHOP};
 
-[[noreturn]] void overflow() { panic("Movelist overflow (%d > %d)", ML_MAX + 1, ML_MAX); }
+// No position has more moves than a list holds (see ML_MAX).
+[[noreturn]] void overflow() { panic("Movelist overflow (more than %d moves)", ML_MAX); }
 
 // Which castlings the side to move S with its king on K may make now (bit
 // 1 king side, bit 2 queen side): the right kept, the fields between king

@@ -3,8 +3,10 @@
 #pragma once
 #include <cstdint>
 #include "board/board.h"
+#include "movegen/movelist.h"
 
-constexpr int REFU_CAP = 222;
+// One entry per first move: a list never holds more.
+constexpr int REFU_CAP = ML_MAX;
 constexpr int SOLU_CAP = 888;
 
 // Reason codes of an entry.

@@ -3,8 +3,10 @@
 #pragma once
 #include <cstdint>
 
-constexpr int STAT_DEPTHS = 64;  // indexed by depth in moves or in plies
-constexpr int STAT_LISTS = 223;  // list sizes 0..222
+#include "movegen/movelist.h"
+
+constexpr int STAT_DEPTHS = 64;         // indexed by depth in moves or in plies
+constexpr int STAT_LISTS = ML_MAX + 1;  // list sizes 0..ML_MAX
 
 struct SearchStats {
     uint32_t piece_dist[2][17];      // analyses by pieces present: [0] attacker, [1] defender

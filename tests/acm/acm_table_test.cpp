@@ -1,6 +1,9 @@
 // Sizing and allocation of the table, the per-job preparation and the
 // wipe on a change of job type.  The allocation happens once per process,
 // so those cases run in a child process.
+#include <unistd.h>
+
+#include <cstdlib>
 #include <string>
 
 #include "acm_fixture.h"
@@ -83,6 +86,50 @@ TEST(AcmAllocation, HalvesOnFailureDownToTheFloor) {
     EXPECT_EQ(out,
               "ACM: 1 MB requested\nACM: 26214 nodes requested\nACM: try allo 26209 nodes\n"
               "ACM: try allo 13103 nodes\nACM: did allo 13103 nodes (0.5MB)\nn=13103\n");
+}
+
+TEST(AcmAllocation, CgroupLimitText) {
+    struct Case {
+        const char* text;
+        uint64_t bytes;
+    } cases[] = {
+        {"1073741824\n", 1073741824u},
+        {"9223372036854771712\n", 9223372036854771712u},  // version 1: no limit set
+        {"max\n", 0},
+        {"", 0},
+        {"\n", 0},
+        {"12ab\n", 0},
+        {"-5\n", 0},
+        {"123456789012345678901234567890\n", 0},
+        {nullptr, 0},
+    };
+    for (const Case& c : cases) EXPECT_EQ(acm_cgroup_limit_parse(c.text), c.bytes) << c.text;
+}
+
+// A request far beyond the machine, which an overcommitting system would
+// grant, is refused like a failed allocation and halved until the table
+// fits into half the physical memory.
+TEST(AcmAllocation, RequestBeyondTheMachineIsHalvedUntilItFits) {
+    const long pages = sysconf(_SC_PHYS_PAGES), page = sysconf(_SC_PAGESIZE);
+    ASSERT_GT(pages, 0);
+    const uint64_t half_machine = uint64_t(pages) * uint64_t(page) / 2;
+    EXPECT_LE(acm_memory_limit(), half_machine);
+    EXPECT_GT(acm_memory_limit(), uint64_t(ACM_MIN_NODES) * sizeof(AcmNode));
+    std::string out = child_output([] {
+        start_job(JT_MATE, 100000000, 1);
+        std::printf("n=%lu\n", (unsigned long)acm_tab.n);
+    });
+    int tries = 0;
+    for (size_t p = out.find("try allo"); p != std::string::npos; p = out.find("try allo", p + 1))
+        ++tries;
+    EXPECT_GE(tries, 2) << out;
+    const size_t n_at = out.rfind("n=");
+    ASSERT_NE(n_at, std::string::npos) << out;
+    const uint64_t n = std::strtoull(out.c_str() + n_at + 2, nullptr, 10);
+    EXPECT_GE(n, ACM_MIN_NODES) << out;
+    EXPECT_LE(n * sizeof(AcmNode), half_machine) << out;
+    // The size granted is the one reported.
+    EXPECT_NE(out.find("ACM: did allo " + std::to_string(n) + " nodes"), std::string::npos) << out;
 }
 
 TEST(AcmAllocation, NoMemoryRunsTheJobWithoutAndTheNextJobRetries) {

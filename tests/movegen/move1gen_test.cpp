@@ -350,6 +350,38 @@ TEST(Move1genSoundness, RandomPlayFromProblemsAndPerftPositions) {
     EXPECT_GT(t.ep_mates + t.castle_mates, 0);
 }
 
+// The densest boards, where the candidates come closest to the list's
+// size: fifteen queens around an open or a hemmed-in king, pawns about to
+// promote, the attacker in check; and random play from each of them.
+TEST(Move1genSoundness, DensestBoardsFitTheList) {
+    const char* fens[] = {
+        "Q4Qpk/2QQ2pp/Q5Q1/4Q3/1Q5Q/4Q3/Q5Q1/1KQQ1Q2 w - -",
+        "1kqq1q2/q5q1/4q3/1q5q/4q3/q5q1/2qq2PP/q4qPK b - -",
+        "1Q2QQ2/2Q4Q/Q6Q/3Q4/Q6Q/Q1Q4Q/4Q3/1Q1K2k1 w - -",
+        "1Q3QQQ/3Q4/2Q3Q1/k7/2Q4Q/4Q3/KQ5Q/3Q1Q1Q w - -",
+        "6pk/P1QQ1Ppp/Q5Q1/4Q3/1Q5Q/4Q3/Q5Q1/1KQQ1Q2 w - -",
+        "Q4Qpk/2QQ2pp/Q5Q1/4Q3/1Q5Q/4Q3/Q5Q1/rKQQ1Q2 w - -",
+        "8/PPPPPPPP/8/1Q1Q1Q1Q/8/2Q1Q1Q1/pp5K/kn6 w - -",
+    };
+    std::mt19937 rng(4711);
+    Board b;
+    Tally t;
+    long most = 0;
+    for (const char* fen : fens) {
+        ASSERT_TRUE(load_fen(b, fen)) << fen;
+        ASSERT_TRUE(playable(b)) << fen;
+        Movelist cl;
+        move1gen(b, cl);
+        most = std::max(most, long(ml_count(cl)));
+        check_position(b, t);
+        for (int game = 0; game < 10; ++game) random_game(b, rng, 8, t);
+    }
+    report(t);
+    EXPECT_EQ(t.failures, 0);
+    EXPECT_GT(t.positions, 200);
+    EXPECT_GT(most, 60);  // the fixtures do crowd the list
+}
+
 // Mates of the kinds that the filters treat apart: en passant opening a
 // rank, castling, an underpromotion, a king move out of check that opens a
 // line.  Each fixture's move is checked to mate before it is looked for.

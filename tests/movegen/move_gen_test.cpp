@@ -1,6 +1,7 @@
 // Legality edge cases, generation order, the no-list answer, the list
 // operations, the statistics and the internal-error stops of the generator.
 #include <algorithm>
+#include <random>
 
 #include "movegen_fixture.h"
 
@@ -279,13 +280,136 @@ TEST(MoveGen, Statistics) {
     mg_stats_clear();
 }
 
-TEST(MoveGenDeath, OverflowStopsBeforeTheList) {
+// Every legal move found the slow way: each piece's geometric targets, each
+// tried on the board and kept when the own king is not attacked afterwards.
+// No castling: the positions it serves have no castling rights.
+std::vector<std::string> naive_moves(Board& b) {
+    static constexpr int lines[8] = {1, -1, 16, -16, 15, 17, -15, -17};
+    static constexpr int jumps[8] = {14, -14, 18, -18, 31, -31, 33, -33};
+    const int S = b.tomove;
+    std::vector<Move> cand;
+    auto add = [&](int from, int to, int fig) {
+        cand.push_back(
+            Move{int16_t(from), int16_t(to), int8_t(fig), b.b_f[from].f_idx, 0, 0, 0, nullptr});
+    };
+    auto open = [&](int t) { return b.b_f[t].f_c == C_EMPTY || b.b_f[t].f_c == (S ^ 1); };
+    for (int r = 0; r < 8; ++r)
+        for (int x = 0; x < 8; ++x) {
+            const int F = field_at(x, r);
+            if (b.b_f[F].f_c != S) continue;
+            const int g = b.b_f[F].f_f;
+            if (g == F_PAWN) {
+                const int s = S == C_WHITE ? 16 : -16;
+                const bool promo = field_rank(F + s) == (S == C_WHITE ? 7 : 0);
+                auto pawn_to = [&](int t) {
+                    if (!promo) return add(F, t, F_PAWN);
+                    for (int p : {F_QUEEN, F_KNIGHT, F_ROOK, F_BISHOP}) add(F, t, p);
+                };
+                if (b.b_f[F + s].f_c == C_EMPTY) {
+                    pawn_to(F + s);
+                    if (field_rank(F) == (S == C_WHITE ? 1 : 6) && b.b_f[F + 2 * s].f_c == C_EMPTY)
+                        add(F, F + 2 * s, F_PAWN);
+                }
+                for (int t : {F + s - 1, F + s + 1}) {
+                    if (b.b_f[t].f_c == (S ^ 1)) pawn_to(t);
+                    if (b.b_f[t].f_c == C_EMPTY && b.b_ep == t - s) add(F, t, F_PAWN);
+                }
+            } else if (g == F_KNIGHT || g == F_KING) {
+                for (int d : g == F_KNIGHT ? jumps : lines)
+                    if (open(F + d)) add(F, F + d, g);
+            } else {
+                for (int k = g == F_BISHOP ? 4 : 0; k < (g == F_ROOK ? 4 : 8); ++k) {
+                    int t = F + lines[k];
+                    for (; b.b_f[t].f_c == C_EMPTY; t += lines[k]) add(F, t, g);
+                    if (open(t)) add(F, t, g);
+                }
+            }
+        }
+    std::vector<std::string> out;
+    for (const Move& m : cand) {
+        const std::string text = coord_text(b, m);
+        move_exec(b, m);
+        if (!king_attacked(b, S)) out.push_back(text);
+        move_undo(b);
+    }
+    return out;
+}
+
+// The list must hold every legal move of the densest boards a set-up can
+// have: fifteen queens (also for Black), pawns about to promote next to
+// them, and the same material with the king in check.
+TEST(MoveGen, DensestBoardsFitTheList) {
+    struct Dense {
+        const char* fen;
+        int at_least;  // a lower bound found by hand: the list must not stop short
+    };
+    const Dense cases[] = {
+        {"Q4Qpk/2QQ2pp/Q5Q1/4Q3/1Q5Q/4Q3/Q5Q1/1KQQ1Q2 w - -", 237},
+        {"1kqq1q2/q5q1/4q3/1q5q/4q3/q5q1/2qq2PP/q4qPK b - -", 237},
+        {"2Q3Qk/Q3Q3/3Q4/1Q3Q2/Q3Q3/2Q4Q/Q4QQ1/K2Q4 w - -", 223},
+        {"1Q2QQ2/2Q4Q/Q6Q/3Q4/Q6Q/Q1Q4Q/4Q3/1Q1K2k1 w - -", 226},
+        {"Q5pk/2QQ1Qpp/Q5Q1/4Q3/1Q5Q/4Q3/Q5Q1/1KQQ1Q2 w - -", 232},
+        {"6pk/P1QQ1Ppp/Q5Q1/4Q3/1Q5Q/4Q3/Q5Q1/1KQQ1Q2 w - -", 216},
+        {"3Q4/PP3PPP/4Q3/2Q3Pk/Q4Q2/3Q4/1Q4KP/4Q3 w - -", 183},
+    };
     static Board b;
-    // Fifteen queens: more moves than any legal position has.
-    ASSERT_TRUE(load_fen(b, "2Q3Qk/Q3Q3/3Q4/1Q3Q2/Q3Q3/2Q4Q/Q4QQ1/K2Q4 w - -"));
-    EXPECT_EQ(move_gen(b, nullptr), 1);
-    Movelist l;
-    EXPECT_DEATH(move_gen(b, &l), "Panic: Movelist overflow \\(223 > 222\\)");
+    for (const Dense& c : cases) {
+        SCOPED_TRACE(c.fen);
+        ASSERT_TRUE(load_fen(b, c.fen));
+        Movelist l;
+        ASSERT_EQ(move_gen(b, &l), 1);
+        std::vector<std::string> got = list_moves(b, l);
+        std::vector<std::string> want = naive_moves(b);
+        EXPECT_GE(int(got.size()), c.at_least);
+        EXPECT_EQ(int(got.size()), ml_count(l));
+        EXPECT_EQ(int(got.size()), move_count(b));
+        std::sort(got.begin(), got.end());
+        std::sort(want.begin(), want.end());
+        EXPECT_EQ(got, want);
+    }
+}
+
+// Random play from crowded boards whose pawns promote as the game goes on:
+// every list agrees with the slow generator, and the play reaches lists
+// longer than the 222 slots once thought enough.
+TEST(MoveGen, PromotionsKeepListsComplete) {
+    const char* starts[] = {
+        "6pk/P1QQ1Ppp/Q5Q1/4Q3/1Q5Q/4Q3/Q5Q1/1KQQ1Q2 w - -",
+        "8/PPPPPPPP/8/1Q1Q1Q1Q/8/2Q1Q1Q1/pp5K/kn6 w - -",
+        "1k6/1pp5/8/8/8/QQQQQQQ1/PPPPPPPP/7K w - -",
+    };
+    std::mt19937 rng(1922);
+    static Board b;
+    int longest = 0, checked = 0;
+    for (const char* fen : starts) {
+        for (int game = 0; game < 12; ++game) {
+            ASSERT_TRUE(load_fen(b, fen));
+            int plies = 0;
+            for (; plies < 24; ++plies) {
+                Movelist l;
+                if (!move_gen(b, &l)) break;
+                std::vector<std::string> got = list_moves(b, l);
+                std::vector<std::string> want = naive_moves(b);
+                std::sort(got.begin(), got.end());
+                std::sort(want.begin(), want.end());
+                ASSERT_EQ(got, want) << fen << " after " << plies << " plies";
+                longest = std::max(longest, ml_count(l));
+                ++checked;
+                // Promote to a queen whenever possible, else move at random.
+                const Move* pick = nullptr;
+                for (const Move* m = l.ml_first; m && !pick; m = m->link)
+                    if (m->m_fig == F_QUEEN && b.b_f[m->m_from].f_f == F_PAWN) pick = m;
+                if (!pick) {
+                    int k = int(rng() % unsigned(ml_count(l)));
+                    pick = &l.slots[k];
+                }
+                move_exec(b, *pick);
+            }
+            while (plies-- > 0) move_undo(b);
+        }
+    }
+    EXPECT_GT(checked, 300);
+    EXPECT_GT(longest, 222);
 }
 
 TEST(MoveGenDeath, UnknownFigure) {

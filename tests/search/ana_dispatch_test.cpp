@@ -81,6 +81,12 @@ const Case cases[] = {
     {"mate2_several_keys", "2R5/3R1P1P/k1p5/3K4/1R4p1/6R1/8/8 w - -", JT_MATE, 2, -1},
     {"selfmate2_defender_lone_piece", "7k/8/8/8/8/8/3r4/K2Q4 w - -", JT_SELFMATE, 2, -1},
     {"selfstale2", "8/8/8/8/8/kp5R/p7/K7 w - -", JT_SELFSTALE, 2, -1},
+    // Boards with more moves than 222, also only after promotions.
+    {"mate2_fifteen_queens", "Q4Qpk/2QQ2pp/Q5Q1/4Q3/1Q5Q/4Q3/Q5Q1/1KQQ1Q2 w - -", JT_MATE, 2, -1},
+    {"mate2_promotions_crowd_the_board", "6pk/P1QQ1Ppp/Q5Q1/4Q3/1Q5Q/4Q3/Q5Q1/1KQQ1Q2 w - -",
+     JT_MATE, 2, -1},
+    {"selfmate2_promotions_crowd_the_board", "6pk/P1QQ1Ppp/Q5Q1/4Q3/1Q5Q/4Q3/Q5Q1/1KQQ1Q2 w - -",
+     JT_SELFMATE, 2, -1},
 };
 
 class AnaCases : public ::testing::TestWithParam<Case> {};
