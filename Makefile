@@ -2,19 +2,29 @@
 #   make run    build kalvo and solve the bundled example
 #   make test   build kalvo and run every test (needs GoogleTest)
 #   make asan   build and run every test under AddressSanitizer + UBSan
-#   make bench  build and run the benchmarks
+#   make bench  build and run the benchmarks, each printing its signature
+#   make quick  build kalvo and run the tests labelled quick (no corpus sweeps)
+# With CI set in the environment, warnings are errors.
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 BUILD ?= build
 ASAN_BUILD ?= build-asan
+CMAKE_ARGS ?=
+ifdef CI
+CMAKE_ARGS += -DKALVO_WERROR=ON
+endif
+BENCHES = kalvo_bench_search kalvo_bench_help kalvo_bench_perft kalvo_bench_acm
 
-.PHONY: all build run test asan bench clean
+.PHONY: all build run test quick asan bench clean
 
 all: build
 
 $(BUILD)/Makefile:
-	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=Release
+	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=Release $(CMAKE_ARGS)
 
 build: $(BUILD)/Makefile
+ifdef CI
+	cmake -S . -B $(BUILD) $(CMAKE_ARGS)
+endif
 	cmake --build $(BUILD) -j $(JOBS)
 
 run: build
@@ -31,8 +41,11 @@ test: $(BUILD)/Makefile
 	cmake --build $(BUILD) -j $(JOBS)
 	cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
 
+quick: build
+	cd $(BUILD) && ctest --output-on-failure -j $(JOBS) -L quick
+
 $(ASAN_BUILD)/Makefile:
-	cmake -S . -B $(ASAN_BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKALVO_SANITIZE=ON -DKALVO_BENCH=OFF
+	cmake -S . -B $(ASAN_BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKALVO_SANITIZE=ON -DKALVO_BENCH=OFF $(CMAKE_ARGS)
 
 asan: $(ASAN_BUILD)/Makefile
 	cmake --build $(ASAN_BUILD) -j $(JOBS)
@@ -40,7 +53,7 @@ asan: $(ASAN_BUILD)/Makefile
 	  ctest --output-on-failure -j $(JOBS)
 
 bench: build
-	./$(BUILD)/bench/kalvo_bench
+	@for b in $(BENCHES); do echo "== $$b"; ./$(BUILD)/bench/$$b || exit 1; done
 
 clean:
 	rm -rf $(BUILD) $(ASAN_BUILD)

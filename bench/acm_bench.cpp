@@ -51,7 +51,7 @@ Run solve(const Case& c, bool memory) {
     job_set_type(JT_MATE);
     acm_flags = memory ? ACM_USE | ACM_TRUST : 0;
     acm_prepare_job();
-    acm_init_job(b, 0);
+    acm_init_job(job.jobtype);
     acm_table_clear();  // every run starts from an empty table
     Movelist sol;
     ml_clear(sol);

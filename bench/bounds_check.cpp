@@ -67,7 +67,7 @@ struct Solved {
 Solved solve(Board& b, int depth) {
     acm_flags = ACM_USE | ACM_TRUST;
     acm_prepare_job();
-    acm_init_job(b, 0);
+    acm_init_job(job.jobtype);
     acm_table_clear();
     Movelist sol;
     ml_clear(sol);
@@ -84,10 +84,6 @@ int fig_of(char l) {
         case 'Q': return F_QUEEN;
     }
     return F_NONE;
-}
-
-bool in_check(const Board& b, int c) {
-    return b.b_f[b.piece[c * 16 + KING_IDX]].datt & (0xffffu << (16 * (c ^ 1)));
 }
 
 // A random legal position: attacker (to move) with its king and the

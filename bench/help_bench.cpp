@@ -65,7 +65,7 @@ int main(int argc, char** argv) {
         if (!fen_read(json_string(line, "fen").c_str(), b)) return 1;
         job_set_type(jt);
         acm_flags = acm_decide(opt.adaptive_memory, jt, BENCH_DEPTH);
-        acm_init_job(b, 0);
+        acm_init_job(job.jobtype);
         const uint32_t moves0 = exec_count;
         const auto t0 = std::chrono::steady_clock::now();
         const AnaResult r = ana_dispatch(b, BENCH_DEPTH, &sol, nullptr, nullptr);

@@ -30,7 +30,7 @@ int main(int argc, char** argv) {
         if (!bench::load_fen(b, p.fen.c_str())) return 1;
         job_set_type(JT_MATE);
         acm_flags = acm_decide(opt.adaptive_memory, JT_MATE, depth);
-        acm_init_job(b, 0);
+        acm_init_job(job.jobtype);
         by_depth[depth].add(bench::timed_dispatch(b, depth, &sol));
     }
     bench::Tally all;
@@ -55,7 +55,7 @@ int main(int argc, char** argv) {
             opt.mate2_heuristic = opt.fac_heuristic = filters;
             job_set_type(JT_MATE);
             acm_flags = acm_decide(opt.adaptive_memory, JT_MATE, depth);
-            acm_init_job(b, 0);
+            acm_init_job(job.jobtype);
             (filters ? with : without)[depth].add(bench::timed_dispatch(b, depth, &sol));
         }
     }

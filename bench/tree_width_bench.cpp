@@ -45,5 +45,8 @@ int main(int argc, char** argv) {
     }
     std::printf("total: %.0f leaves, %.3f s, %.1f M leaves/s\n", all_nodes, all_secs,
                 all_secs > 0 ? all_nodes / all_secs / 1e6 : 0.0);
+    // The leaves are the generator's signature: fixed by the rules, they
+    // change only when the generator miscounts.
+    std::printf("signature: %.0f\n", all_nodes);
     return 0;
 }

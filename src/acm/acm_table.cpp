@@ -9,7 +9,6 @@
 #include "acm/acm_flags.h"
 #include "acm/acm_stats.h"
 #include "frame/options.h"
-#include "input/job.h"
 
 AcmTable acm_tab = {nullptr, 0, -1, 0};
 int acm_flags = 0;
@@ -131,13 +130,13 @@ void acm_table_make(uint32_t n) {
     acm_tab.prev_jobtype = -1;
 }
 
-void acm_init_job(const Board&, int) {
+void acm_init_job(int jobtype) {
     if (!(acm_flags & ACM_USE)) return;
     if (acm_tab.n == 0 && !acm_allocate(opt.mem_mb)) {
         acm_flags = 0;  // this job runs without the memory; the next one retries
         return;
     }
-    if (acm_tab.prev_jobtype != -1 && acm_tab.prev_jobtype != job.jobtype) {
+    if (acm_tab.prev_jobtype != -1 && acm_tab.prev_jobtype != jobtype) {
         if (acm_tab.debug >= 1) {
             std::printf("ACM: clearing...\n");
             std::fflush(stdout);
@@ -148,5 +147,5 @@ void acm_init_job(const Board&, int) {
             std::fflush(stdout);
         }
     }
-    acm_tab.prev_jobtype = job.jobtype;
+    acm_tab.prev_jobtype = jobtype;
 }

@@ -69,6 +69,14 @@ struct Move {
 // b_packed code of a piece: figure * 2 + 2 + colour; 0 = empty.
 constexpr uint8_t packed_code(int fig, int colour) { return uint8_t(fig * 2 + 2 + colour); }
 
+// The bits of colour c's pieces in an attack set (datt, iatt).
+constexpr uint32_t side_mask(int c) { return 0xffffu << (16 * c); }
+
+// True when the king of colour c stands attacked.
+inline bool in_check(const Board& b, int c) {
+    return b.b_f[b.piece[c * 16 + KING_IDX]].datt & side_mask(c ^ 1);
+}
+
 // Operations (board.cpp).
 void board_clear(Board& b);
 void board_add_piece(Board& b, int colour, int figure, int field);

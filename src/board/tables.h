@@ -8,8 +8,13 @@
 inline constexpr int dir_tab[16] = {1,  -1,  16, -16, 17, -17, -15, 15,
                                     14, -18, 31, -33, 33, -31, 18,  -14};
 
+// Pawn steps per colour: the push, the two captures (toward the a-file
+// first: the generators offer the captures in this order), the rank of the
+// double step and the rank from which a push promotes.
 inline constexpr int pawn_fwd[2] = {16, -16};
-inline constexpr int pawn_att[2][2] = {{17, 15}, {-15, -17}};
+inline constexpr int pawn_att[2][2] = {{15, 17}, {-17, -15}};
+inline constexpr int pawn_home_rank[2] = {1, 6};
+inline constexpr int pawn_promo_from_rank[2] = {6, 1};
 // Rook home fields: [colour] for O-O (h1, h8), [colour + 2] for O-O-O (a1, a8).
 inline constexpr int castle_rook[4] = {139, 251, 132, 244};
 inline constexpr int king_home[2] = {136, 248};
@@ -28,20 +33,6 @@ inline constexpr std::array<int8_t, 239> dir_of_diff_tab = make_dir_of_diff();
 constexpr int dir_of_diff(int d) { return dir_of_diff_tab[d + 119]; }
 static_assert(dir_of_diff(48) == 2 && dir_of_diff(-51) == 5 && dir_of_diff(31) == 10);
 static_assert(dir_of_diff(0) == -1 && dir_of_diff(18) == 14 && dir_of_diff(3) == 0);
-
-// ntz12[x]: number of trailing zero bits of x (12 for 0).
-constexpr std::array<uint8_t, 4096> make_ntz12() {
-    std::array<uint8_t, 4096> t{};
-    t[0] = 12;
-    for (int x = 1; x < 4096; ++x) {
-        int n = 0;
-        while (!((x >> n) & 1)) ++n;
-        t[x] = uint8_t(n);
-    }
-    return t;
-}
-inline constexpr std::array<uint8_t, 4096> ntz12 = make_ntz12();
-static_assert(ntz12[0] == 12 && ntz12[1] == 0 && ntz12[2048] == 11 && ntz12[0x0a8] == 3);
 
 // field_of64[p]: field index of square p (0 = a1 .. 63 = h8).
 constexpr std::array<int16_t, 64> make_field_of64() {

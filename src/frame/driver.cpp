@@ -24,7 +24,6 @@
 #include "movegen/ordering.h"
 #include "output/notation.h"
 #include "output/pv.h"
-#include "output/refu_print.h"
 #include "output/report.h"
 #include "output/solution_tree.h"
 #include "search/ana.h"
@@ -128,19 +127,35 @@ void analysis_trace_line() {
 }
 
 // Bulk mode: the EPD line of a solved analysis of r, with the principal
-// variation from `first` (the defender's move with defender_first) and,
-// when given, the key moves as "bm".
-void bulk_line(Board& b, JobRun& r, AnaResult result, bool defender_first, const Move* first,
-               const Movelist* keys) {
+// variation from its first key (the defender's first move for the
+// defender's question) and the attacker's keys as "bm".  With timing the
+// job's time is taken for it.
+void bulk_line(Board& b, JobRun& r, const ResultReport& rep, bool timing) {
     r.moves_used = double(uint32_t(exec_count - r.moves_start));
+    const Move* first = rep.sol_list && rep.sol_list->ml_first      ? rep.sol_list->ml_first
+                        : rep.key_move && rep.key_move->m_from >= 0 ? rep.key_move
+                                                                    : nullptr;
     char pv[1024];
-    pv_build(b, ana_moves(result), defender_first, first, pv, sizeof pv);
-    r.time = job_time();
+    pv_build(b, ana_moves(rep.result), rep.defender, first, pv, sizeof pv);
+    if (timing) r.time = job_time();
     if (!r.epd) return;
-    epd_note_result(*r.epd, !defender_first, ana_moves(result), pv, r.time, r.moves_used);
-    if (keys) epd_note_keys(*r.epd, b, *keys);
+    epd_note_result(*r.epd, !rep.defender, ana_moves(rep.result), pv, r.time, r.moves_used);
+    if (!rep.defender && rep.sol_list) {
+        char keys[EPD_TEXT_MAX + 1];
+        movelist_san_text(b, *rep.sol_list, keys, sizeof keys);
+        epd_note_keys(*r.epd, keys);
+    }
     epd_write(*r.epd);
     std::fflush(stdout);
+}
+
+// What follows every analysis: in bulk mode the EPD line of a solved
+// result, then the report (the verdict outside bulk mode, the refutation
+// table, with print_tree the solution tree).
+void publish_result(Board& b, JobRun& r, const ResultReport& rep, const char* prefix, bool timing,
+                    bool print_tree) {
+    if (opt.bulk > 0 && ana_solved(rep.result)) bulk_line(b, r, rep, timing);
+    report_result(b, rep, prefix, print_tree);
 }
 
 void refu_clear(RefuTab* t) {
@@ -150,7 +165,7 @@ void refu_clear(RefuTab* t) {
 // Does the side to move lose whatever it plays, within n moves of the
 // opponent?  Returns the result word; S receives all first moves when lost.
 AnaResult defender_analysis(Board& b, JobRun& r, int n) {
-    acm_init_job(b, 1);
+    acm_init_job(job.jobtype);
     // The per-move questions ask for one key only.  Their outcomes go into
     // the job's table as "lost" (with the attacker's key) and "safe" (the
     // escapes), so that the printed table shows how each move fares.
@@ -163,11 +178,10 @@ AnaResult defender_analysis(Board& b, JobRun& r, int n) {
 
     AnaResult result;
     if (!move_gen(b, &firsts)) {
-        const int me = b.tomove;
-        const bool in_check =
-            b.b_f[b.piece[me * 16 + KING_IDX]].datt & (0xffffu << (16 * (me ^ 1)));
         const bool mate_goal = job.job_flags & JF_MATE;
-        result = !(job.job_flags & JF_FIRST_TARGET) && in_check == mate_goal ? 1 : ANA_NEVER;
+        result = !(job.job_flags & JF_FIRST_TARGET) && in_check(b, b.tomove) == mate_goal
+                     ? 1
+                     : ANA_NEVER;
     } else {
         trace_reset_level();
         result = 1;
@@ -195,21 +209,23 @@ AnaResult defender_analysis(Board& b, JobRun& r, int n) {
     r.time = job_time();
     analysis_trace_line();
     if (ana_solved(result) && r.sol_list) ml_copy(&firsts, *r.sol_list);
-
-    if (opt.bulk == 0) {
-        if (ana_solved(result)) {
-            std::printf("Lost always (in at most %d moves).\n", ana_moves(result));
-        } else {
-            std::printf("Not lost in %d moves after: ", ana_moves(result));
-            movelist_print(b, escapes);
-        }
-    } else if (ana_solved(result)) {
-        bulk_line(b, r, result, true, r.sol_list ? r.sol_list->ml_first : nullptr, nullptr);
-    }
-    if (!opt.refu_suppress) refu_tab_print(&b, r.refu);
-    std::fflush(stdout);
+    publish_result(b, r, {result, true, r.sol_list, nullptr, &escapes, r.refu}, "", true, false);
     return result;
 }
+
+}  // namespace
+
+void analyse_and_report(Board& b, JobRun& r, const char* prefix, bool print_tree) {
+    refu_clear(r.refu);
+    r.result = ana_dispatch(b, r.depth, r.sol_list, r.key_move, r.refu);
+    // The analysis may run below the first traced move (-x), so its cost line
+    // ends the trace whatever the nesting level.
+    if (opt.trace) std::printf("+%10.0f\n", trace_cost_growth());
+    publish_result(b, r, {r.result, false, r.sol_list, r.key_move, nullptr, r.refu}, prefix, false,
+                   print_tree);
+}
+
+namespace {
 
 // The position after each legal first move, analysed and reported for the
 // side then to move.
@@ -228,7 +244,7 @@ void after_each_first_move(Board& b, JobRun& r) {
             std::printf(" ...\n");
             std::fflush(stdout);
         } else {
-            epd_derive(r.epd, b, *m, &derived);
+            epd_derive(r.epd, move_san(b, *m), &derived);
             each.epd = &derived;
         }
         move_exec(b, *m);
@@ -236,7 +252,7 @@ void after_each_first_move(Board& b, JobRun& r) {
         each.moves_used = 0;
         if (opt.bulk > 0)
             fen_fields(b, derived.e_board, derived.e_tomove, derived.e_castle, derived.e_ep);
-        report_result(b, each, "\t", true, false);
+        analyse_and_report(b, each, "\t", true);
         move_undo(b);
         r.moves_used += each.moves_used;
     }
@@ -253,24 +269,13 @@ void job_analyse(Board& b, JobRun& r) {
 
     if (job.ana_mode & AM_ATTACK) {
         analysed = true;
-        acm_init_job(b, 0);
+        acm_init_job(job.jobtype);
         refu_clear(r.refu);
         r.result = ana_dispatch(b, n, r.sol_list, nullptr, r.refu);
         r.time = job_time();
         analysis_trace_line();
-        if (opt.bulk == 0) {
-            if (ana_solved(r.result)) {
-                std::printf("%sSolution (in %d moves):\n", "", ana_moves(r.result));
-                movelist_print(b, *r.sol_list);
-            } else {
-                std::printf("%sNo solution in %d moves.\n", "", ana_moves(r.result));
-            }
-        } else if (ana_solved(r.result)) {
-            bulk_line(b, r, r.result, false, r.sol_list ? r.sol_list->ml_first : nullptr,
-                      r.sol_list);
-        }
-        if (!opt.refu_suppress) refu_tab_print(&b, r.refu);
-        std::fflush(stdout);
+        publish_result(b, r, {r.result, false, r.sol_list, nullptr, nullptr, r.refu}, "", true,
+                       false);
     }
 
     if (!(analysed && ana_solved(r.result) && (job.ana_mode & AM_STOP))) {
@@ -279,7 +284,7 @@ void job_analyse(Board& b, JobRun& r) {
             analysed = defended = true;
             r.result = defender_analysis(b, r, n);
         } else if (job.ana_mode & AM_AFTER) {
-            acm_init_job(b, 1);
+            acm_init_job(job.jobtype);
             after_each_first_move(b, r);
         }
     }

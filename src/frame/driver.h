@@ -14,3 +14,8 @@ void job_run(Board& b, int depth, EpdRecord* epd, Movelist& sol);
 // The analyses proper and their reports, from the attacker analysis to the
 // solution tree; `r` holds the request prepared by job_run.
 void job_analyse(Board& b, JobRun& r);
+// One analysis of r (depth, solution list, key slot, refutation table) on b
+// and its report, each verdict line after `prefix`; with print_tree a
+// solved result is followed by its solution tree.  The per-move analyses
+// of -x take no time of their own.
+void analyse_and_report(Board& b, JobRun& r, const char* prefix, bool print_tree);

@@ -6,7 +6,6 @@
 
 #include "input/job.h"
 #include "input/reader.h"
-#include "output/notation.h"
 
 namespace {
 
@@ -394,21 +393,10 @@ void epd_note_result(EpdRecord& e, bool attacker_won, int n, const char* pv, dou
     if (secs >= 0) epd_set_number(e, "acs", secs);
 }
 
-void epd_note_keys(EpdRecord& e, const Board& b, const Movelist& sol) {
-    if (!sol.ml_first) return;
+void epd_note_keys(EpdRecord& e, const char* keys) {
+    if (!keys || !*keys) return;
     ctx.activity = "output";
-    char text[EPD_TEXT_MAX + 1];
-    size_t len = 0;
-    for (const Move* m = sol.ml_first; m; m = m->link) {
-        const char* san = move_san(b, *m);
-        const size_t n = std::strlen(san);
-        if (len + (len ? 1 : 0) + n > EPD_TEXT_MAX) break;
-        if (len) text[len++] = ' ';
-        std::memcpy(text + len, san, n);
-        len += n;
-    }
-    text[len] = '\0';
-    epd_set_text(e, "bm", text);
+    epd_set_text(e, "bm", keys);
 }
 
 void epd_write(EpdRecord& e) {
@@ -438,7 +426,7 @@ void epd_write(EpdRecord& e) {
     std::printf("\n");
 }
 
-void epd_derive(const EpdRecord* job_rec, const Board& b, const Move& m, EpdRecord* out) {
+void epd_derive(const EpdRecord* job_rec, const char* move, EpdRecord* out) {
     if (!out) return;
     if (!job_rec) {
         epd_clear(*out);
@@ -450,6 +438,6 @@ void epd_derive(const EpdRecord* job_rec, const Board& b, const Move& m, EpdReco
     const int id = epd_find(*job_rec, "id");
     if (id < 0 || job_rec->e_ops[id].e_operand == 0) return;
     char text[EPD_TEXT_MAX + 16];
-    std::snprintf(text, sizeof text, "%s & %s", epd_operands(*job_rec, id), move_san(b, m));
+    std::snprintf(text, sizeof text, "%s & %s", epd_operands(*job_rec, id), move);
     epd_set_text(*out, "id", text);
 }

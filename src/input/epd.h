@@ -3,7 +3,6 @@
 // rewritten with the results and printed as one line.
 #pragma once
 #include "board/board.h"
-#include "movegen/movelist.h"
 
 constexpr int EPD_MAX_OPS = 60;     // operations per record
 constexpr int EPD_TEXT_MAX = 4096;  // operand text, one end mark per text included
@@ -72,14 +71,16 @@ void epd_delete(EpdRecord& e, const char* opcode);
 // time or move count is not written.
 void epd_note_result(EpdRecord& e, bool attacker_won, int n, const char* pv, double secs,
                      double moves);
-// "bm" with every move of the list in standard-algebraic notation.
-void epd_note_keys(EpdRecord& e, const Board& b, const Movelist& sol);
+// "bm" with the key moves, a blank-separated text in standard-algebraic
+// notation; nothing for an empty text.
+void epd_note_keys(EpdRecord& e, const char* keys);
 
 // Prints the record as one line: the four fields, then the operations
 // sorted by opcode, the operands of "am" and "bm" sorted too.
 void epd_write(EpdRecord& e);
 
-// The record for the position after `m` (legal in `b`): a copy of the job's
-// with empty position fields and its "id" extended by " & " and the move.
-// A null job record clears `out`; a null `out` does nothing.
-void epd_derive(const EpdRecord* job_rec, const Board& b, const Move& m, EpdRecord* out);
+// The record for the position after a move, given in standard-algebraic
+// notation: a copy of the job's with empty position fields and its "id"
+// extended by " & " and the move.  A null job record clears `out`; a null
+// `out` does nothing.
+void epd_derive(const EpdRecord* job_rec, const char* move, EpdRecord* out);

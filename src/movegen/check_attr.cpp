@@ -3,31 +3,9 @@
 
 #include "board/tables.h"
 #include "frame/panic.h"
+#include "movegen/screened_line.h"
 
 namespace {
-
-constexpr int NO_LINE = -1;
-
-// The line 0..7 from F toward the opposing king K on which the piece on F
-// is the only piece between K and an own line piece, or NO_LINE.  `xk` are
-// the own pieces that attack F directly and look at K through one piece.
-inline int screened_line(const Field* f, int F, int K, int fig, uint32_t xk) {
-    const uint32_t x = f[F].datt & xk;
-    if (!x) return NO_LINE;
-    const int d = dir_of_diff(K - F);
-    if (unsigned(d) > 7) return NO_LINE;
-    const int s = dir_tab[d];
-    if (F + s != K) return (x & f[F + s].iatt) ? d : NO_LINE;
-    if (fig == F_KING) return NO_LINE;
-    // Orthogonally next to the king, a piece x-raying K through F can only
-    // stand behind F on that line.
-    if (d < 4) return d;
-    // Diagonally next to it the x-ray may run along another line: find the
-    // piece behind F.
-    int p = F - s;
-    while (f[p].f_c == C_EMPTY) p -= s;
-    return (f[p].f_c <= C_BLACK && ((x >> f[p].f_idx) & 1)) ? d : NO_LINE;
-}
 
 // Walks from `from` in direction D over empty fields (and the field `skip`,
 // vacated by the move); true when the walk reaches K.
@@ -105,7 +83,7 @@ void ml_ck_attr(const Board& b, Movelist& l) {
         if (xk) {
             if (F != line_from) {
                 line_from = F;
-                line = screened_line(f, F, K, g, xk);
+                line = screened_line(f, F, K, xk, g == F_KING);
             }
             if (line != NO_LINE && (g == F_KNIGHT || (dir_of_diff(T - F) >> 1) != (line >> 1)))
                 attr |= CK_DISCOVERED;

@@ -15,6 +15,7 @@
 #include "frame/panic.h"
 #include "movegen/check_attr.h"
 #include "movegen/move_gen.h"
+#include "movegen/screened_line.h"
 
 Move1genStats m1g_stats;
 
@@ -22,11 +23,7 @@ void m1g_stats_clear() { std::memset(&m1g_stats, 0, sizeof m1g_stats); }
 
 namespace {
 
-constexpr int NO_PIN = -1;
-// Pawn capture offsets per colour, the capture toward the a-file first.
-constexpr int pawn_cap[2][2] = {{15, 17}, {-17, -15}};
-constexpr int home_rank[2] = {1, 6};        // double step allowed from here
-constexpr int promo_from_rank[2] = {6, 1};  // a push from here promotes
+constexpr int NO_PIN = NO_LINE;
 // Promotions among the candidates: queen, knight, bishop, rook.
 constexpr int8_t promo_order[4] = {F_QUEEN, F_KNIGHT, F_BISHOP, F_ROOK};
 constexpr unsigned FIG_BIT_PROMO =
@@ -38,20 +35,9 @@ inline bool same_pair(int a, int b) { return (a >> 1) == (b >> 1); }
 
 // Direction 0..7 from F toward the own king KA along which the piece on F
 // is pinned, or NO_PIN.  `pinners` are the opposing line pieces that look
-// at KA through exactly one piece; a pinner of F also attacks F directly.
+// at KA through exactly one piece.
 inline int pin_line(const Field* f, int F, int KA, uint32_t pinners) {
-    const uint32_t u = f[F].datt & pinners;
-    if (!u) return NO_PIN;
-    const int d = dir_of_diff(KA - F);
-    if (unsigned(d) > 7) return NO_PIN;
-    const int s = dir_tab[d];
-    if (F + s != KA) return (u & f[F + s].iatt) ? d : NO_PIN;
-    if (d < 4) return d;
-    // Diagonally next to the king the x-ray may run along another line:
-    // the pinner must be the first piece behind F.
-    int p = F - s;
-    while (f[p].f_c == C_EMPTY) p -= s;
-    return (f[p].f_c <= C_BLACK && ((u >> f[p].f_idx) & 1)) ? d : NO_PIN;
+    return screened_line(f, F, KA, pinners, false);
 }
 
 struct Gen {
@@ -164,7 +150,7 @@ int Gen::promotion(int F, int idx, unsigned fs, unsigned R) {
         for (int8_t p : promo_order)
             if (((fs >> p) & 1) && (area_bits(p, T - K) & R) == R) store(F, T, p, idx);
     for (int a = 0; a < 2; ++a) {
-        T = F + pawn_cap[A][a];
+        T = F + pawn_att[A][a];
         if (f[T].f_c != D) continue;
         if (pd != NO_PIN && !same_pair(pd, dir_of_diff(T - F))) continue;
         for (int8_t p : promo_order)
@@ -191,7 +177,7 @@ int Gen::by_list(int F, int idx, int g, unsigned R) {
             } else {
                 const int s = pawn_fwd[A];
                 if (T != F + s &&
-                    !(T == F + 2 * s && rank_of(F) == home_rank[A] && f[F + s].f_c == C_EMPTY))
+                    !(T == F + 2 * s && rank_of(F) == pawn_home_rank[A] && f[F + s].f_c == C_EMPTY))
                     continue;
             }
         } else if (!(f[T].datt & bit)) {
@@ -226,12 +212,12 @@ int Gen::scan_pawn(int F, int idx) {
         if (f[T].f_c == C_EMPTY) {
             if (checks(T)) store(F, T, F_PAWN, idx);
             T += s;
-            if (rank_of(F) == home_rank[A] && f[T].f_c == C_EMPTY && checks(T))
+            if (rank_of(F) == pawn_home_rank[A] && f[T].f_c == C_EMPTY && checks(T))
                 store(F, T, F_PAWN, idx);
         }
     }
     for (int a = 0; a < 2; ++a) {
-        const int T = F + pawn_cap[A][a];
+        const int T = F + pawn_att[A][a];
         if (f[T].f_c != D) continue;
         if (pd != NO_PIN && !same_pair(pd, dir_of_diff(T - F))) continue;
         store(F, T, F_PAWN, idx);
@@ -446,7 +432,7 @@ int move1gen(const Board& b, Movelist& l) {
             if (unsigned(fig) > 5) panic("move1gen: figure %d", fig);
             const uint32_t bit = 1u << idx;
             const bool sole_guard = (sole & bit) != 0;
-            const bool promo = fig == F_PAWN && rank_of(F) == promo_from_rank[A];
+            const bool promo = fig == F_PAWN && rank_of(F) == pawn_promo_from_rank[A];
             // A knight or a pawn short of promotion cannot take back a
             // square it alone guards.
             if (sole_guard && (fig == F_KNIGHT || (fig == F_PAWN && !promo))) continue;

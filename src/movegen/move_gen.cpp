@@ -17,10 +17,6 @@ namespace {
 
 // Promotions are always offered in this order.
 constexpr int8_t promo_figs[4] = {F_QUEEN, F_KNIGHT, F_ROOK, F_BISHOP};
-// Pawn capture offsets per colour, the capture toward the a-file first.
-constexpr int pawn_cap[2][2] = {{15, 17}, {-17, -15}};
-constexpr int home_rank[2] = {1, 6};        // double step allowed from here
-constexpr int promo_from_rank[2] = {6, 1};  // a push from here promotes
 
 // No position has more moves than a list holds (see ML_MAX).
 [[noreturn]] void overflow() { panic("Movelist overflow (more than %d moves)", ML_MAX); }
@@ -155,8 +151,8 @@ int generate(const Board& b, Movelist* l) {
     constexpr uint32_t OM = 0xFFFFu << (16 * O);
     constexpr uint32_t SM = ~OM;
     constexpr int s = pawn_fwd[S];
-    constexpr int cap_lo = pawn_cap[S][0], cap_hi = pawn_cap[S][1];
-    constexpr int home = home_rank[S], promo_from = promo_from_rank[S];
+    constexpr int cap_lo = pawn_att[S][0], cap_hi = pawn_att[S][1];
+    constexpr int home = pawn_home_rank[S], promo_from = pawn_promo_from_rank[S];
     const Field* f = b.b_f;
     const int K = b.piece[base + KING_IDX];
     const uint32_t CH = f[K].datt & OM;

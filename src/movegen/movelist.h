@@ -54,6 +54,12 @@ struct Movelist {
     Move* ml_end;       // one past the last filled slot
     Move* ml_first;     // head of the list order, null when empty
     Move slots[ML_MAX];
+
+    // The links point into slots: a plain copy would point into the
+    // original.  Copy with ml_copy, which relinks.
+    Movelist() = default;
+    Movelist(const Movelist&) = delete;
+    Movelist& operator=(const Movelist&) = delete;
 };
 
 inline void ml_clear(Movelist& l) {

@@ -54,12 +54,10 @@ char rank_char(int fld) {
 bool leaves_no_reply(const Board& b, const Move& m) {
     static Board scratch;
     scratch = b;
-    int saved_trace = opt.trace;
-    opt.trace = 0;
+    const TraceOff quiet;
     move_exec(scratch, m);
     bool none = move_gen(scratch, nullptr) == 0;
     move_undo(scratch);
-    opt.trace = saved_trace;
     return none;
 }
 
@@ -189,6 +187,19 @@ const char* move_text(const Board& b, const Move& m, int flags) {
 }
 
 const char* move_san(const Board& b, const Move& m) { return move_text(b, m, NF_SAN); }
+
+void movelist_san_text(const Board& b, const Movelist& l, char* out, size_t cap) {
+    size_t len = 0;
+    for (const Move* m = l.ml_first; m; m = m->link) {
+        const char* san = move_san(b, *m);
+        const size_t n = std::strlen(san);
+        if (len + (len ? 1 : 0) + n >= cap) break;
+        if (len) out[len++] = ' ';
+        std::memcpy(out + len, san, n);
+        len += n;
+    }
+    out[len] = '\0';
+}
 
 void movelist_print(const Board& b, const Movelist& l) {
     for (const Move* m = l.ml_first; m; m = m->link) {

@@ -2,6 +2,8 @@
 // the generator test, its standard-algebraic variant, and the key-move list.
 // Square names, piece letters and the long notation live in board/names.h.
 #pragma once
+#include <cstddef>
+
 #include "board/board.h"
 #include "movegen/movelist.h"
 
@@ -39,6 +41,9 @@ int notation_short7();
 const char* move_text(const Board& b, const Move& m, int flags);
 // Standard-algebraic variant: English letters, width 7, mate detected.
 const char* move_san(const Board& b, const Move& m);
+// Every move of l in linked order in standard-algebraic notation, separated
+// by blanks, into out (cap bytes, at least 1): the moves that fit whole.
+void movelist_san_text(const Board& b, const Movelist& l, char* out, size_t cap);
 // Every move in linked order as "\t", long notation, "\n".
 void movelist_print(const Board& b, const Movelist& l);
 // Recomputes the low four check-attribute bits of one move.

@@ -80,8 +80,7 @@ void pv_build(Board& b, int depth, bool defender_first, const Move* key, char* b
     if (!buf || size == 0) return;
     buf[0] = 0;
     if (!key) return;
-    const int saved_trace = opt.trace;
-    opt.trace = 0;
+    const TraceOff quiet;
     PvLine pv{b, buf, size, 0, false};
     if (defender_first) {
         pv_reply(pv, *key, depth);
@@ -90,5 +89,4 @@ void pv_build(Board& b, int depth, bool defender_first, const Move* key, char* b
         move_check_attr(b, k);
         if (pv_append(pv, k)) pv_replies(pv, k, depth);
     }
-    opt.trace = saved_trace;
 }

@@ -61,8 +61,7 @@ const char* refu_reason_name(int code) {
 
 void refu_tab_print(Board* b, RefuTab* t) {
     if (!b || !t || (t->n_refu == 0 && t->n_solu == 0)) return;
-    const int saved_trace = opt.trace;
-    opt.trace = 0;
+    const TraceOff quiet;
 
     for (int j = 0; j < t->n_solu; ++j) t->solu_tab[j].reply.m_attr &= uint8_t(~PRINTED);
     for (int i = 0; i < t->n_refu; ++i) {
@@ -81,5 +80,4 @@ void refu_tab_print(Board* b, RefuTab* t) {
         std::printf("Refu tab: %3d %s, %3d %s\n", t->n_refu, table_name(false, flag), t->n_solu,
                     table_name(true, flag));
     }
-    opt.trace = saved_trace;
 }

@@ -177,8 +177,7 @@ AnaResult tree_next_help(Board& b, int p, Movelist& list) {
 int solution_tree_print(Board& b, int len, bool defender_first, const Movelist& sol) {
     const int L = opt.print_depth;
     if (L == 0) return 0;
-    const int saved_trace = opt.trace;
-    opt.trace = 0;
+    const TraceOff quiet;
     std::printf("\n");
     std::fflush(stdout);
 
@@ -215,6 +214,5 @@ int solution_tree_print(Board& b, int len, bool defender_first, const Movelist& 
     }
     std::printf("\n");
     so_stats_print();
-    opt.trace = saved_trace;
     return 1;
 }

@@ -29,9 +29,7 @@ AnaResult ana_dispatch(Board& b, int depth, Movelist* sol, Move* key, RefuTab* r
                               : do_ana(b, depth, req);
         case JT_HELPMATE:
         case JT_HELPSTALE: {
-            // Plies back to moves: value (r >> 2) moves, solved bit kept.
-            const AnaResult r = do_help(b, 2 * depth, sol, key);
-            return ((r >> 2) << 1) | (r & 1);
+            return ana_in_moves(do_help(b, 2 * depth, sol, key));
         }
         default: panic("jobtype %d", job.jobtype);
     }

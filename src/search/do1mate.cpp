@@ -35,16 +35,13 @@ AnaResult do1mate(Board& b, const AnaRequest* req) {
             ml_ck_attr(b, ml);
             if (opt.trace) ana_progress(1);
             const bool attr_known = ml.ml_flags & ML_ATTR_DONE;
-            // The attacker's half of a datt set: bits 0..15 when the
-            // defender is black, 16..31 when it is white.
-            const uint32_t att_mask = 0xffffu << (16 * att);
             for (Move* m = ml.ml_first; m; m = m->link) {
                 if (attr_known && (m->m_attr & 15) == 0) continue;  // no check, no mate
                 move_exec(b, *m);
                 cost_done += 1;
                 count_att_exec(1);
                 bool mates = false;
-                if (b.b_f[b.piece[def * 16 + KING_IDX]].datt & att_mask) {
+                if (in_check(b, def)) {
                     mates = !move_gen(b, nullptr);
                     cost_done += 1;
                 }

@@ -22,16 +22,6 @@ uint32_t sm1_outcome[2];
 uint32_t sp1_outcome[2];
 Sm1Filter sm1tst;
 
-namespace {
-
-inline uint32_t side_mask(int colour) { return 0xffffu << (16 * colour); }
-
-inline bool in_check(const Board& b, int colour) {
-    return b.b_f[b.piece[colour * 16 + KING_IDX]].datt & side_mask(colour ^ 1);
-}
-
-}  // namespace
-
 // A move is discarded only when the defender's king certainly keeps a
 // flight that is not attacked after it and stepping there uncovers no check
 // on the attacker's king: the king step is then a reply that does not mate.
@@ -214,17 +204,7 @@ AnaResult do1self(Board& b, const AnaRequest* req, Movelist* list, int* list_dep
             bool ok = move_gen(b, &dl) != 0;  // no reply: no goal either
             if (ok) {
                 ml_ck_attr(b, dl);
-                for (const Move* q = dl.ml_first; q && ok; q = q->link)
-                    if (((q->m_attr & 15) != 0) != mate_goal) ok = false;
-            }
-            for (const Move* q = dl.ml_first; q && ok; q = q->link) {
-                move_exec(b, *q);
-                count_def_exec(1);
-                c += 1;
-                // The attacker must be left without a move, and in check
-                // exactly for a selfmate.
-                if (move_gen(b, nullptr) || in_check(b, att) != mate_goal) ok = false;
-                move_undo(b);
+                ok = every_defence_reaches_goal(b, dl, mate_goal, c);
             }
             move_undo(b);
             if (!ok) continue;
@@ -249,6 +229,24 @@ done:
 }
 
 }  // namespace
+
+bool every_defence_reaches_goal(Board& b, const Movelist& def, bool mate_goal, double& work) {
+    for (const Move* q = def.ml_first; q; q = q->link)
+        if (((q->m_attr & 15) != 0) != mate_goal) return false;
+    const int att = b.tomove ^ 1;
+    for (const Move* q = def.ml_first; q; q = q->link) {
+        move_exec(b, *q);
+        count_def_exec(1);
+        work += 1;
+        // The attacker must be left without a move, and in check exactly
+        // for a selfmate: the check attributes miss some discovered checks,
+        // so its king itself is judged.
+        const bool goal = !move_gen(b, nullptr) && in_check(b, att) == mate_goal;
+        move_undo(b);
+        if (!goal) return false;
+    }
+    return true;
+}
 
 AnaResult do0goal(const Board& b, Movelist* sol, Move* key) {
     if (!(job.job_flags & (JF_SELF | JF_HELP))) panic("jobtype %d", job.jobtype);

@@ -26,6 +26,12 @@ AnaResult do1selfmate(Board& b, const AnaRequest* req = nullptr, Movelist* list 
 AnaResult do1selfstale(Board& b, const AnaRequest* req = nullptr, Movelist* list = nullptr,
                        int* list_depth = nullptr, AcmNode** node_out = nullptr);
 
+// Defender to move, with its moves in def (at least one, check attributes
+// computed): does every one of them leave the attacker mated (mate_goal)
+// or stalemated?  A defence whose check attribute contradicts the goal
+// fails it without being played; each defence played adds 1 to work.
+bool every_defence_reaches_goal(Board& b, const Movelist& def, bool mate_goal, double& work);
+
 // Outcomes of the calls: [0] not solved, [1] solved ("sm1", "sp1" lines).
 extern uint32_t sm1_outcome[2];
 extern uint32_t sp1_outcome[2];

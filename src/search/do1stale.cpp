@@ -35,14 +35,13 @@ AnaResult do1stale(Board& b, const AnaRequest* req) {
             count_cand_list(ml_count(ml));
             ml_ck_attr(b, ml);
             if (opt.trace) ana_progress(1);
-            const uint32_t att_mask = 0xffffu << (16 * att);
             for (Move* m = ml.ml_first; m; m = m->link) {
                 if (m->m_attr & 15) continue;  // a checking move cannot stalemate
                 move_exec(b, *m);
                 count_att_exec(1);
                 // A quiet-looking move that checks after all cannot
                 // stalemate either; cheap to rule out here.
-                if (b.b_f[b.piece[def * 16 + KING_IDX]].datt & att_mask) {
+                if (in_check(b, def)) {
                     move_undo(b);
                     continue;
                 }

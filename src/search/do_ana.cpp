@@ -10,10 +10,10 @@
 #include <cstdio>
 
 #include "acm/acm.h"
+#include "acm/acm_flags.h"
 #include "board/move_exec.h"
 #include "board/names.h"
 #include "board/tables.h"
-#include "frame/acm_decision.h"
 #include "frame/clock.h"
 #include "frame/options.h"
 #include "frame/panic.h"
@@ -34,7 +34,6 @@
 #include "search/naked_king.h"
 #include "search/refu_tab.h"
 #include "search/search_stats.h"
-#include "stats/depth_line.h"
 
 namespace {
 
@@ -81,20 +80,16 @@ constexpr int snoop_max_probes[7] = {0, 0, 0, 2, 4, 12, 59};
 
 constexpr uint8_t ATTR_ANSWERED = 16;  // m_attr: reply known to be answered
 
-uint32_t side_mask(int c) { return 0xffffu << (16 * c); }
-
-bool in_check(const Board& b, int c) {
-    return b.b_f[b.piece[c * 16 + KING_IDX]].datt & side_mask(c ^ 1);
-}
-
 bool is_promotion(const Board& b, const Move& m) { return b.b_f[m.m_from].f_f != m.m_fig; }
 
 struct AnaNode {
     Board& b;
-    int g;     // depth asked
+    int g;     // goal depth: the depth asked, lowered by a solution the memory knows
     int f, d;  // attacker and defender colours
     uint32_t flags;
     const AnaRequest* req;
+    Movelist* sol;      // the request's solution list, or null
+    bool book_work;     // add this node's work to cost_done on exit
     double cost_entry;  // cost_done on entry
     double work;        // this node's own work
     AcmNode* node;      // pinned memory node, or null
@@ -114,9 +109,9 @@ struct AnaNode {
     // The three lists are left unfilled: they are emptied before use.
     AnaNode(Board& board, int depth, const AnaRequest* request)
         : b(board), g(depth), f(board.tomove), d(board.tomove ^ 1), flags(0), req(request),
-          cost_entry(cost_done), work(1), node(nullptr), list_depth(-1), mincant(0), def_for(-1),
-          prom_from(-1), prom_to(-1), prom_val(0), w_promotes(false), fac_mask(0),
-          fac_kfield(-1), m2{0, 0} {
+          sol(request ? request->sol_list : nullptr), book_work(true), cost_entry(cost_done),
+          work(1), node(nullptr), list_depth(-1), mincant(0), def_for(-1), prom_from(-1),
+          prom_to(-1), prom_val(0), w_promotes(false), fac_mask(0), fac_kfield(-1), m2{0, 0} {
         ml_clear(att);
         ml_clear(def);
         ml_clear(anti);
@@ -177,31 +172,13 @@ bool final_position_wins(AnaNode& n, int v, int& s) {
     // Self types: every defence must deliver the goal to the attacker.
     gen_defences(n, v);
     if (ml_count(n.def) == 0) {
-        s = 63;
+        s = NEVER;
         return false;
     }
     ml_ck_attr(b, n.def);
-    const bool mate_goal = job.job_flags & JF_MATE;
-    for (Move* q = n.def.ml_first; q; q = q->link) {
-        if (bool((q->m_attr & 15) != 0) != mate_goal) {
-            s = 1;
-            return false;
-        }
-    }
-    for (Move* q = n.def.ml_first; q; q = q->link) {
-        move_exec(b, *q);
-        count_def_exec(1);
-        ++n.work;
-        // The check attributes miss some discovered checks: judge the
-        // attacker's king itself, not only the attribute.
-        const bool goal = in_check(b, n.f) == mate_goal && !move_gen(b, nullptr);
-        move_undo(b);
-        if (!goal) {
-            s = 1;
-            return false;
-        }
-    }
-    return true;
+    if (every_defence_reaches_goal(b, n.def, job.job_flags & JF_MATE, n.work)) return true;
+    s = 1;
+    return false;
 }
 
 // Defender to move, anti test: can it mate the attacker at once?
@@ -249,7 +226,7 @@ bool snoop_replies(AnaNode& n, const Move& w, int h, int& s) {
         ++n.work;
         AcmNode* nq = acm_snoop(b, *q);
         const int info = nq ? nq->info : 0;
-        if (!nq || !(acm_flags & 2) || info == 0) {
+        if (!nq || !(acm_flags & ACM_TRUST) || info == 0) {
             all_answered = false;
             acm_release(nq);
             continue;
@@ -295,15 +272,15 @@ AnaResult sub_analysis(Board& b, int h) {
 bool defences_answered(AnaNode& n, const Move& w, int v, int h, int& s) {
     Board& b = n.b;
     if ((n.flags & ATT_NEEDS_PIECE) && b.b_cnt[n.f] == 2 && att_naked(b)) {
-        note_reason(n, w, RC_ATT_NAKED, 63);
-        s = 63;
+        note_reason(n, w, RC_ATT_NAKED, NEVER);
+        s = NEVER;
         return false;
     }
     if ((n.flags & ANTI_ARMED) && !(n.flags & ANTI_DONE) && b.b_cnt[n.d] >= 2 &&
         !opt.anti_disabled) {
         if (const Move* q = anti_refutation(n, h)) {
             note_reply(n, w, *q, ANA_NEVER);
-            s = 63;
+            s = NEVER;
             return false;
         }
     }
@@ -314,8 +291,8 @@ bool defences_answered(AnaNode& n, const Move& w, int v, int h, int& s) {
     }
     if ((n.flags & SM_TFAC) && b.b_cnt[n.d] == 2 && b.fig_cnt[n.d][F_QUEEN] == 1 &&
         sm_has_tfac(b)) {
-        note_reason(n, w, RC_SM_TFAC, 63);
-        s = 63;
+        note_reason(n, w, RC_SM_TFAC, NEVER);
+        s = NEVER;
         return false;
     }
     gen_defences(n, v);
@@ -325,8 +302,8 @@ bool defences_answered(AnaNode& n, const Move& w, int v, int h, int& s) {
         if (!(n.flags & NO_MOVES_FAILS))
             won = in_check(b, n.d) ? !(n.flags & DIRECT_STALE) : bool(n.flags & DIRECT_STALE);
         if (won) return true;
-        note_reason(n, w, RC_NO_LEGAL_MOVE, 63);
-        s = 63;
+        note_reason(n, w, RC_NO_LEGAL_MOVE, NEVER);
+        s = NEVER;
         return false;
     }
     if ((n.flags & FAC_ON) && b.b_cnt[n.d] >= 2) {
@@ -338,7 +315,7 @@ bool defences_answered(AnaNode& n, const Move& w, int v, int h, int& s) {
         }
     }
     if (opt.answer_heuristic && nd >= 2) n.work += order_att_moves(h, b, n.def);
-    if (nd >= 2 && (acm_flags & 1) && (h - 1 >= 5 || ml_count(n.att) >= snoop_min_moves[h]) &&
+    if (nd >= 2 && (acm_flags & ACM_USE) && (h - 1 >= 5 || ml_count(n.att) >= snoop_min_moves[h]) &&
         snoop_replies(n, w, h, s))
         return false;
     for (Move* q = n.def.ml_first; q; q = q->link) {
@@ -370,8 +347,8 @@ bool try_move(AnaNode& n, const Move& w, int v, int h, int& s) {
     bool won;
     if (n.flags & HELP) {
         const AnaResult r = help_odd(b, 2 * h - 1, nullptr);
-        won = r & 1;
-        s = int(((r >> 1) + 1) / 2) - int(won);
+        won = ana_solved(r);
+        s = moves_spanning(ana_moves(r));
     } else if (h == 1) {
         won = final_position_wins(n, v, s);
     } else {
@@ -387,24 +364,289 @@ void print_skip(const char* what, const Board& b, const Move& w) {
     std::fputs("\n", stdout);
 }
 
+// On every exit of do_ana: the solution list is relinked and the node's
+// work is added to the running counter.
+struct NodeExit {
+    AnaNode& n;
+    ~NodeExit() {
+        if (n.sol) ml_relink(*n.sol);
+        if (n.book_work) cost_done += n.work;
+    }
+};
+
+// The memory node the frame has pinned is released on every exit.
+struct PinnedNode {
+    AnaNode& n;
+    ~PinnedNode() { acm_release(n.node); }
+};
+
+// One iteration of a depth-2 direct mate runs under the mate-in-2 filter:
+// entered with the iteration's attacker list, left when the iteration ends
+// however it ends.
+struct Mate2Scope {
+    AnaNode& n;
+    Mate2Scope(AnaNode& node, int h) : n(node) {
+        if (h != 2 || !(n.flags & DIRECT_MATE)) return;
+        ++search_stats.mate2_entries;
+        search_stats.mate2_cand += uint32_t(ml_count(n.att));
+        if (opt.mate2_heuristic) {
+            m2_enter(n.b, n.att, n.m2);
+            n.flags |= M2_ACTIVE;
+        }
+    }
+    ~Mate2Scope() {
+        if (!(n.flags & M2_ACTIVE)) return;
+        m2_leave();
+        n.flags &= ~M2_ACTIVE;
+    }
+    Mate2Scope(const Mate2Scope&) = delete;
+    Mate2Scope& operator=(const Mate2Scope&) = delete;
+};
+
+// The search flags of the job and of the material on the board; false with
+// the result when the material alone rules the goal out.
+bool set_search_flags(AnaNode& n, int& h, AnaResult& result) {
+    const Board& b = n.b;
+    const int jt = job.jobtype;
+    if (jt < 0 || jt > 5) panic("do_ana: jobtype %d (%d)", jt, 1);
+    n.flags = job_search_flags[jt];
+    if (job.job_flags & JF_STALE) {
+        if (b.b_cnt[n.d] == 1)
+            n.flags |= ATT_NEEDS_PIECE;
+        else if (b.b_cnt[n.f] == 1)
+            n.flags |= DEF_NEEDS_PIECE;
+    }
+    if (!(n.g >= 2 && n.req && n.req->refu)) n.flags &= ~RECORD_REFU;
+    if (n.req && n.req->refu) n.flags |= DEPTH_STATS;
+
+    if ((n.flags & ATT_NEEDS_PIECE) && b.b_cnt[n.f] <= 1) {
+        result = ANA_NEVER;
+        n.book_work = false;
+        return false;
+    }
+    if (n.flags & DEF_NEEDS_PIECE) {
+        if (b.b_cnt[n.d] == 1) {
+            result = ANA_NEVER;
+            n.book_work = false;
+            return false;
+        }
+        if (b.b_cnt[n.d] == 2) {
+            n.flags |= DEF_LAST_PIECE;
+            if (jt == JT_SELFMATE) n.flags |= SM_TFAC;
+        }
+    }
+    // King and one piece against the bare king: a lower bound of the mate.
+    if ((n.flags & NAKED_BOUND) && b.b_cnt[n.d] == 1 && b.b_cnt[n.f] == 2) {
+        const int nb = naked_bound(b);
+        if (nb > h) h = nb;
+        if (nb > n.g) {
+            result = AnaResult(2 * (nb - 1));
+            n.book_work = false;
+            return false;
+        }
+    }
+    return true;
+}
+
+// Looks the position up in the transposition memory and applies what is
+// known: true with the result when it settles the node; otherwise raises h
+// to the first depth not yet proven to fail, and lowers the goal depth to a
+// known solution when the keys are wanted.
+bool probe_memory(AnaNode& n, int& h, bool wants_keys, AnaResult& result) {
+    if (!n.node && (acm_flags & ACM_USE) && n.g >= ((n.flags & HELP) ? 1 : 2)) {
+        n.node = acm_search(n.b);
+        search_stats.acm_lookups += 1.0;
+        n.work = 2;
+    }
+    if (!n.node || !(acm_flags & ACM_TRUST) || (n.node->info >> 1) == 0) return false;
+    const int info = n.node->info;
+    const int u = info >> 1, s = info & 1;
+    if (u > n.g) {
+        acm_note_used(n.node, 2 * n.g);
+        result = AnaResult(2 * (u - s));
+        return true;
+    }
+    if (u == n.g) {
+        if (!(wants_keys && s == 1)) {
+            acm_note_used(n.node, info);
+            result = AnaResult(info);
+            return true;
+        }
+        if (h < u) {
+            acm_note_used(n.node, 2 * u - 2);
+            h = u;
+        }
+    } else if (s == 1) {
+        if (!wants_keys) {
+            acm_note_used(n.node, info);
+            result = AnaResult(2 * u + 1);
+            return true;
+        }
+        acm_note_used(n.node, 2 * u - 2);
+        h = u;
+        n.g = u;
+    } else if (h < u + 1) {
+        acm_note_used(n.node, info);
+        h = u + 1;
+    }
+    return false;
+}
+
+// Builds the attacker's list for depth h when the current one does not
+// cover it: the mate candidates at depth 1 of a direct mate, else every
+// legal move.  True with the result when the side to move has no move.
+bool build_att_list(AnaNode& n, int h, AnaResult& result) {
+    Board& b = n.b;
+    if (h <= n.list_depth) return false;
+    ++n.work;
+    if (h == 1 && !(n.flags & FULL_GEN_AT_1)) {
+        move1gen(b, n.att);
+        n.list_depth = 1;
+        count_cand_list(ml_count(n.att));
+    } else {
+        if ((n.flags & ATT_NEEDS_PIECE) && !(n.flags & HELP) && b.b_cnt[n.f] == 2)
+            ala_move_gen(b, &n.att);
+        else
+            move_gen(b, &n.att);
+        n.list_depth = 9999;
+        count_full_list(ml_count(n.att));
+        if (ml_count(n.att) == 0) {
+            // Terminal: the side to move has no move at all.
+            const bool chk = in_check(b, n.f);
+            if (job.jobtype == JT_HELPMATE)
+                result = chk ? ANA_SOLVED : ANA_NEVER;
+            else if (job.jobtype == JT_HELPSTALE)
+                result = chk ? ANA_NEVER : ANA_SOLVED;
+            else
+                result = ANA_NEVER;
+            acm_note(n.node, int(result), node_cost(n));
+            return true;
+        }
+    }
+    std::fill(n.cant, n.cant + ML_MAX, uint8_t(h - 1));
+    if (ml_count(n.att) > 0) ml_ck_attr(b, n.att);
+    n.def_for = -1;
+    return false;
+}
+
+// The tests armed per iteration: the anti test from depth 4 (or 3 with
+// many moves), the FAC tests at depth 2 of a direct mate.
+void arm_iteration_tests(AnaNode& n, int h) {
+    const Board& b = n.b;
+    if (!(n.flags & (ANTI_ARMED | NO_ANTI)) && (h >= 4 || (h >= 3 && ml_count(n.att) >= 12)))
+        n.flags |= ANTI_ARMED;
+    n.flags &= ~FAC_ON;
+
+    n.fac_mask = 0;
+    n.fac_kfield = -1;
+    if (h == 2 && opt.fac_heuristic && (n.flags & FAC_ALLOWED) && b.b_cnt[n.d] >= 2) {
+        n.flags |= FAC_ON;
+        n.fac_mask = fac_kmask(b);
+        ++n.work;
+        n.fac_kfield = b.piece[n.f * 16 + KING_IDX];
+    }
+    n.mincant = std::min(n.list_depth, NEVER);
+    n.prom_from = n.prom_to = -1;
+    n.prom_val = 0;
+}
+
+// The attacker-move filters, in their fixed order: each may reject w at
+// depth h without executing it.  True with s, the depth w is known to fail
+// at, when one does.
+bool attacker_move_filters(AnaNode& n, const Move& w, int h, int& s) {
+    const Board& b = n.b;
+    // a. The check filter: at depth 1 only a check can mate and only a
+    //    move that does not check can stalemate.
+    if ((n.att.ml_flags & ML_ATTR_DONE) && h == 1 && (n.flags & (DIRECT_MATE | DIRECT_STALE))) {
+        const bool checks = w.m_attr & 15;
+        int code = -1;
+        if ((n.flags & DIRECT_MATE) && !checks) code = RC_NOT_CHECK;
+        if ((n.flags & DIRECT_STALE) && checks) code = RC_IS_CHECK;
+        if (code >= 0) {
+            note_reason(n, w, code, 1);
+            s = 1;
+            return true;
+        }
+    }
+    // b. The defender's last piece must stay on the board.
+    if ((n.flags & DEF_LAST_PIECE) && b.b_f[w.m_to].f_c != C_EMPTY) {
+        note_reason(n, w, RC_DEF_NAKED, NEVER);
+        s = NEVER;
+        return true;
+    }
+    // c. The promotion memory: a promotion on the square where the previous
+    //    one of the same pawn was refuted fails as deep.
+    n.w_promotes = is_promotion(b, w);
+    if (n.w_promotes) {
+        if (n.prom_val >= h && n.prom_from == w.m_from && n.prom_to == w.m_to) {
+            s = n.prom_val;
+            note_reason(n, w, RC_PROM_BEATEN, s);
+            return true;
+        }
+        n.prom_val = 0;
+    } else if (n.prom_val >= h) {
+        n.prom_val = 0;
+    }
+    // d. FAC king mask: king moves in the directions that cannot start a
+    //    mate in 2.
+    if (n.fac_mask && w.m_from == n.fac_kfield) {
+        const int dir = dir_of_diff(w.m_to - w.m_from);
+        if (dir >= 0 && dir < 8 && ((n.fac_mask >> dir) & 1)) {
+            ++search_stats.fackm_used;
+            if (opt.e_level & 2) {
+                std::printf("fackm %02x skips\t", n.fac_mask);
+                print_skip("", b, w);
+            }
+            note_reason(n, w, RC_FAC_KING, h);
+            s = h;
+            return true;
+        }
+    }
+    // e. The mate-in-2 filter.
+    if (n.flags & M2_ACTIVE) {
+        const int code = m2_cand(b, w, n.m2);
+        if (code != M2_EXECUTE) {
+            s = h;
+            note_reason(n, w, code, h);
+            if (opt.e_level & 32) print_skip("m2 skips\t", b, w);
+            return true;
+        }
+    }
+    return false;
+}
+
+// The end of an iteration at depth h: the memory learns what it proved;
+// without a key the depths every attacker move is known to fail at are
+// skipped (h is left at the last of them).
+void end_iteration(AnaNode& n, int& h, bool solved) {
+    if (solved) {
+        acm_note(n.node, 2 * h + 1, node_cost(n));
+        return;
+    }
+    if (n.flags & ANTI_ARMED) n.flags |= ANTI_DONE;
+    if (n.mincant < h) panic("depth %d, dep %d, mincant %d\n", n.g, h, n.mincant);
+    acm_note(n.node, 2 * n.mincant, node_cost(n));
+    if (h < n.mincant) {
+        const int top = std::min(n.mincant, n.g);
+        for (int dd = h; dd < top; ++dd) ++search_stats.lvskip[std::min(dd, STAT_DEPTHS - 1)];
+        h = top;
+    }
+}
+
 }  // namespace
 
 AnaResult do_ana(Board& b, int depth, const AnaRequest* req) {
     AnaNode n(b, depth, req);
-    int g = depth;
-    int h = 1;
-    AnaResult result = AnaResult(2 * g);
-    bool add_cost = true;
-    bool solved = false;
-    Movelist* sol = req ? req->sol_list : nullptr;
-    const bool wants_keys = req && (req->sol_list || req->key_move);
+    int h = 1;  // the depth of the current iteration
     const int jt = job.jobtype;
 
+    // Step 1. Self types start from the one-move analysis, which also
+    // builds the attacker's full list and may pin the memory node.
     if (jt == JT_SELFMATE || jt == JT_SELFSTALE) {
         AcmNode* got = nullptr;
         const AnaResult r = jt == JT_SELFMATE ? do1selfmate(b, req, &n.att, &n.list_depth, &got)
                                               : do1selfstale(b, req, &n.att, &n.list_depth, &got);
-        if (ana_solved(r) || ana_moves(r) >= g) return r;
+        if (ana_solved(r) || ana_moves(r) >= n.g) return r;
         if (got) {
             ++got->refs;
             n.node = got;
@@ -415,166 +657,49 @@ AnaResult do_ana(Board& b, int depth, const AnaRequest* req) {
             ml_ck_attr(b, n.att);
         }
     } else {
-        if (sol) ml_clear(*sol);
+        if (n.sol) ml_clear(*n.sol);
         if (opt.stats >= 2) count_piece_dist(b.b_cnt[n.f], b.b_cnt[n.d]);
     }
+    const NodeExit node_exit{n};
+    const PinnedNode pinned{n};
+    AnaResult result = AnaResult(2 * n.g);
 
-    if (jt < 0 || jt > 5) panic("do_ana: jobtype %d (%d)", jt, 1);
-    n.flags = job_search_flags[jt];
-    if (job.job_flags & JF_STALE) {
-        if (b.b_cnt[n.d] == 1)
-            n.flags |= ATT_NEEDS_PIECE;
-        else if (b.b_cnt[n.f] == 1)
-            n.flags |= DEF_NEEDS_PIECE;
-    }
-    if (!(g >= 2 && req && req->refu)) n.flags &= ~RECORD_REFU;
-    if (req && req->refu) n.flags |= DEPTH_STATS;
+    // Step 2. Search flags; the goal ruled out by material.
+    if (!set_search_flags(n, h, result)) return result;
 
-    // Impossible by material.
-    if ((n.flags & ATT_NEEDS_PIECE) && b.b_cnt[n.f] <= 1) {
-        result = ANA_NEVER;
-        add_cost = false;
-        goto exit;
-    }
-    if (n.flags & DEF_NEEDS_PIECE) {
-        if (b.b_cnt[n.d] == 1) {
-            result = ANA_NEVER;
-            add_cost = false;
-            goto exit;
-        }
-        if (b.b_cnt[n.d] == 2) {
-            n.flags |= DEF_LAST_PIECE;
-            if (jt == JT_SELFMATE) n.flags |= SM_TFAC;
-        }
-    }
-    if ((n.flags & NAKED_BOUND) && b.b_cnt[n.d] == 1 && b.b_cnt[n.f] == 2) {
-        const int nb = naked_bound(b);
-        if (nb > h) h = nb;
-        if (nb > g) {
-            result = AnaResult(2 * (nb - 1));
-            add_cost = false;
-            goto exit;
-        }
-    }
+    // Step 3. Transposition memory.
+    const bool wants_keys = req && (req->sol_list || req->key_move);
+    if (probe_memory(n, h, wants_keys, result)) return result;
 
-    // Transposition memory.
-    if (!n.node && (acm_flags & 1) && g >= ((n.flags & HELP) ? 1 : 2)) {
-        n.node = acm_search(b);
-        search_stats.acm_lookups += 1.0;
-        n.work = 2;
-    }
-    if (n.node && (acm_flags & 2) && (n.node->info >> 1) > 0) {
-        const int info = n.node->info;
-        const int u = info >> 1, s = info & 1;
-        if (u > g) {
-            acm_note_used(n.node, 2 * g);
-            result = AnaResult(2 * (u - s));
-            goto exit;
-        }
-        if (u == g) {
-            if (wants_keys && s == 1) {
-                if (h < u) {
-                    acm_note_used(n.node, 2 * u - 2);
-                    h = u;
-                }
-            } else {
-                acm_note_used(n.node, info);
-                result = AnaResult(info);
-                goto exit;
-            }
-        } else if (s == 1) {
-            if (wants_keys) {
-                acm_note_used(n.node, 2 * u - 2);
-                h = u;
-                g = u;
-                n.g = u;
-            } else {
-                acm_note_used(n.node, info);
-                result = AnaResult(2 * u + 1);
-                goto exit;
-            }
-        } else if (h < u + 1) {
-            acm_note_used(n.node, info);
-            h = u + 1;
-        }
-    }
-
-    // Pawn endings: a lower bound from the pawns' way to promotion.
-    if ((n.flags & DIRECT_MATE) && g >= 2 && h < 2 && b.fig_cnt[n.f][F_PAWN] == b.b_cnt[n.f] - 1) {
-        const int nb = a2b_start(b, g, h);
+    // Step 4. Pawn endings: a lower bound from the pawns' way to promotion.
+    if ((n.flags & DIRECT_MATE) && n.g >= 2 && h < 2 &&
+        b.fig_cnt[n.f][F_PAWN] == b.b_cnt[n.f] - 1) {
+        const int nb = a2b_start(b, n.g, h);
         if (nb > h) {
-            if (nb > g) {
+            if (nb > n.g) {
                 result = AnaResult(2 * (nb - 1));
                 acm_note(n.node, int(result), node_cost(n));
-                goto exit;
+                return result;
             }
             h = nb;
         }
     }
 
+    // Step 5. Iterative deepening over the depth.
     n.mincant = h - 1;
-    while (h <= g && !solved) {
+    bool solved = false;
+    for (; h <= n.g && !solved; ++h) {
         if (opt.trace) ana_progress(h);
 
-        if (h > n.list_depth) {
-            ++n.work;
-            if (h == 1 && !(n.flags & FULL_GEN_AT_1)) {
-                move1gen(b, n.att);
-                n.list_depth = 1;
-                count_cand_list(ml_count(n.att));
-            } else {
-                if ((n.flags & ATT_NEEDS_PIECE) && !(n.flags & HELP) && b.b_cnt[n.f] == 2)
-                    ala_move_gen(b, &n.att);
-                else
-                    move_gen(b, &n.att);
-                n.list_depth = 9999;
-                count_full_list(ml_count(n.att));
-                if (ml_count(n.att) == 0) {
-                    // Terminal: the side to move has no move at all.
-                    const bool chk = in_check(b, n.f);
-                    if (jt == JT_HELPMATE)
-                        result = chk ? ANA_SOLVED : ANA_NEVER;
-                    else if (jt == JT_HELPSTALE)
-                        result = chk ? ANA_NEVER : ANA_SOLVED;
-                    else
-                        result = ANA_NEVER;
-                    acm_note(n.node, int(result), node_cost(n));
-                    goto exit;
-                }
-            }
-            std::fill(n.cant, n.cant + ML_MAX, uint8_t(h - 1));
-            if (ml_count(n.att) > 0) ml_ck_attr(b, n.att);
-            n.def_for = -1;
-        }
+        // Step 6. The attacker's list for this depth.
+        if (build_att_list(n, h, result)) return result;
 
-        if (!(n.flags & (ANTI_ARMED | NO_ANTI)) && (h >= 4 || (h >= 3 && ml_count(n.att) >= 12)))
-            n.flags |= ANTI_ARMED;
-        n.flags &= ~FAC_ON;
+        // Step 7. The tests armed for this iteration.
+        arm_iteration_tests(n, h);
+        const Mate2Scope m2_scope(n, h);
 
-        n.fac_mask = 0;
-        n.fac_kfield = -1;
-        if (h == 2 && opt.fac_heuristic && (n.flags & FAC_ALLOWED) && b.b_cnt[n.d] >= 2) {
-            n.flags |= FAC_ON;
-            n.fac_mask = fac_kmask(b);
-            ++n.work;
-            n.fac_kfield = b.piece[n.f * 16 + KING_IDX];
-        }
-
-        if (n.flags & M2_ACTIVE) {
-            m2_leave();
-            n.flags &= ~M2_ACTIVE;
-        } else if (h == 2 && (n.flags & DIRECT_MATE)) {
-            ++search_stats.mate2_entries;
-            search_stats.mate2_cand += uint32_t(ml_count(n.att));
-            if (opt.mate2_heuristic) {
-                m2_enter(b, n.att, n.m2);
-                n.flags |= M2_ACTIVE;
-            }
-        }
-
-        n.mincant = std::min(n.list_depth, 63);
-        n.prom_from = n.prom_to = -1;
-        n.prom_val = 0;
+        // Step 8. Every attacker move: known failures, the filters, then
+        // the move itself with every defence.
         for (Move* w = n.att.ml_first; w; w = w->link) {
             const int v = int(w - n.att.slots);
             if (n.cant[v] >= h) {
@@ -582,110 +707,28 @@ AnaResult do_ana(Board& b, int depth, const AnaRequest* req) {
                 ++search_stats.mvskip[std::min(h, STAT_DEPTHS - 1)];
                 continue;
             }
-            if ((n.att.ml_flags & ML_ATTR_DONE) && h == 1 &&
-                (n.flags & (DIRECT_MATE | DIRECT_STALE))) {
-                const bool checks = w->m_attr & 15;
-                int code = -1;
-                if ((n.flags & DIRECT_MATE) && !checks) code = RC_NOT_CHECK;
-                if ((n.flags & DIRECT_STALE) && checks) code = RC_IS_CHECK;
-                if (code >= 0) {
-                    n.cant[v] = 1;
-                    n.mincant = std::min(n.mincant, 1);
-                    note_reason(n, *w, code, 1);
-                    continue;
-                }
-            }
-            if ((n.flags & DEF_LAST_PIECE) && b.b_f[w->m_to].f_c != C_EMPTY) {
-                note_reason(n, *w, RC_DEF_NAKED, 63);
-                n.cant[v] = 63;
-                continue;
-            }
             int s = 0;
-            bool won = false;
-            bool rejected = false;
-            n.w_promotes = is_promotion(b, *w);
-            if (n.w_promotes) {
-                if (n.prom_val >= h && n.prom_from == w->m_from && n.prom_to == w->m_to) {
-                    s = n.prom_val;
-                    note_reason(n, *w, RC_PROM_BEATEN, s);
-                    rejected = true;
-                } else {
-                    n.prom_val = 0;
-                }
-            } else if (n.prom_val >= h) {
-                n.prom_val = 0;
-            }
-            if (!rejected && n.fac_mask && w->m_from == n.fac_kfield) {
-                const int dir = dir_of_diff(w->m_to - w->m_from);
-                if (dir >= 0 && dir < 8 && ((n.fac_mask >> dir) & 1)) {
-                    ++search_stats.fackm_used;
-                    if (opt.e_level & 2) {
-                        std::printf("fackm %02x skips\t", n.fac_mask);
-                        print_skip("", b, *w);
-                    }
-                    n.cant[v] = uint8_t(h);
-                    n.mincant = std::min(n.mincant, h);
-                    note_reason(n, *w, RC_FAC_KING, h);
-                    continue;
-                }
-            }
-            if (!rejected && (n.flags & M2_ACTIVE)) {
-                const int code = m2_cand(b, *w, n.m2);
-                if (code != M2_EXECUTE) {
-                    s = h;
-                    note_reason(n, *w, code, h);
-                    if (opt.e_level & 32) print_skip("m2 skips\t", b, *w);
-                    rejected = true;
-                }
-            }
-            if (!rejected) won = try_move(n, *w, v, h, s);
-            if (!won) {
+            if (attacker_move_filters(n, *w, h, s) || !try_move(n, *w, v, h, s)) {
                 n.cant[v] = uint8_t(s);
                 n.mincant = std::min(n.mincant, s);
                 continue;
             }
-            // A key.
+            // Step 9. A key.
             result = AnaResult(2 * h + 1);
             solved = true;
             if (ana_take_key(req, *w)) continue;  // more keys wanted
             acm_note(n.node, int(result), node_cost(n));
-            acm_release(n.node);
-            n.node = nullptr;
-            goto exit;
+            return result;
         }
 
-        if (solved) {
-            acm_note(n.node, 2 * h + 1, node_cost(n));
-        } else {
-            if (n.flags & ANTI_ARMED) n.flags |= ANTI_DONE;
-            if (n.mincant < h) panic("depth %d, dep %d, mincant %d\n", g, h, n.mincant);
-            acm_note(n.node, 2 * n.mincant, node_cost(n));
-            if (h < n.mincant) {
-                const int top = std::min(n.mincant, g);
-                for (int dd = h; dd < top; ++dd)
-                    ++search_stats.lvskip[std::min(dd, STAT_DEPTHS - 1)];
-                h = top;
-            }
-        }
-        if (n.flags & M2_ACTIVE) {
-            m2_leave();
-            n.flags &= ~M2_ACTIVE;
-        }
+        // Step 10. The end of the iteration.
+        end_iteration(n, h, solved);
         if ((n.flags & DEPTH_STATS) && opt.stats >= 1) stats_depth_line(h, job_time());
-        ++h;
     }
 
-    if (solved) {
-        result = AnaResult(2 * (h - 1) + 1);
-    } else {
-        if (n.mincant < h - 1) panic("depth %d, dep %d, mincant %d\n", g, h - 1, n.mincant);
-        result = AnaResult(2 * n.mincant);
-    }
-
-exit:
-    acm_release(n.node);
-    if (n.flags & M2_ACTIVE) m2_leave();
-    if (sol) ml_relink(*sol);
-    if (add_cost) cost_done += n.work;
-    return result;
+    // Step 11. The result: every key at the last depth, or the depth proven
+    // to fail.
+    if (solved) return AnaResult(2 * (h - 1) + 1);
+    if (n.mincant < h - 1) panic("depth %d, dep %d, mincant %d\n", n.g, h - 1, n.mincant);
+    return AnaResult(2 * n.mincant);
 }

@@ -21,10 +21,6 @@ namespace {
 
 constexpr long E_HELP_SNOOP = 8;  // -e bit: probe the memory before each move
 
-bool in_check(const Board& b, int c) {
-    return b.b_f[b.piece[c * 16 + KING_IDX]].datt & (0xffffu << (16 * (c ^ 1)));
-}
-
 // The side to move (about to give the last move, or a later one) can never
 // bring the goal about with this material.
 bool goal_impossible(const Board& b, bool mate_goal) {
@@ -73,7 +69,7 @@ AnaResult do_help(Board& b, int plies, Movelist* sol, Move* key) {
 AnaResult help_even(Board& b, int plies, const AnaRequest* req) {
     AnaResult r = do_ana(b, plies / 2, req);
     if (!(r & 1) && r / 2 >= 32) r = 2 * 31;
-    return (r / 2) * 4 + (r % 2);
+    return ana_in_plies(r);
 }
 
 AnaResult help_odd(Board& b, int plies, const AnaRequest* req) {

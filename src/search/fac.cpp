@@ -13,7 +13,6 @@ namespace {
 
 constexpr int NO_FIELD = -1;
 
-inline uint32_t side_bits(int c) { return 0xffffu << (16 * c); }
 inline uint32_t piece_bit(int idx) { return 1u << idx; }
 inline int dir_between(int x, int y) { return x == y ? -1 : dir_of_diff(y - x); }
 inline bool is_line(int dir) { return dir >= 0 && dir < 8; }
@@ -57,8 +56,8 @@ Sides sides_of(const Board& b, int attacker) {
     Sides s;
     s.a = attacker;
     s.d = attacker ^ 1;
-    s.A = side_bits(s.a);
-    s.D = side_bits(s.d);
+    s.A = side_mask(s.a);
+    s.D = side_mask(s.d);
     s.K = b.piece[s.a * 16 + KING_IDX];
     s.DK = b.piece[s.d * 16 + KING_IDX];
     s.kbit = piece_bit(s.a * 16 + KING_IDX);

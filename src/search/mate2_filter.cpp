@@ -32,7 +32,6 @@ constexpr int VACATE_MAX = 16 * 8 + 2;
 constexpr int MOVE_MAX = 27;
 constexpr int POOL_SIZE = 16 * (VACATE_MAX + MOVE_MAX);
 
-inline uint32_t side_bits(int c) { return 0xffffu << (16 * c); }
 inline uint32_t piece_bit(int idx) { return 1u << idx; }
 inline uint64_t sq_bit(const Board& b, int fld) { return uint64_t(1) << b.b_f[fld].pos64; }
 inline int iabs(int x) { return x < 0 ? -x : x; }
@@ -155,7 +154,7 @@ M2State m2;
 // ------------------------------------------------------------- m2_build
 
 void give_up() {
-    const uint32_t all = side_bits(m2.a);
+    const uint32_t all = side_mask(m2.a);
     m2.cand_pieces = all;
     m2.always = all;
 }
@@ -168,11 +167,11 @@ void finish_build() {
 
 bool free_for_king(const Board& b, int fld) {
     const Field& f = b.b_f[fld];
-    return (f.f_c == C_EMPTY || f.f_c == m2.a) && !(f.datt & side_bits(m2.a));
+    return (f.f_c == C_EMPTY || f.f_c == m2.a) && !(f.datt & side_mask(m2.a));
 }
 
 void m2_build(const Board& b) {
-    const uint32_t A = side_bits(m2.a);
+    const uint32_t A = side_mask(m2.a);
     m2.cand_pieces = 0;
     // 1. Castling: with an empty path every move is tried; with one own
     // piece in the way, that piece's moves may open it.
@@ -340,7 +339,7 @@ bool empty_or_d(const Board& b, int s) { return s == m2.D || b.b_f[s].f_c == C_E
 void build_vacate(const Board& b, int P, int fr) {
     ListBuilder lb{LIST_VACATE, P};
     list_open(lb);
-    const uint32_t A = side_bits(m2.a);
+    const uint32_t A = side_mask(m2.a);
     // Pieces attacking fr continue through it.
     uint32_t att = b.b_f[fr].datt & A;
     for (int qi = m2.a * 16; qi < m2.a * 16 + 16 && !lb.done; ++qi) {
@@ -618,7 +617,7 @@ int m2_cand(const Board& b, const Move& w, M2Masks& masks) {
     const int fr = w.m_from, to = w.m_to, k = w.m_fig;
     const int F = m2.F, D = m2.D;
     const int pf = b.b_f[fr].f_f;
-    const uint32_t A = side_bits(m2.a);
+    const uint32_t A = side_mask(m2.a);
     // 4. En passant.
     if (pf == F_PAWN && b.b_ep >= 0 && b.b_f[to].f_c == C_EMPTY && field_file(to) != field_file(fr))
         return outcome(M2C_EP);

@@ -44,7 +44,6 @@ static_assert(naked_rules[0][0] == 74 && naked_rules[0][3] == 10 && naked_rules[
 // Distance of a file or rank from the nearer border.
 constexpr int border_steps[8] = {0, 1, 2, 3, 3, 2, 1, 0};
 
-constexpr uint32_t side_mask(int c) { return 0xffffu << (16 * c); }
 constexpr uint32_t king_bit(int c) { return 1u << (16 * c + KING_IDX); }
 
 bool on_line_dir(int n) { return n >= 0 && n < 8; }

@@ -30,7 +30,7 @@ class AcmCorpus : public at::AcmTest {
         job_set_type(ts::job_type_of(p.type));
         acm_flags = memory ? ACM_USE | ACM_TRUST : 0;
         acm_prepare_job();
-        acm_init_job(b, 0);
+        acm_init_job(job.jobtype);
         const Board before = b;
         Movelist sol;
         ml_clear(sol);

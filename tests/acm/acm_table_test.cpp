@@ -45,7 +45,7 @@ void start_job(int jobtype, long mb, int debug) {
     job_set_type(jobtype);
     acm_flags = ACM_USE | ACM_TRUST;
     acm_prepare_job();
-    acm_init_job(Board{}, 0);
+    acm_init_job(jobtype);
 }
 
 TEST(AcmAllocation, MessagesAtDebugLevelOne) {
@@ -154,12 +154,12 @@ TEST(AcmAllocation, AJobWithoutTheMemoryNeitherAllocatesNorClears) {
     std::string out = child_output([] {
         opt.special_debug = 1;
         acm_flags = 0;
-        acm_init_job(Board{}, 0);
+        acm_init_job(job.jobtype);
         std::printf("n=%lu\n", (unsigned long)acm_tab.n);
         start_job(JT_MATE, 1, 0);
         job_set_type(JT_SELFMATE);
         acm_flags = 0;
-        acm_init_job(Board{}, 1);
+        acm_init_job(job.jobtype);
         std::printf("prev=%d\n", acm_tab.prev_jobtype);
     });
     EXPECT_EQ(out.substr(0, 4), "n=0\n");
@@ -174,14 +174,14 @@ TEST_F(AcmJobs, SameTypeKeepsNodesOtherTypeWipesThem) {
     board_of(b, "4k3/8/8/8/8/8/8/R3K3 w - -");
     acm_tab.debug = 1;
     ts::StdoutCapture cap;
-    acm_init_job(b, 0);
+    acm_init_job(job.jobtype);
     AcmNode* n = acm_search(b);
     acm_note(n, 5, 3);
     acm_release(n);
 
-    acm_init_job(b, 1);  // the defender analysis of the same job
+    acm_init_job(job.jobtype);  // the defender analysis of the same job
     job_set_type(JT_MATE);
-    acm_init_job(b, 0);  // the next mate job
+    acm_init_job(job.jobtype);  // the next mate job
     AcmNode* again = acm_search(b);
     EXPECT_EQ(again, n);
     EXPECT_EQ(again->info, 5);
@@ -190,7 +190,7 @@ TEST_F(AcmJobs, SameTypeKeepsNodesOtherTypeWipesThem) {
 
     job_set_type(JT_SELFMATE);
     ts::StdoutCapture cap2;
-    acm_init_job(b, 0);
+    acm_init_job(job.jobtype);
     EXPECT_EQ(cap2.take(), "ACM: clearing...\nACM: clearing ready...\n");
     for (uint32_t i = 0; i < acm_tab.n; ++i) ASSERT_EQ(acm_tab.nodes[i].hash, 0u) << i;
     AcmNode* fresh_node = acm_search(b);

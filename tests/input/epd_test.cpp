@@ -11,6 +11,7 @@
 #include "input/fen.h"
 #include "input_fixture.h"
 #include "movegen/move_gen.h"
+#include "output/notation.h"
 
 namespace {
 
@@ -302,6 +303,7 @@ TEST_F(Epd, KeysInSanSorted) {
     Board b;
     set_position(b, "rnbqkbnr/pppp1ppp/8/4p3/4P3/8/PPPP1PPP/RNBQKBNR w KQkq -");
     Movelist sol;
+    char keys[EPD_TEXT_MAX + 1];
     ml_clear(sol);
     *sol.ml_end++ = legal_move(b, "d1h5");
     *sol.ml_end++ = legal_move(b, "f1c4");
@@ -309,7 +311,8 @@ TEST_F(Epd, KeysInSanSorted) {
     ASSERT_EQ(read("rnbqkbnr/pppp1ppp/8/4p3/4P3/8/PPPP1PPP/RNBQKBNR w KQkq - bm e4;"),
               EPD_POSITION);
     epd_note_result(rec, true, 4, "", -1, -1);
-    epd_note_keys(rec, b, sol);
+    movelist_san_text(b, sol, keys, sizeof keys);
+    epd_note_keys(rec, keys);
     EXPECT_EQ(operands_of(rec, "bm"), "Qh5 Bc4");  // list order until written
     EXPECT_EQ(
         written(),
@@ -318,7 +321,8 @@ TEST_F(Epd, KeysInSanSorted) {
     // An empty list leaves no "bm".
     ml_clear(sol);
     epd_note_result(rec, true, 4, "", -1, -1);
-    epd_note_keys(rec, b, sol);
+    movelist_san_text(b, sol, keys, sizeof keys);
+    epd_note_keys(rec, keys);
     EXPECT_EQ(epd_find(rec, "bm"), -1);
 }
 
@@ -339,7 +343,7 @@ TEST_F(Epd, DerivedRecords) {
     auto check = [&](Board& pos, const Case& c) {
         EpdRecord d;
         const Move m = legal_move(pos, c.move);
-        epd_derive(&rec, pos, m, &d);
+        epd_derive(&rec, move_san(pos, m), &d);
         EXPECT_EQ(capture_stdout([&] { epd_write(d); }), c.derived) << c.move;
         move_exec(pos, m);
         fen_fields(pos, d.e_board, d.e_tomove, d.e_castle, d.e_ep);
@@ -371,16 +375,16 @@ TEST_F(Epd, DerivedRecords) {
     // cleared; without a new one nothing happens.
     EpdRecord d;
     ASSERT_EQ(read("4k3/8/8/8/3p4/8/4P3/4K1N1 w - - c0 x; id;"), EPD_POSITION);
-    epd_derive(&rec, b, legal_move(b, "e2e3"), &d);
+    epd_derive(&rec, "e3", &d);
     EXPECT_EQ(capture_stdout([&] { epd_write(d); }), "- - - - c0 x; id;\n");
-    epd_derive(nullptr, b, legal_move(b, "e2e3"), &d);
+    epd_derive(nullptr, "e3", &d);
     EXPECT_EQ(d.e_nops, 0);
-    epd_derive(&rec, b, legal_move(b, "e2e3"), nullptr);
+    epd_derive(&rec, "e3", nullptr);
 
     // An id that does not fit any more is left empty.
     ASSERT_EQ(read("4k3/8/8/8/3p4/8/4P3/4K1N1 w - - id \"a\"; b " + std::string(4088, 'x') + ";"),
               EPD_POSITION);
-    std::string out = capture_stdout([&] { epd_derive(&rec, b, legal_move(b, "g1f3"), &d); });
+    std::string out = capture_stdout([&] { epd_derive(&rec, "Nf3", &d); });
     EXPECT_EQ(out, error_line(0, "Too much text in EPD output"));
     EXPECT_EQ(operands_of(d, "id"), "");
     EXPECT_GE(epd_find(d, "id"), 0);

@@ -250,4 +250,43 @@ TEST(MovelistPrint, LinkedOrderOneLineEach) {
     EXPECT_EQ(ts::capture_stdout([&] { movelist_print(b, l); }), "");
 }
 
+// The key moves as one SAN text, in list order: only whole moves that fit
+// the buffer, with the terminating zero counted.
+TEST(MovelistSanText, WholeMovesInLinkedOrderWithinTheCapacity) {
+    Board b;
+    place(b, "4k3/8/8/8/8/8/8/R3K2R", 0);
+    Movelist l;
+    ml_clear(l);
+    l.slots[0] = make_move(b, "a1", "a8");
+    l.slots[1] = make_move(b, "h1", "h8");
+    l.slots[2] = make_move(b, "e1", "g1", F_KING);
+    l.ml_end = l.slots + 3;
+    l.ml_first = &l.slots[2];
+    l.slots[2].link = &l.slots[0];
+    l.slots[0].link = &l.slots[1];
+    l.slots[1].link = nullptr;
+    struct Case {
+        size_t cap;
+        const char* want;
+    };
+    const Case cases[] = {
+        {64, "O-O Ra8+ Rh8+"},
+        {14, "O-O Ra8+ Rh8+"},  // exactly the text and its zero
+        {13, "O-O Ra8+"},       // the last move no longer fits whole
+        {4, "O-O"},
+        {3, ""},
+        {1, ""},
+    };
+    for (const Case& c : cases) {
+        char out[64];
+        std::memset(out, 'x', sizeof out);
+        movelist_san_text(b, l, out, c.cap);
+        EXPECT_STREQ(out, c.want) << c.cap;
+    }
+    ml_clear(l);
+    char out[8] = "junk";
+    movelist_san_text(b, l, out, sizeof out);
+    EXPECT_STREQ(out, "");
+}
+
 }  // namespace

@@ -44,9 +44,9 @@ struct HelpTreeTest : ::testing::Test {
         job_set_type(jobtype);
     }
     // The legal moves of the side to move with these standard texts, in
-    // the order given.
-    Movelist pick(std::initializer_list<const char*> texts) {
-        Movelist all, out;
+    // the order given, into out.
+    void pick(Movelist& out, std::initializer_list<const char*> texts) {
+        Movelist all;
         move_gen(b, &all);
         ml_clear(out);
         for (const char* t : texts) {
@@ -55,7 +55,6 @@ struct HelpTreeTest : ::testing::Test {
         }
         ml_relink(out);
         EXPECT_EQ(ml_count(out), int(texts.size()));
-        return out;
     }
 };
 
@@ -105,7 +104,8 @@ TEST_F(HelpTreeTest, DefenderFirstTreeHasOneMorePly) {
     // White's first moves Kg6 and Kf7, each answered so that black is
     // mated: 1.Kg6 Kg8 2.Ra8# and 1.Kf7 Kh7 2.Rh1#.
     load("7k/8/5K2/8/8/8/8/R7 w - -", JT_HELPMATE);
-    const Movelist firsts = pick({"Kg6", "Kf7"});
+    Movelist firsts;
+    pick(firsts, {"Kg6", "Kf7"});
     opt.print_depth = 63;
     opt.dual = 0;
     ::testing::internal::CaptureStdout();
@@ -125,7 +125,8 @@ TEST_F(HelpTreeTest, PrintLevelEndsTheTreeInAMarker) {
     // 1...Kd1 2.Kc3 Kc1 3.Rg1#.  The print level counts plies: three are
     // printed as moves and the last as a marker, four print the line whole.
     load("8/8/8/1Bp5/6R1/8/1K1k4/8 b - -", JT_HELPMATE);
-    Movelist keys = pick({"Kd1"});
+    Movelist keys;
+    pick(keys, {"Kd1"});
     opt.dual = 0;
     tree_cursor_reset();
     ::testing::internal::CaptureStdout();

@@ -1,15 +1,15 @@
-// The result report of one position (the per-move report of -x): verdict
-// lines after the prefix, key moves, tree, and the trace line that closes
-// the analysis.
+// The analysis and report of one position (the per-move report of -x):
+// verdict lines after the prefix, key moves, tree, and the trace line that
+// closes the analysis.
 #include <gtest/gtest.h>
 
 #include <regex>
 #include <string>
 
+#include "../output/report_fixture.h"
 #include "board/move_exec.h"
+#include "frame/driver.h"
 #include "frame/job_run.h"
-#include "output/report.h"
-#include "report_fixture.h"
 
 namespace {
 
@@ -19,7 +19,7 @@ JobRun request(int depth, Movelist* sol) {
     return JobRun{depth, sol, nullptr, nullptr, nullptr, 0, 0, exec_count, 0};
 }
 
-TEST(ReportResult, VerdictAfterThePrefixKeysAndTreeOnlyWhenSolved) {
+TEST(AnalyseAndReport, VerdictAfterThePrefixKeysAndTreeOnlyWhenSolved) {
     reptest::OptionGuard guard;
     opt.print_depth = 1;
     Board b;
@@ -39,7 +39,7 @@ TEST(ReportResult, VerdictAfterThePrefixKeysAndTreeOnlyWhenSolved) {
     for (const auto& c : cases) {
         ml_clear(sol);
         JobRun r = request(1, &sol);
-        EXPECT_EQ(capture_stdout([&] { report_result(b, r, "\t", c.tree, false); }), c.want);
+        EXPECT_EQ(capture_stdout([&] { analyse_and_report(b, r, "\t", c.tree); }), c.want);
         EXPECT_EQ(r.result, ana_word(1, true));
         EXPECT_EQ(b.b_usp, UNDO_WORDS);
     }
@@ -48,13 +48,13 @@ TEST(ReportResult, VerdictAfterThePrefixKeysAndTreeOnlyWhenSolved) {
     ASSERT_TRUE(reptest::load(b, "k7/8/1K6/2Q5/8/8/8/2r5 b - -"));
     ml_clear(sol);
     JobRun r = request(1, &sol);
-    EXPECT_EQ(capture_stdout([&] { report_result(b, r, "> ", true, false); }),
+    EXPECT_EQ(capture_stdout([&] { analyse_and_report(b, r, "> ", true); }),
               "> No solution in 1 moves.\n");
 }
 
 // Under -x the analysis runs one move below the traced first move; its
 // cost line still ends the trace there, at every trace level.
-TEST(ReportResult, CostLineEndsTheTraceBelowTheFirstMove) {
+TEST(AnalyseAndReport, CostLineEndsTheTraceBelowTheFirstMove) {
     reptest::OptionGuard guard;
     Board b;
     Movelist sol;
@@ -68,7 +68,7 @@ TEST(ReportResult, CostLineEndsTheTraceBelowTheFirstMove) {
         JobRun r = request(1, &sol);
         const std::string out = capture_stdout([&] {
             move_exec(b, kb8);
-            report_result(b, r, "\t", false, false);
+            analyse_and_report(b, r, "\t", false);
             move_undo(b);
         });
         opt.trace = 0;
