@@ -4,6 +4,7 @@
 
 #include "acm/acm_table.h"
 #include "board/move_exec.h"
+#include "frame/clock.h"
 #include "frame/options.h"
 
 AcmStats acm_stats;

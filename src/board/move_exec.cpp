@@ -12,7 +12,6 @@
 
 uint32_t exec_count = 0;
 MoveCounts move_counts = {};
-double cost_done = 0;
 TraceState trace_st = {};
 
 double trace_cost_growth() {

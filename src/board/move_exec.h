@@ -4,6 +4,7 @@
 #include <cstdint>
 
 #include "board/board.h"
+#include "frame/clock.h"
 
 // Undo command codes; each record ends with (is topped by) its length word.
 constexpr int16_t DD_EP_SET = 2;      // no operand
@@ -28,9 +29,6 @@ struct MoveCounts {
     uint32_t by_fig[2][6];
 };
 extern MoveCounts move_counts;
-
-// The running work counter of the search (advanced by the analyses).
-extern double cost_done;
 
 // Execution trace state: the nesting level counts the moves currently
 // executed (kept while the trace level is not 0); cnt[L] numbers the moves

@@ -106,3 +106,5 @@ void time_report(const char* label, double x) {
     }
     std::printf("\n");
 }
+
+double cost_done = 0;

@@ -5,6 +5,7 @@
 #include "search/do1mate.h"
 
 #include "board/move_exec.h"
+#include "frame/clock.h"
 #include "frame/options.h"
 #include "movegen/check_attr.h"
 #include "movegen/move1gen.h"

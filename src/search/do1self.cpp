@@ -10,6 +10,7 @@
 #include "acm/acm_flags.h"
 #include "board/move_exec.h"
 #include "board/tables.h"
+#include "frame/clock.h"
 #include "frame/options.h"
 #include "frame/panic.h"
 #include "input/job.h"

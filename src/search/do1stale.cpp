@@ -4,6 +4,7 @@
 #include "search/do1stale.h"
 
 #include "board/move_exec.h"
+#include "frame/clock.h"
 #include "frame/options.h"
 #include "movegen/check_attr.h"
 #include "movegen/move_gen.h"

@@ -8,6 +8,7 @@
 #include "acm/acm.h"
 #include "acm/acm_flags.h"
 #include "board/move_exec.h"
+#include "frame/clock.h"
 #include "frame/options.h"
 #include "frame/panic.h"
 #include "input/job.h"

@@ -9,6 +9,7 @@
 
 #include "board/move_exec.h"
 #include "board/tables.h"
+#include "frame/clock.h"
 #include "frame/panic.h"
 #include "movegen/move1gen.h"
 #include "search/refu_tab.h"
