@@ -24,8 +24,8 @@
 
 namespace {
 
-// White Ke1 Rh1, black Ke8, white to move: a mate in 2.
-Board rook_mate() {
+// White Ke1 Rh1, black Ke8, white to move: a job with no short mate.
+Board rook_board() {
     Board b;
     board_clear(b);
     board_add_piece(b, 0, F_KING, FLD_E1);
@@ -42,7 +42,7 @@ class JobRunTest : public ::testing::Test {
         opt.refu_suppress = true;
         job = Job{};
         job_set_type(JT_MATE);
-        b = rook_mate();
+        b = rook_board();
         ml_clear(sol);
     }
     std::string run(int depth) {
