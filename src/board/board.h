@@ -21,6 +21,7 @@ constexpr int8_t F_KING = 5;
 constexpr int KING_IDX = 0;        // slot of the king within its colour
 constexpr int BOARD_FIELDS = 384;  // 24 rows of 16 columns
 constexpr int UNDO_WORDS = 1560;   // undo stack size in 16-bit words
+constexpr int SNAP_PLIES = 64;     // executed moves whose fields are kept for undo
 
 // Field index of file f (0 = a) and rank r (0 = rank 1).
 constexpr int field_at(int f, int r) { return 132 + f + 16 * r; }
@@ -39,6 +40,11 @@ struct Field {
     uint32_t iatt;  // line pieces attacking through exactly one piece
 };
 
+// The 64 playing fields, rank by rank (a snapshot for undo).
+struct alignas(64) FieldRows {
+    Field row[8][8];
+};
+
 struct Board {
     Field b_f[BOARD_FIELDS];
     int8_t tomove;                    // colour to move
@@ -53,6 +59,11 @@ struct Board {
     int8_t fig_cnt[2][6];             // per colour and figure
     int b_usp;                        // index into b_undo of the top word; UNDO_WORDS = empty
     int16_t b_undo[UNDO_WORDS];
+    int b_depth;  // moves executed and not yet taken back
+    // The playing fields as they were before each of the first SNAP_PLIES
+    // executed moves: undo copies them back instead of walking the attack
+    // lines of the move a second time.
+    FieldRows b_snap[SNAP_PLIES];
 };
 
 struct Move {

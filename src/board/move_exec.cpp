@@ -1,6 +1,7 @@
 #include "board/move_exec.h"
 
 #include <cstdio>
+#include <cstring>
 #include <type_traits>
 
 #include "board/board_bits.h"
@@ -119,6 +120,108 @@ inline void place(Board& b, int F, int j, int c, int g) {
     with_figure(g, [&](auto G) { place_as<G>(b, F, j, c); });
 }
 
+// The playing fields saved before a move and copied back on its undo.
+inline void rows_save(const Board& b, FieldRows& s) {
+    for (int r = 0; r < 8; ++r) std::memcpy(s.row[r], b.b_f + field_at(0, r), sizeof s.row[r]);
+}
+inline void rows_restore(Board& b, const FieldRows& s) {
+    for (int r = 0; r < 8; ++r) std::memcpy(b.b_f + field_at(0, r), s.row[r], sizeof s.row[r]);
+}
+
+// lift and place for an undo whose fields come back from the snapshot:
+// only the records beside the fields change.
+inline void lift_books(Board& b, int F, int j, int c, int g) {
+    b.piece[j] = -1;
+    occ_clear(b, F);
+    if (g == F_PAWN) pawn_bit_clear(b, c, F);
+    packed_store(b, F, 0);
+}
+inline void place_books(Board& b, int F, int j, int c, int g) {
+    b.piece[j] = int16_t(F);
+    occ_set(b, F);
+    if (g == F_PAWN) pawn_bit_set(b, c, F);
+    packed_store(b, F, packed_code(g, c));
+}
+
+// Replays the undo record from p to end.  With Books the fields are left
+// alone for the snapshot to restore; otherwise they are rebuilt, attack
+// sets included.
+template <bool Books>
+void undo_record(Board& b, int p, int end) {
+    const int16_t* u = b.b_undo;
+    while (p < end) {
+        const int cmd = u[p];
+        static constexpr int8_t words[9] = {0, 0, 1, 2, 2, 2, 2, 5, 5};
+        if (cmd >= DD_EP_SET && cmd <= DD_SWAP && p + words[cmd] > end) break;
+        switch (cmd) {
+            case DD_EP_SET:
+                b.b_ep = -1;
+                p += 1;
+                break;
+            case DD_EP_CLEAR:
+                b.b_ep = u[p + 1];
+                p += 2;
+                break;
+            case DD_CASTLE:
+                b.b_castle[b.tomove] = uint8_t(u[p + 1]);
+                p += 2;
+                break;
+            case DD_CASTLE_OPP:
+                b.b_castle[b.tomove ^ 1] = uint8_t(u[p + 1]);
+                p += 2;
+                break;
+            case DD_PUT: {
+                const int f = u[p + 1];
+                const Field& x = b.b_f[f];
+                const int d = x.f_c, h = x.f_f, j = x.f_idx;
+                --b.b_cnt[d];
+                --b.fig_cnt[d][h];
+                if constexpr (Books)
+                    lift_books(b, f, j, d, h);
+                else
+                    lift(b, f, j, d, h);
+                p += 2;
+                break;
+            }
+            case DD_TAKE: {
+                const int f = u[p + 1], j = u[p + 2], d = u[p + 3], h = u[p + 4];
+                ++b.b_cnt[d];
+                ++b.fig_cnt[d][h];
+                if constexpr (Books)
+                    place_books(b, f, j, d, h);
+                else
+                    place(b, f, j, d, h);
+                p += 5;
+                break;
+            }
+            case DD_SWAP: {
+                const int f = u[p + 1], j = u[p + 2], d = u[p + 3], h = u[p + 4];
+                Field& x = b.b_f[f];
+                const int d0 = x.f_c, h0 = x.f_f, j0 = x.f_idx;
+                --b.b_cnt[d0];
+                --b.fig_cnt[d0][h0];
+                if (h0 == F_PAWN) pawn_bit_clear(b, d0, f);
+                b.piece[j0] = -1;
+                b.piece[j] = int16_t(f);
+                if constexpr (!Books) {
+                    swap_piece_inline(b, f, j, d, h);
+                    x.f_idx = int8_t(j);
+                    x.f_c = int8_t(d);
+                    x.f_f = int8_t(h);
+                }
+                if (h == F_PAWN) pawn_bit_set(b, d, f);
+                ++b.b_cnt[d];
+                ++b.fig_cnt[d][h];
+                packed_store(b, f, packed_code(h, d));
+                p += 5;
+                break;
+            }
+            default: panic("move_undo: DDcmd %d", cmd);
+        }
+    }
+    if (p != end) panic("move_undo: size error, %x %x", unsigned(p), unsigned(end));
+}
+
 // The body of move_exec for a mover of figure G on F (index i, colour c).
 template <int G>
 void exec_as(Board& b, int F, int T, int fig, int i, int c) {
@@ -227,6 +330,9 @@ void move_exec(Board& b, const Move& m) {
     ++move_counts.by_idx[i];
     ++move_counts.by_fig[c][g];
 
+    if (b.b_depth < SNAP_PLIES) rows_save(b, b.b_snap[b.b_depth]);
+    ++b.b_depth;
+
     with_figure(g, [&](auto G) { exec_as<G>(b, F, T, m.m_fig, i, c); });
 
     if (opt.trace != 0) ++trace_st.nest;
@@ -248,6 +354,8 @@ void move_undo(Board& b) {
         panic("move_undo: size error, %x %x", unsigned(top + 1), unsigned(end));
     b.tomove = int8_t(b.tomove ^ 1);
     b.b_usp = end;
+    const int depth = --b.b_depth;
+    const bool saved = depth < SNAP_PLIES;
 
     // The plain move of a piece that keeps its figure: the piece goes back
     // from the destination to its origin, the counts stay.
@@ -255,78 +363,26 @@ void move_undo(Board& b) {
         const int T = u[top + 2], F = u[top + 4], j = u[top + 5], d = u[top + 6], h = u[top + 7];
         const Field& x = b.b_f[T];
         if (x.f_f == h && x.f_idx == j && x.f_c == d) {
-            with_figure(h, [&](auto G) {
-                lift_as<G>(b, T, j, d);
-                place_as<G>(b, F, j, d);
-            });
+            if (saved) {
+                lift_books(b, T, j, d, h);
+                place_books(b, F, j, d, h);
+                rows_restore(b, b.b_snap[depth]);
+            } else {
+                with_figure(h, [&](auto G) {
+                    lift_as<G>(b, T, j, d);
+                    place_as<G>(b, F, j, d);
+                });
+            }
             if (opt.debug > 0) board_verify(b, "move", 934, true);
             return;
         }
     }
 
-    int p = top + 1;
-    while (p < end) {
-        const int cmd = u[p];
-        static constexpr int8_t words[9] = {0, 0, 1, 2, 2, 2, 2, 5, 5};
-        if (cmd >= DD_EP_SET && cmd <= DD_SWAP && p + words[cmd] > end) break;
-        switch (cmd) {
-            case DD_EP_SET:
-                b.b_ep = -1;
-                p += 1;
-                break;
-            case DD_EP_CLEAR:
-                b.b_ep = u[p + 1];
-                p += 2;
-                break;
-            case DD_CASTLE:
-                b.b_castle[b.tomove] = uint8_t(u[p + 1]);
-                p += 2;
-                break;
-            case DD_CASTLE_OPP:
-                b.b_castle[b.tomove ^ 1] = uint8_t(u[p + 1]);
-                p += 2;
-                break;
-            case DD_PUT: {
-                const int f = u[p + 1];
-                const Field& x = b.b_f[f];
-                const int d = x.f_c, h = x.f_f, j = x.f_idx;
-                --b.b_cnt[d];
-                --b.fig_cnt[d][h];
-                lift(b, f, j, d, h);
-                p += 2;
-                break;
-            }
-            case DD_TAKE: {
-                const int f = u[p + 1], j = u[p + 2], d = u[p + 3], h = u[p + 4];
-                ++b.b_cnt[d];
-                ++b.fig_cnt[d][h];
-                place(b, f, j, d, h);
-                p += 5;
-                break;
-            }
-            case DD_SWAP: {
-                const int f = u[p + 1], j = u[p + 2], d = u[p + 3], h = u[p + 4];
-                Field& x = b.b_f[f];
-                const int d0 = x.f_c, h0 = x.f_f, j0 = x.f_idx;
-                --b.b_cnt[d0];
-                --b.fig_cnt[d0][h0];
-                if (h0 == F_PAWN) pawn_bit_clear(b, d0, f);
-                swap_piece_inline(b, f, j, d, h);
-                b.piece[j0] = -1;
-                b.piece[j] = int16_t(f);
-                x.f_idx = int8_t(j);
-                x.f_c = int8_t(d);
-                x.f_f = int8_t(h);
-                if (h == F_PAWN) pawn_bit_set(b, d, f);
-                ++b.b_cnt[d];
-                ++b.fig_cnt[d][h];
-                packed_store(b, f, packed_code(h, d));
-                p += 5;
-                break;
-            }
-            default: panic("move_undo: DDcmd %d", cmd);
-        }
+    if (saved) {
+        undo_record<true>(b, top + 1, end);
+        rows_restore(b, b.b_snap[depth]);
+    } else {
+        undo_record<false>(b, top + 1, end);
     }
-    if (p != end) panic("move_undo: size error, %x %x", unsigned(p), unsigned(end));
     if (opt.debug > 0) board_verify(b, "move", 934, true);
 }

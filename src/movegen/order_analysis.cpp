@@ -4,6 +4,7 @@
 // and how much a quiet move threatens, and sorts the moves leaving D the
 // fewest answers first.  It reads the attack sets only: no move is
 // executed and nothing is allocated.
+#include <array>
 #include <bit>
 #include <cstdint>
 
@@ -18,7 +19,17 @@ constexpr int NO_DIR = -1;
 constexpr uint32_t KINGS = 0x10001u;  // the bits of both kings
 constexpr int MAX_THREATS = 4;        // threat squares per move, at most
 
-inline int popcount9(unsigned x) { return std::popcount(x & 0x1FFu); }
+// Bits set among the low nine (the king's area).  A table: without a
+// population-count instruction in the target, std::popcount is a library
+// call, and this one runs once per move.
+constexpr std::array<uint8_t, 512> make_bits9() {
+    std::array<uint8_t, 512> t{};
+    for (int x = 0; x < 512; ++x) t[x] = uint8_t(std::popcount(unsigned(x)));
+    return t;
+}
+inline constexpr std::array<uint8_t, 512> bits9 = make_bits9();
+static_assert(bits9[0] == 0 && bits9[0x1FF] == 9 && bits9[0x155] == 5);
+inline int popcount9(unsigned x) { return bits9[x & 0x1FFu]; }
 inline bool is_line(int d) { return unsigned(d) < 8; }
 inline bool is_jump(int d) { return d >= 8 && d < 16; }
 inline int imax(int a, int b) { return a > b ? a : b; }

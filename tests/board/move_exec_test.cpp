@@ -321,6 +321,46 @@ TEST_F(ExecTest, RandomGamesUndoToIdenticalBoards) {
     }
 }
 
+// Undo copies saved fields back for the first SNAP_PLIES moves and rebuilds
+// the attack sets beyond them; a game of special moves is undone exactly
+// below, across and above that depth.
+TEST_F(ExecTest, UndoIsExactBelowAcrossAndBeyondTheSavedDepth) {
+    struct Ply {
+        const char *from, *to;
+        int fig;
+    };
+    const Ply shuffle[] = {{"g1", "f3", F_KNIGHT},
+                           {"g8", "f6", F_KNIGHT},
+                           {"f3", "g1", F_KNIGHT},
+                           {"f6", "g8", F_KNIGHT}};
+    const Ply game[] = {{"e2", "e4", F_PAWN},  {"d4", "e3", F_PAWN},  {"e1", "c1", F_KING},
+                        {"e3", "e2", F_PAWN},  {"b7", "a8", F_QUEEN}, {"e2", "d1", F_KNIGHT},
+                        {"a8", "a7", F_QUEEN}, {"h8", "h1", F_ROOK}};
+    for (const int rounds : {0, SNAP_PLIES / 4 - 2, SNAP_PLIES / 4, SNAP_PLIES / 4 + 3}) {
+        setup("r3k1nr/1P6/8/8/3p4/8/4P3/R3K1NR", 0, 3, 3);
+        std::vector<Board> history;
+        for (int r = 0; r < rounds; ++r)
+            for (const Ply& p : shuffle) {
+                history.push_back(b);
+                exec(p.from, p.to, p.fig);
+            }
+        for (const Ply& p : game) {
+            history.push_back(b);
+            exec(p.from, p.to, p.fig);
+            ASSERT_TRUE(attacks_exact(b)) << rounds << " " << p.from << p.to;
+        }
+        ASSERT_EQ(b.b_castle[0], 0) << rounds;
+        ASSERT_EQ(b.b_castle[1], 0) << rounds;
+        while (!history.empty()) {
+            move_undo(b);
+            ASSERT_TRUE(same_board(b, history.back())) << rounds << " undo " << history.size();
+            ASSERT_TRUE(attacks_exact(b)) << rounds << " undo " << history.size();
+            history.pop_back();
+        }
+        EXPECT_TRUE(same_board(b, start)) << rounds;
+    }
+}
+
 TEST_F(ExecTest, DebugLevelChecksAConsistentBoardSilently) {
     setup("r3k2r/8/8/8/8/8/8/R3K2R", 0, 3, 3);
     opt.debug = 1;
