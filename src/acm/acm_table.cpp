@@ -72,14 +72,17 @@ uint64_t cgroup_limit() {
 }  // namespace
 
 uint64_t acm_memory_limit() {
-    static const uint64_t limit = [] {
-        uint64_t machine = 0;
-        const long pages = sysconf(_SC_PHYS_PAGES), page = sysconf(_SC_PAGESIZE);
-        if (pages > 0 && page > 0) machine = uint64_t(pages) * uint64_t(page);
-        const uint64_t group = cgroup_limit();
-        if (group && (!machine || group < machine)) machine = group;
-        return machine ? machine / 2 : UINT64_MAX;
-    }();
+    // Read once: the sizing loop asks for every size it tries.  A plain
+    // static, not a guarded local one, so that the program needs no C++
+    // runtime support library.
+    static uint64_t limit = 0;
+    if (limit) return limit;
+    uint64_t machine = 0;
+    const long pages = sysconf(_SC_PHYS_PAGES), page = sysconf(_SC_PAGESIZE);
+    if (pages > 0 && page > 0) machine = uint64_t(pages) * uint64_t(page);
+    const uint64_t group = cgroup_limit();
+    if (group && (!machine || group < machine)) machine = group;
+    limit = machine ? machine / 2 : UINT64_MAX;
     return limit;
 }
 

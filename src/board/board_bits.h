@@ -12,6 +12,17 @@
 #include "board/board.h"
 #include "board/tables.h"
 
+// Set bits of a word.  Without a population-count instruction in the
+// target, std::popcount is a call into the compiler's support library,
+// which the program would have to load at start-up for it.
+constexpr int bit_count(uint32_t x) {
+    x = x - ((x >> 1) & 0x55555555u);
+    x = (x & 0x33333333u) + ((x >> 2) & 0x33333333u);
+    x = (x + (x >> 4)) & 0x0F0F0F0Fu;
+    return int((x * 0x01010101u) >> 24);
+}
+static_assert(bit_count(0) == 0 && bit_count(0xFFFFFFFFu) == 32 && bit_count(0x10001u) == 2);
+
 inline void occ_set(Board& b, int fld) {
     b.b_fig[field_rank(fld)] = uint8_t(b.b_fig[field_rank(fld)] | (1u << field_file(fld)));
 }

@@ -8,6 +8,7 @@
 #include <bit>
 #include <cstdint>
 
+#include "board/board_bits.h"
 #include "board/tables.h"
 #include "frame/panic.h"
 #include "movegen/check_attr.h"
@@ -19,12 +20,11 @@ constexpr int NO_DIR = -1;
 constexpr uint32_t KINGS = 0x10001u;  // the bits of both kings
 constexpr int MAX_THREATS = 4;        // threat squares per move, at most
 
-// Bits set among the low nine (the king's area).  A table: without a
-// population-count instruction in the target, std::popcount is a library
-// call, and this one runs once per move.
+// Bits set among the low nine (the king's area), from a table: it runs
+// once per move.
 constexpr std::array<uint8_t, 512> make_bits9() {
     std::array<uint8_t, 512> t{};
-    for (int x = 0; x < 512; ++x) t[x] = uint8_t(std::popcount(unsigned(x)));
+    for (int x = 0; x < 512; ++x) t[x] = uint8_t(bit_count(unsigned(x)));
     return t;
 }
 inline constexpr std::array<uint8_t, 512> bits9 = make_bits9();
@@ -193,7 +193,7 @@ int ana_att_moves(int n, const Board& b, Movelist& l) {
             SOLE |= at;
         }
     }
-    const int CKN = std::popcount(l.ml_ckset);
+    const int CKN = bit_count(l.ml_ckset);
     const int open2_count = popcount9(OPEN2);
     bool quiet_ok = false;
     int flights = -1;  // free neighbours of A's king, once per list

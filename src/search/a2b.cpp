@@ -285,7 +285,7 @@ int a2b_bound(const Board& b, int h, int debug) {
                 if ((f.f_c != C_EMPTY && f.f_c != a) || (f.datt & king_bit(a))) usable = false;
                 covering |= f.datt & side_mask(a);
             }
-            if (!usable || __builtin_popcount(covering) > 1) continue;
+            if (!usable || (covering & (covering - 1))) continue;  // two or more cover
             const int q = covering ? __builtin_ctz(covering) : -1;
             n = area(b, Targets{{D + block[0], D + block[1], D + block[2], D}, 4}, q, A, n, debug);
         }
