@@ -160,23 +160,26 @@ TEST_F(AcmOps, ReleaseOfAnUnpinnedNodeIsAFault) {
     EXPECT_DEATH(acm_release(n), "not pinned");
 }
 
+// Positions with castling both ways, e.p. captures, promotions with and
+// without capture, and double steps with and without an enemy pawn beside.
+constexpr const char* special_move_fens[] = {
+    "r3k2r/pppq1ppp/8/8/8/8/PPPQ1PPP/R3K2R w KQkq -",
+    "r3k2r/pppq1ppp/8/8/8/8/PPPQ1PPP/R3K2R b KQkq -",
+    "4k3/8/8/3pP3/8/8/8/4K3 w - d6",
+    "4k3/8/8/8/2pP4/8/8/4K3 b - d3",
+    "r3k2r/1P4P1/8/8/8/8/1p4p1/R3K2R w KQkq -",
+    "r3k2r/1P4P1/8/8/8/8/1p4p1/R3K2R b KQkq -",
+    "4k3/3p4/8/4P3/1p6/8/P1P5/4K3 w - -",
+    "4k3/3p4/8/4P3/1p6/8/P1P5/4K3 b - -",
+};
+
 // Every legal move of positions with castling, e.p., promotions and double
 // steps: the snoop before the move finds the node that acm_search created
 // after executing it.  A double step that no enemy pawn can take leaves no
 // e.p. target on the executed board, while the snoop's key carries one.
 TEST_F(AcmOps, SnoopFindsTheNodeOfTheExecutedMove) {
-    const char* fens[] = {
-        "r3k2r/pppq1ppp/8/8/8/8/PPPQ1PPP/R3K2R w KQkq -",
-        "r3k2r/pppq1ppp/8/8/8/8/PPPQ1PPP/R3K2R b KQkq -",
-        "4k3/8/8/3pP3/8/8/8/4K3 w - d6",
-        "4k3/8/8/8/2pP4/8/8/4K3 b - d3",
-        "r3k2r/1P4P1/8/8/8/8/1p4p1/R3K2R w KQkq -",
-        "r3k2r/1P4P1/8/8/8/8/1p4p1/R3K2R b KQkq -",
-        "4k3/3p4/8/4P3/1p6/8/P1P5/4K3 w - -",
-        "4k3/3p4/8/4P3/1p6/8/P1P5/4K3 b - -",
-    };
     int moves = 0, castles = 0, ep_captures = 0, promotions = 0, lone_steps = 0, ep_steps = 0;
-    for (const char* f : fens) {
+    for (const char* f : special_move_fens) {
         Board b;
         board_of(b, f);
         Movelist l;
@@ -217,16 +220,8 @@ TEST_F(AcmOps, SnoopFindsTheNodeOfTheExecutedMove) {
 // executing it creates the node (in an empty table, the first probed), the
 // double steps with and without an e.p. target included.
 TEST_F(AcmOps, PrefetchAimsAtTheSlotOfTheExecutedMove) {
-    const char* fens[] = {
-        "r3k2r/pppq1ppp/8/8/8/8/PPPQ1PPP/R3K2R w KQkq -",
-        "4k3/8/8/3pP3/8/8/8/4K3 w - d6",
-        "4k3/8/8/8/2pP4/8/8/4K3 b - d3",
-        "r3k2r/1P4P1/8/8/8/8/1p4p1/R3K2R b KQkq -",
-        "4k3/3p4/8/4P3/1p6/8/P1P5/4K3 w - -",
-        "4k3/3p4/8/4P3/1p6/8/P1P5/4K3 b - -",
-    };
     int moves = 0, lone_steps = 0, ep_steps = 0;
-    for (const char* f : fens) {
+    for (const char* f : special_move_fens) {
         Board b;
         board_of(b, f);
         Movelist l;
