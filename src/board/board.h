@@ -1,7 +1,9 @@
 // The Board: a 384-field mailbox whose every field carries the exact sets of
 // pieces attacking it directly (datt) and through one piece (iatt).
 #pragma once
+#include <cstddef>
 #include <cstdint>
+#include <cstring>
 
 // Field colour codes (f_c).
 constexpr int8_t C_WHITE = 0;
@@ -65,6 +67,13 @@ struct Board {
     // lines of the move a second time.
     FieldRows b_snap[SNAP_PLIES];
 };
+
+// Copies the position without the undo snapshots, which are most of the
+// Board's size.  The copy may execute and take back moves of its own; it
+// cannot take back the moves the source made before the copy.
+inline void board_copy_position(Board& dst, const Board& src) {
+    std::memcpy(&dst, &src, offsetof(Board, b_snap));
+}
 
 struct Move {
     int16_t m_from;

@@ -1,8 +1,6 @@
 #include "board/verify.h"
 
-#include <cstddef>
 #include <cstdio>
-#include <cstring>
 
 #include "board/board_bits.h"
 #include "board/game_state_check.h"
@@ -27,10 +25,6 @@ constexpr int king_steps[8] = {1, -1, 16, -16, 17, -17, -15, 15};
 // The scratch copies are large; one of each for the whole run.
 Board shown;     // the Board as it was, for the report
 Board consumed;  // attack sets are cleared here as they are matched
-
-// The copies leave out the undo snapshots: no check reads them, and they
-// are most of the Board's size.
-constexpr size_t COPIED_BYTES = offsetof(Board, b_snap);
 
 void stage_end(bool fatal) {
     if (board_rep.count == 0) return;
@@ -137,7 +131,7 @@ inline void consume_iatt(Field& x, uint32_t bit) {
 }
 
 void check_attacks(const Board& b) {
-    std::memcpy(&consumed, &b, COPIED_BYTES);
+    board_copy_position(consumed, b);  // no check reads the snapshots
     Field* f = consumed.b_f;
     int figs[2][6] = {};
     for (int j = 0; j < 32; ++j) {
@@ -213,7 +207,7 @@ void board_verify(const Board& b, const char* src, int point, bool fatal) {
     board_rep.count = 0;
     board_rep.src = src;
     board_rep.point = point;
-    std::memcpy(&shown, &b, COPIED_BYTES);
+    board_copy_position(shown, b);
     check_fields(b);
     stage_end(fatal);
     check_bitmaps(b);

@@ -53,7 +53,7 @@ char rank_char(int fld) {
 // execution trace off, so that a caller's board and trace stay untouched.
 bool leaves_no_reply(const Board& b, const Move& m) {
     static Board scratch;
-    scratch = b;
+    board_copy_position(scratch, b);
     const TraceOff quiet;
     move_exec(scratch, m);
     bool none = move_gen(scratch, nullptr) == 0;
