@@ -1,6 +1,7 @@
 #include "board/verify.h"
 
 #include <cstdio>
+#include <cstring>
 
 #include "board/board_bits.h"
 #include "board/game_state_check.h"

@@ -38,4 +38,16 @@ struct OptionGuard {
     }
 };
 
+// A printed tree line with its tabs expanded to the next multiple of 8.
+inline std::string expand_tabs(const std::string& line) {
+    std::string x;
+    for (char ch : line) {
+        if (ch == '\t')
+            x.append(8 - x.size() % 8, ' ');
+        else
+            x += ch;
+    }
+    return x;
+}
+
 }  // namespace reptest

@@ -186,13 +186,7 @@ bool parse_tree(const std::string& out, TNode& root, std::string& why) {
     std::vector<std::pair<int, std::string>> cells;
     std::map<int, int> level_of;
     while (std::getline(in, line) && !line.empty()) {
-        std::string x;
-        for (char ch : line) {
-            if (ch == '\t')
-                x.append(8 - x.size() % 8, ' ');
-            else
-                x += ch;
-        }
+        const std::string x = reptest::expand_tabs(line);
         for (size_t p = x.find_first_not_of(' '); p != std::string::npos;) {
             const size_t e = x.find(' ', p);
             cells.push_back({int(p) - 1, x.substr(p, e == std::string::npos ? e : e - p)});

@@ -127,13 +127,7 @@ bool parse_tree(const std::string& out, std::vector<Cell>& cells, std::string& w
     std::getline(in, line);  // the empty line that opens the tree
     if (!line.empty()) return why = "no opening line", false;
     while (std::getline(in, line) && !line.empty()) {
-        std::string x;
-        for (char ch : line) {
-            if (ch == '\t')
-                x.append(8 - x.size() % 8, ' ');
-            else
-                x += ch;
-        }
+        const std::string x = reptest::expand_tabs(line);
         const size_t first = x.find_first_not_of(' ');
         if (first == std::string::npos || (first - 1) % 7 != 0)
             return why = "cell off the grid: '" + line + "'", false;
