@@ -161,7 +161,7 @@ AcmNode* acm_search(const Board& b) {
     const uint16_t xkey = acm_xkey_of(b);
     const uint32_t h = acm_hash(w, xkey);
     uint32_t p[ACM_PROBES];
-    acm_probe_slots(h, acm_tab.n, p);
+    acm_probe_slots_fast(h, acm_tab.n, acm_tab.recip, p);
 
     AcmNode* candidate = nullptr;
     for (int i = 0; i < ACM_PROBES; ++i) {
@@ -202,7 +202,7 @@ AcmNode* acm_snoop(const Board& b, const Move& m) {
     if (acm_tab.n == 0) return nullptr;
 
     uint32_t p[ACM_PROBES];
-    acm_probe_slots(h, acm_tab.n, p);
+    acm_probe_slots_fast(h, acm_tab.n, acm_tab.recip, p);
     for (int i = 0; i < ACM_PROBES; ++i) {
         AcmNode& nd = acm_tab.nodes[p[i]];
         if (nd.hash == 0) break;
@@ -217,7 +217,7 @@ uint32_t acm_slot_after(const Board& b, const Move& m) {
     uint32_t w[8];
     uint16_t xkey;
     uint32_t p[ACM_PROBES];
-    acm_probe_slots(key_after(b, m, true, w, xkey), acm_tab.n, p);
+    acm_probe_slots_fast(key_after(b, m, true, w, xkey), acm_tab.n, acm_tab.recip, p);
     return p[0];
 }
 
@@ -226,10 +226,12 @@ void acm_prefetch_after(const Board& b, const Move& m) {
     uint32_t w[8];
     uint16_t xkey;
     uint32_t p[ACM_PROBES];
-    acm_probe_slots(key_after(b, m, true, w, xkey), acm_tab.n, p);
+    acm_probe_slots_fast(key_after(b, m, true, w, xkey), acm_tab.n, acm_tab.recip, p);
     // The first slot settles most look-ups; the second starts the run of
     // the other five.
-    __builtin_prefetch(&acm_tab.nodes[p[0]], 1);
+    const char* first = reinterpret_cast<const char*>(&acm_tab.nodes[p[0]]);
+    __builtin_prefetch(first, 1);
+    __builtin_prefetch(first + sizeof(AcmNode) - 1, 1);
     __builtin_prefetch(&acm_tab.nodes[p[1]], 1);
 }
 

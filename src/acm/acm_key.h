@@ -55,10 +55,9 @@ constexpr uint32_t acm_hash(const uint32_t w[8], uint16_t xkey) {
 
 // The six slots a look-up examines, for a table of n nodes: h mod n, then
 // h / n further on, then steps of 1, 2, 3 and 4, all modulo n.  Only the
-// first two need a division: below n, a step of at most 4 wraps with
+// first two need the quotient: below n, a step of at most 4 wraps with
 // subtractions (more than one only in a table of fewer than 4 nodes).
-inline void acm_probe_slots(uint32_t h, uint32_t n, uint32_t p[ACM_PROBES]) {
-    const uint32_t q = h / n;
+inline void acm_slots_from(uint32_t h, uint32_t q, uint32_t n, uint32_t p[ACM_PROBES]) {
     uint64_t s = h - q * n;
     p[0] = uint32_t(s);
     s += q;
@@ -69,4 +68,25 @@ inline void acm_probe_slots(uint32_t h, uint32_t n, uint32_t p[ACM_PROBES]) {
         while (s >= n) s -= n;
         p[i] = uint32_t(s);
     }
+}
+
+inline void acm_probe_slots(uint32_t h, uint32_t n, uint32_t p[ACM_PROBES]) {
+    acm_slots_from(h, h / n, n, p);
+}
+
+// The quotient h / n by a multiplication: with r = acm_reciprocal(n), the
+// high word of r * h is h / n exactly for every 32-bit h and every n >= 2
+// (r is 2^64 / n rounded up, and its error times h stays below 2^64 / n).
+// A look-up is on the search path for every move; a division is not cheap.
+constexpr uint64_t acm_reciprocal(uint32_t n) { return n >= 2 ? UINT64_MAX / n + 1 : 0; }
+
+inline uint32_t acm_quotient(uint32_t h, uint32_t n, uint64_t r) {
+    if (n < 2) return h;
+    return uint32_t((static_cast<unsigned __int128>(r) * h) >> 64);
+}
+static_assert(acm_reciprocal(1009) == UINT64_MAX / 1009 + 1 && acm_reciprocal(1) == 0);
+
+// acm_probe_slots with the table's reciprocal of n.
+inline void acm_probe_slots_fast(uint32_t h, uint32_t n, uint64_t r, uint32_t p[ACM_PROBES]) {
+    acm_slots_from(h, acm_quotient(h, n, r), n, p);
 }

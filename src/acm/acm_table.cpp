@@ -7,10 +7,11 @@
 #include <initializer_list>
 
 #include "acm/acm_flags.h"
+#include "acm/acm_key.h"
 #include "acm/acm_stats.h"
 #include "frame/options.h"
 
-AcmTable acm_tab = {nullptr, 0, -1, 0};
+AcmTable acm_tab = {nullptr, 0, -1, 0, 0};
 int acm_flags = 0;
 uint64_t acm_alloc_cap = UINT64_MAX;
 
@@ -106,6 +107,7 @@ bool acm_allocate(long mb) {
         if (AcmNode* t = try_allocate(p)) {
             acm_tab.nodes = t;
             acm_tab.n = p;
+            acm_tab.recip = acm_reciprocal(p);
             if (acm_tab.debug >= 1)
                 std::printf("ACM: did allo %lu nodes (%.1fMB)\n", (unsigned long)p,
                             double(p) * sizeof(AcmNode) / 1048576.0);
@@ -114,6 +116,7 @@ bool acm_allocate(long mb) {
     }
     acm_tab.nodes = nullptr;
     acm_tab.n = 0;
+    acm_tab.recip = 0;
     return false;
 }
 
@@ -130,6 +133,7 @@ void acm_table_make(uint32_t n) {
     std::free(acm_tab.nodes);
     acm_tab.nodes = n ? static_cast<AcmNode*>(std::calloc(n, sizeof(AcmNode))) : nullptr;
     acm_tab.n = acm_tab.nodes ? n : 0;
+    acm_tab.recip = acm_reciprocal(acm_tab.n);
     acm_tab.prev_jobtype = -1;
 }
 

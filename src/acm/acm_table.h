@@ -10,6 +10,7 @@ struct AcmTable {
     uint32_t n;        // node count; 0 while nothing is allocated
     int prev_jobtype;  // type of the last job that used the table, -1 none
     int debug;         // ACM debug level: the largest -D level seen at a job start
+    uint64_t recip;    // acm_reciprocal(n), kept with n
 };
 extern AcmTable acm_tab;
 

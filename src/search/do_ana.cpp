@@ -523,7 +523,8 @@ bool build_att_list(AnaNode& n, int h, AnaResult& result) {
             return true;
         }
     }
-    std::fill(n.cant, n.cant + ML_MAX, uint8_t(h - 1));
+    // Only the moves of the list are ever looked up in cant.
+    std::fill(n.cant, n.cant + ml_count(n.att), uint8_t(h - 1));
     if (ml_count(n.att) > 0) ml_ck_attr(b, n.att);
     n.def_for = -1;
     return false;
@@ -653,7 +654,7 @@ AnaResult do_ana(Board& b, int depth, const AnaRequest* req) {
         }
         h = ana_moves(r) + 1;
         if (h <= n.list_depth && ml_count(n.att) > 0) {
-            std::fill(n.cant, n.cant + ML_MAX, uint8_t(ana_moves(r)));
+            std::fill(n.cant, n.cant + ml_count(n.att), uint8_t(ana_moves(r)));
             ml_ck_attr(b, n.att);
         }
     } else {

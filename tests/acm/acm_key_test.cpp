@@ -3,6 +3,7 @@
 // shift-xor chain with K = 0x5A5A5A5A over the eight packed words.
 #include <cstring>
 #include <set>
+#include <vector>
 
 #include "acm/acm_key.h"
 #include "acm_fixture.h"
@@ -66,6 +67,41 @@ TEST(AcmKey, ProbeSequenceStepsOneTwoThreeFourAfterTheJump) {
         acm_probe_slots(c.h, c.n, p);
         for (int i = 0; i < ACM_PROBES; ++i) EXPECT_EQ(p[i], c.p[i]) << c.h << " probe " << i;
     }
+}
+
+// The slots from the reciprocal agree with those from the division, for
+// tables from one node to the largest and hashes at both ends of the range
+// and near multiples of the table size, where a quotient off by one shows.
+TEST(AcmKey, ReciprocalSlotsEqualDividedSlots) {
+    const uint32_t sizes[] = {1,           2,           3,        4,           7,
+                              1000,        1009,        10007,    1100977,     4194301,
+                              33554393u,   0x7fffffffu, 1u << 31, 4000000007u, 4294967291u,
+                              0xfffffffeu, 0xffffffffu};
+    uint64_t seed = 0x9e3779b97f4a7c15u;
+    int checked = 0;
+    for (uint32_t n : sizes) {
+        const uint64_t r = acm_reciprocal(n);
+        std::vector<uint32_t> hashes = {1, 2, n - 1, n, n + 1, 0xfffffffeu, 0xffffffffu};
+        for (uint32_t k : {2u, 3u, 1000u, 4294u})
+            if (uint64_t(n) * k <= 0xffffffffu) {
+                hashes.push_back(n * k - 1);
+                hashes.push_back(n * k);
+            }
+        for (int i = 0; i < 2000; ++i) {
+            seed = seed * 6364136223846793005u + 1442695040888963407u;
+            hashes.push_back(uint32_t(seed >> 32));
+        }
+        for (uint32_t h : hashes) {
+            uint32_t want[ACM_PROBES], got[ACM_PROBES];
+            acm_probe_slots(h, n, want);
+            acm_probe_slots_fast(h, n, r, got);
+            ASSERT_EQ(acm_quotient(h, n, r), h / n) << "h " << h << " n " << n;
+            for (int j = 0; j < ACM_PROBES; ++j)
+                ASSERT_EQ(got[j], want[j]) << "h " << h << " n " << n << " probe " << j;
+            ++checked;
+        }
+    }
+    EXPECT_GT(checked, 30000);
 }
 
 // Words whose chain value equals the xkey: the hash would be 0, the mark
