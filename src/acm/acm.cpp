@@ -3,6 +3,7 @@
 #include "acm/acm.h"
 
 #include <cstdio>
+#include <cstring>
 
 #include "acm/acm_dump.h"
 #include "acm/acm_key.h"
@@ -19,10 +20,13 @@ namespace {
 constexpr int CHECK_SNOOP_BEFORE = 2740;
 constexpr int CHECK_SNOOP_AFTER = 2741;
 
+// One pass over all 32 bytes, without a branch per word: the boards met
+// under an equal hash and key word are nearly always the same.
 bool same_board(const uint32_t a[8], const uint32_t b[8]) {
-    for (int i = 0; i < 8; ++i)
-        if (a[i] != b[i]) return false;
-    return true;
+    uint64_t x[4], y[4];
+    std::memcpy(x, a, sizeof x);
+    std::memcpy(y, b, sizeof y);
+    return ((x[0] ^ y[0]) | (x[1] ^ y[1]) | (x[2] ^ y[2]) | (x[3] ^ y[3])) == 0;
 }
 
 void set_code(uint32_t w[8], int pos64, unsigned code) {
@@ -58,7 +62,7 @@ bool holds(AcmNode& nd, uint32_t h, const uint32_t w[8], uint16_t xkey, int prob
 
 AcmNode* create(AcmNode& nd, uint32_t h, const uint32_t w[8], uint16_t xkey) {
     nd.hash = h;
-    for (int i = 0; i < 8; ++i) nd.packed[i] = w[i];
+    std::memcpy(nd.packed, w, sizeof nd.packed);
     nd.xkey = xkey;
     nd.info = 0;
     nd.refs = 1;

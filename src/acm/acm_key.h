@@ -3,6 +3,7 @@
 // is a cheap shift-xor chain, so move execution keeps no incremental hash.
 #pragma once
 #include <cstdint>
+#include <cstring>
 
 #include "board/board.h"
 
@@ -11,10 +12,15 @@ constexpr int ACM_PROBES = 6;
 
 // Word w of the packed board: squares 8w..8w+7, square 8w+k in bits 4k..4k+3.
 inline void acm_packed_words(const Board& b, uint32_t w[8]) {
+#if defined(__BYTE_ORDER__) && __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
+    // The words are the packed bytes as they lie in memory.
+    std::memcpy(w, b.b_packed, 32);
+#else
     for (int i = 0; i < 8; ++i) {
         const uint8_t* p = b.b_packed + 4 * i;
         w[i] = uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24;
     }
+#endif
 }
 
 // The e.p. field alone fixes the side to move (a rank-5 pawn for White, a
@@ -41,12 +47,21 @@ inline uint16_t acm_xkey_of(const Board& b) {
 
 // Hash of a key; never 0, since 0 marks an empty slot.
 constexpr uint32_t acm_hash(const uint32_t w[8], uint16_t xkey) {
+    // The chain written out: a look-up hashes on every move.
     uint32_t x = w[0] + ACM_HASH_K;
     uint32_t h = x;
-    for (int i = 1; i < 7; ++i) {
-        x = (w[i] ^ (x >> 3)) + ACM_HASH_K;
-        h = (h << 3) ^ x;
-    }
+    x = (w[1] ^ (x >> 3)) + ACM_HASH_K;
+    h = (h << 3) ^ x;
+    x = (w[2] ^ (x >> 3)) + ACM_HASH_K;
+    h = (h << 3) ^ x;
+    x = (w[3] ^ (x >> 3)) + ACM_HASH_K;
+    h = (h << 3) ^ x;
+    x = (w[4] ^ (x >> 3)) + ACM_HASH_K;
+    h = (h << 3) ^ x;
+    x = (w[5] ^ (x >> 3)) + ACM_HASH_K;
+    h = (h << 3) ^ x;
+    x = (w[6] ^ (x >> 3)) + ACM_HASH_K;
+    h = (h << 3) ^ x;
     x = (w[7] ^ (x >> 3)) + ACM_HASH_K;
     h ^= x;
     h ^= xkey;
