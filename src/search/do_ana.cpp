@@ -82,6 +82,9 @@ constexpr uint8_t ATTR_ANSWERED = 16;  // m_attr: reply known to be answered
 
 bool is_promotion(const Board& b, const Move& m) { return b.b_f[m.m_from].f_f != m.m_fig; }
 
+// The scalars and cant come first and the three lists last: a frame is
+// some 20 KB, and the fields each attacker move touches, with the first
+// slots of att, then share a few cache lines and one page.
 struct AnaNode {
     Board& b;
     int g;     // goal depth: the depth asked, lowered by a solution the memory knows
@@ -93,18 +96,18 @@ struct AnaNode {
     double cost_entry;  // cost_done on entry
     double work;        // this node's own work
     AcmNode* node;      // pinned memory node, or null
-    Movelist att;
-    int list_depth;        // greatest depth for which att is complete
-    uint8_t cant[ML_MAX];  // per attacker move: greatest depth known to fail
+    int list_depth;     // greatest depth for which att is complete
     int mincant;
-    Movelist def;
-    int def_for;  // index of the attacker move def belongs to, -1 none
-    Movelist anti;
+    int def_for;                       // index of the attacker move def belongs to, -1 none
     int prom_from, prom_to, prom_val;  // last promotion refuted on its square
     bool w_promotes;                   // the attacker move being answered is a promotion
     uint8_t fac_mask;
     int fac_kfield;
     M2Masks m2;
+    uint8_t cant[ML_MAX];  // per attacker move: greatest depth known to fail
+    Movelist att;
+    Movelist def;
+    Movelist anti;
 
     // The three lists are left unfilled: they are emptied before use.
     AnaNode(Board& board, int depth, const AnaRequest* request)
@@ -340,7 +343,7 @@ bool defences_answered(AnaNode& n, const Move& w, int v, int h, int& s) {
 // Executes w and answers it; true when w wins within h, else false with s.
 bool try_move(AnaNode& n, const Move& w, int v, int h, int& s) {
     Board& b = n.b;
-    if (h == 2 && (n.flags & DIRECT_MATE)) ++search_stats.mate2_mvx;
+    if ((n.flags & DIRECT_MATE) && h == 2) ++search_stats.mate2_mvx;
     move_exec(b, w);
     ++n.work;
     count_att_exec(h);
@@ -558,7 +561,7 @@ bool attacker_move_filters(AnaNode& n, const Move& w, int h, int& s) {
     const Board& b = n.b;
     // a. The check filter: at depth 1 only a check can mate and only a
     //    move that does not check can stalemate.
-    if ((n.att.ml_flags & ML_ATTR_DONE) && h == 1 && (n.flags & (DIRECT_MATE | DIRECT_STALE))) {
+    if ((n.flags & (DIRECT_MATE | DIRECT_STALE)) && h == 1 && (n.att.ml_flags & ML_ATTR_DONE)) {
         const bool checks = w.m_attr & 15;
         int code = -1;
         if ((n.flags & DIRECT_MATE) && !checks) code = RC_NOT_CHECK;
