@@ -164,18 +164,18 @@ AcmNode* acm_search(const Board& b) {
     acm_packed_words(b, w);
     const uint16_t xkey = acm_xkey_of(b);
     const uint32_t h = acm_hash(w, xkey);
-    uint32_t p[ACM_PROBES];
-    acm_probe_slots_fast(h, acm_tab.n, acm_tab.recip, p);
+    AcmProbeRun run(h, acm_tab.n, acm_tab.recip);
 
     AcmNode* candidate = nullptr;
     for (int i = 0; i < ACM_PROBES; ++i) {
-        AcmNode& nd = acm_tab.nodes[p[i]];
+        if (i > 0) run.next();
+        AcmNode& nd = acm_tab.nodes[run.slot];
         if (nd.hash == 0) return create(nd, h, w, xkey);
         if (holds(nd, h, w, xkey, i, "acm_search", acm_stats.found_search)) return &nd;
         if (!candidate && nd.refs == 0) candidate = &nd;
     }
 
-    AcmNode& last = acm_tab.nodes[p[ACM_PROBES - 1]];
+    AcmNode& last = acm_tab.nodes[run.slot];  // the sixth slot
     if (!candidate) {
         if (acm_tab.debug >= 2) {
             std::printf("acm_search FAIL:\n");
@@ -205,10 +205,10 @@ AcmNode* acm_snoop(const Board& b, const Move& m) {
     if (opt.debug > 0) board_verify(b, "kalvo", CHECK_SNOOP_AFTER, true);
     if (acm_tab.n == 0) return nullptr;
 
-    uint32_t p[ACM_PROBES];
-    acm_probe_slots_fast(h, acm_tab.n, acm_tab.recip, p);
+    AcmProbeRun run(h, acm_tab.n, acm_tab.recip);
     for (int i = 0; i < ACM_PROBES; ++i) {
-        AcmNode& nd = acm_tab.nodes[p[i]];
+        if (i > 0) run.next();
+        AcmNode& nd = acm_tab.nodes[run.slot];
         if (nd.hash == 0) break;
         if (holds(nd, h, w, xkey, i, "acm_snoop", acm_stats.found_snoop)) return &nd;
     }
@@ -220,23 +220,21 @@ uint32_t acm_slot_after(const Board& b, const Move& m) {
     if (acm_tab.n == 0) panic("acm_slot_after: no table");
     uint32_t w[8];
     uint16_t xkey;
-    uint32_t p[ACM_PROBES];
-    acm_probe_slots_fast(key_after(b, m, true, w, xkey), acm_tab.n, acm_tab.recip, p);
-    return p[0];
+    return AcmProbeRun(key_after(b, m, true, w, xkey), acm_tab.n, acm_tab.recip).slot;
 }
 
 void acm_prefetch_after(const Board& b, const Move& m) {
     if (acm_tab.n == 0) return;
     uint32_t w[8];
     uint16_t xkey;
-    uint32_t p[ACM_PROBES];
-    acm_probe_slots_fast(key_after(b, m, true, w, xkey), acm_tab.n, acm_tab.recip, p);
-    // The first slot settles most look-ups; the second starts the run of
-    // the other five.
-    const char* first = reinterpret_cast<const char*>(&acm_tab.nodes[p[0]]);
+    AcmProbeRun run(key_after(b, m, true, w, xkey), acm_tab.n, acm_tab.recip);
+    // The first slot settles most look-ups (its node may reach into the
+    // next cache line); the second starts the run of the other five.
+    const char* first = reinterpret_cast<const char*>(&acm_tab.nodes[run.slot]);
     __builtin_prefetch(first, 1);
     __builtin_prefetch(first + sizeof(AcmNode) - 1, 1);
-    __builtin_prefetch(&acm_tab.nodes[p[1]], 1);
+    run.next();
+    __builtin_prefetch(&acm_tab.nodes[run.slot], 1);
 }
 
 void acm_note(AcmNode* node, int info, double cost) {

@@ -72,7 +72,8 @@ constexpr uint32_t acm_hash(const uint32_t w[8], uint16_t xkey) {
 // h / n further on, then steps of 1, 2, 3 and 4, all modulo n.  Only the
 // first two need the quotient: below n, a step of at most 4 wraps with
 // subtractions (more than one only in a table of fewer than 4 nodes).
-inline void acm_slots_from(uint32_t h, uint32_t q, uint32_t n, uint32_t p[ACM_PROBES]) {
+inline void acm_probe_slots(uint32_t h, uint32_t n, uint32_t p[ACM_PROBES]) {
+    const uint32_t q = h / n;
     uint64_t s = h - q * n;
     p[0] = uint32_t(s);
     s += q;
@@ -83,10 +84,6 @@ inline void acm_slots_from(uint32_t h, uint32_t q, uint32_t n, uint32_t p[ACM_PR
         while (s >= n) s -= n;
         p[i] = uint32_t(s);
     }
-}
-
-inline void acm_probe_slots(uint32_t h, uint32_t n, uint32_t p[ACM_PROBES]) {
-    acm_slots_from(h, h / n, n, p);
 }
 
 // The quotient h / n by a multiplication: with r = acm_reciprocal(n), the
@@ -101,7 +98,38 @@ inline uint32_t acm_quotient(uint32_t h, uint32_t n, uint64_t r) {
 }
 static_assert(acm_reciprocal(1009) == UINT64_MAX / 1009 + 1 && acm_reciprocal(1) == 0);
 
-// acm_probe_slots with the table's reciprocal of n.
+// The same sequence one slot at a time, with the table's reciprocal of n:
+// most look-ups end at the first or second slot, so the others are only
+// worked out when they are reached.
+struct AcmProbeRun {
+    uint32_t q, n;
+    uint32_t slot;  // the slot of probe `probe`
+    int probe;
+
+    AcmProbeRun(uint32_t h, uint32_t size, uint64_t r)
+        : q(acm_quotient(h, size, r)), n(size), slot(h - q * size), probe(0) {}
+
+    // Moves on to the next probe (at most ACM_PROBES - 1 times).
+    void next() {
+        ++probe;
+        uint64_t s = slot;
+        if (probe == 1) {
+            s += q;
+            if (s >= n) s = q < n ? s - n : s % n;
+        } else {
+            s += uint64_t(probe - 1);
+            while (s >= n) s -= n;
+        }
+        slot = uint32_t(s);
+    }
+};
+
+// acm_probe_slots by the run.
 inline void acm_probe_slots_fast(uint32_t h, uint32_t n, uint64_t r, uint32_t p[ACM_PROBES]) {
-    acm_slots_from(h, acm_quotient(h, n, r), n, p);
+    AcmProbeRun run(h, n, r);
+    p[0] = run.slot;
+    for (int i = 1; i < ACM_PROBES; ++i) {
+        run.next();
+        p[i] = run.slot;
+    }
 }
