@@ -228,11 +228,9 @@ void acm_prefetch_after(const Board& b, const Move& m) {
     uint32_t w[8];
     uint16_t xkey;
     AcmProbeRun run(key_after(b, m, true, w, xkey), acm_tab.n, acm_tab.recip);
-    // The first slot settles most look-ups (its node may reach into the
-    // next cache line); the second starts the run of the other five.
-    const char* first = reinterpret_cast<const char*>(&acm_tab.nodes[run.slot]);
-    __builtin_prefetch(first, 1);
-    __builtin_prefetch(first + sizeof(AcmNode) - 1, 1);
+    // The first slot settles most look-ups; the second starts the run of
+    // the other five.
+    __builtin_prefetch(&acm_tab.nodes[run.slot], 1);
     run.next();
     __builtin_prefetch(&acm_tab.nodes[run.slot], 1);
 }
