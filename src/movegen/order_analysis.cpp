@@ -148,6 +148,43 @@ int mobility(const Board& b, int i, int D, int KD, uint32_t PN) {
     return n;
 }
 
+// The fields around A's king on F that a king may stand on without D
+// attacking it: empty or holding a D piece, and F itself.  A 5 by 5 window,
+// bit 6 * (dy + 2) + dx + 2 for the field F + 16 dy + dx, so that the
+// neighbours of every king step from F lie inside it.
+struct WindowField {
+    int8_t off;  // from F
+    int8_t bit;
+};
+constexpr std::array<WindowField, 24> make_window() {
+    std::array<WindowField, 24> t{};
+    int i = 0;
+    for (int dy = -2; dy <= 2; ++dy)
+        for (int dx = -2; dx <= 2; ++dx)
+            if (dx || dy) t[i++] = {int8_t(16 * dy + dx), int8_t(6 * (dy + 2) + dx + 2)};
+    return t;
+}
+inline constexpr std::array<WindowField, 24> window_fields = make_window();
+constexpr int WINDOW_CENTRE = 14;
+static_assert(window_fields[0].off == -34 && window_fields[12].bit == WINDOW_CENTRE + 1);
+
+uint32_t king_window(const Field* f, int F, int D, uint32_t DM) {
+    const unsigned stand = (1u << C_EMPTY) | (1u << D);  // by f_c
+    uint32_t w = uint32_t((f[F].datt & DM) == 0) << WINDOW_CENTRE;
+    for (const WindowField& q : window_fields) {
+        const Field& x = f[F + q.off];
+        w |= uint32_t(((stand >> x.f_c) & 1u) & uint32_t((x.datt & DM) == 0)) << q.bit;
+    }
+    return w;
+}
+
+// The eight neighbours of the field F + 16 dy + dx in king_window's bits.
+constexpr uint32_t ring_at(int dx, int dy) {
+    constexpr uint32_t RING = 0x7u | 0x5u << 6 | 0x7u << 12;
+    return RING << (6 * (dy + 1) + dx + 1);
+}
+static_assert(ring_at(0, 0) == (0x7u << 7 | 0x5u << 13 | 0x7u << 19));
+
 }  // namespace
 
 int ana_att_moves(int n, const Board& b, Movelist& l) {
@@ -166,20 +203,9 @@ int ana_att_moves(int n, const Board& b, Movelist& l) {
     const int d1 = n < 5 ? 3 : 2;  // divisor of the mover's value
     const int d6 = n < 6 ? 3 : 2;  // divisor of a piece's value
 
-    // 1. D's mobility, piece by piece.
-    // Only the slots handed out are ever read: A's start at 0 (its moves
-    // in the list are counted in the first pass), D's get their mobility.
-    int mob[32];
-    for (int i = A * 16; i < A * 16 + b.max_piece[A]; ++i) mob[i] = 0;
-    int M = 0;
-    const uint32_t PN = f[K].iatt & AM;
-    for (int i = D * 16 + b.max_piece[D] - 1; i >= D * 16; --i) {
-        mob[i] = b.piece[i] < 0 ? 0 : mobility(b, i, D, K, PN);
-        M += mob[i];
-    }
-
     // 2. The area of D's king without x-rays: open, singly covered, and
-    // the pieces that alone cover some area square.
+    // the pieces that alone cover some area square.  Done first: its open
+    // neighbours are the king's moves of step 1.
     unsigned OPEN2 = 1u << 8, SINGLE = 0;
     uint32_t SOLE = 0;
     for (int i = 0; i < 8; ++i) {
@@ -193,10 +219,29 @@ int ana_att_moves(int n, const Board& b, Movelist& l) {
             SOLE |= at;
         }
     }
+    // 1. D's mobility, piece by piece.
+    // Only the slots handed out are ever read: A's start at 0 (its moves
+    // in the list are counted in the first pass; all 16 cleared, a fixed
+    // count is cheaper than a counted loop), D's get their mobility.
+    int mob[32];
+    for (int i = 0; i < 16; ++i) mob[A * 16 + i] = 0;
+    int M = 0;
+    const uint32_t PN = f[K].iatt & AM;
+    for (int i = D * 16 + b.max_piece[D] - 1; i > D * 16; --i) {
+        mob[i] = b.piece[i] < 0 ? 0 : mobility(b, i, D, K, PN);
+        M += mob[i];
+    }
+    // D's king moves to the open neighbours of its field (a spoilt figure
+    // there goes the long way, to its panic).
+    const int KI = D * 16 + KING_IDX;
+    mob[KI] = f[K].f_f == F_KING ? popcount9(OPEN2 & 0xFFu) : mobility(b, KI, D, K, PN);
+    M += mob[KI];
+
     const int CKN = bit_count(l.ml_ckset);
     const int open2_count = popcount9(OPEN2);
     bool quiet_ok = false;
-    int flights = -1;  // free neighbours of A's king, once per list
+    int flights = -1;    // free neighbours of A's king, once per list
+    uint32_t steps = 0;  // with them, king_window around A's king
 
     // 3. First pass.
     for (Move* m = l.ml_first; m; m = m->link) {
@@ -311,19 +356,23 @@ int ana_att_moves(int n, const Board& b, Movelist& l) {
         if (!quiet_ok) {
             if (p == F_KING && gF == F_KING) {
                 if (flights < 0) {
-                    // The same for every king move: counted once per list.
-                    flights = 0;
-                    for (int d = 0; d < 8; ++d) {
-                        const Field& x = f[F + dir_tab[d]];
-                        flights += !(x.datt & DM) && (x.f_c == C_EMPTY || x.f_c == D);
-                    }
+                    // The same for every king move: looked at once per list.
+                    steps = king_window(f, F, D, DM);
+                    flights = bit_count(steps & ring_at(0, 0));
                 }
                 val += flights;
-                const uint32_t others = capture ? DM & ~(1u << cap_idx) : DM;
-                for (int d = 0; d < 8; ++d) {
-                    const int N = T + dir_tab[d];
-                    const Field& y = f[N];
-                    if ((N == F || y.f_c == C_EMPTY || y.f_c == D) && !(y.datt & others)) --val;
+                const int tx = field_file(T) - field_file(F), ty = field_rank(T) - field_rank(F);
+                if (!capture && tx * tx <= 1) {
+                    val -= bit_count(steps & ring_at(tx, ty));
+                } else {
+                    // A capture frees what only the taken piece attacked; a
+                    // castling king lands outside the window.
+                    const uint32_t others = capture ? DM & ~(1u << cap_idx) : DM;
+                    for (int d = 0; d < 8; ++d) {
+                        const int N = T + dir_tab[d];
+                        const Field& y = f[N];
+                        if ((N == F || y.f_c == C_EMPTY || y.f_c == D) && !(y.datt & others)) --val;
+                    }
                 }
                 const int ef = edge_rank[f[F].pos64], et = edge_rank[f[T].pos64];
                 if (ef != et) val += et < ef ? -1 : 1;
@@ -340,14 +389,14 @@ int ana_att_moves(int n, const Board& b, Movelist& l) {
     if (!(quiet_ok && n < 6)) {
         uint32_t THREAT = 0;
         for (Move* m = l.ml_first; m; m = m->link) {
-            if (m->m_attr & CK_ANY) continue;
-            const int F = m->m_from, T = m->m_to, p = m->m_fig;
+            const int p = m->m_fig;
+            if ((m->m_attr & CK_ANY) || p < F_KNIGHT || p > F_QUEEN) continue;
+            const int F = m->m_from, T = m->m_to;
             const int gF = f[F].f_f;
             const uint32_t MB = 1u << m->m_idx;
             const uint32_t DT = DM & f[T].datt;
             if (DT && (l.ml_ckset & MB)) continue;
             if (p == F_BISHOP && square_colour(T) != square_colour(K)) continue;
-            if (p < F_KNIGHT || p > F_QUEEN) continue;
             const bool promoted = gF != p;
             const bool capture = f[T].f_c == D;
 
@@ -466,12 +515,13 @@ int ana_att_moves(int n, const Board& b, Movelist& l) {
 
         // 5. Pawn race: the pawns nearest to promotion, with moves to spare.
         int dmin = 99;
-        for (const Move* m = l.ml_first; m; m = m->link)
-            if (f[m->m_from].f_f == F_PAWN && m->m_fig == F_PAWN) {
-                const int r = field_rank(m->m_to);
-                const int dist = A == C_WHITE ? 7 - r : r;
-                if (dist < dmin) dmin = dist;
-            }
+        if (b.fig_cnt[A][F_PAWN])
+            for (const Move* m = l.ml_first; m; m = m->link)
+                if (f[m->m_from].f_f == F_PAWN && m->m_fig == F_PAWN) {
+                    const int r = field_rank(m->m_to);
+                    const int dist = A == C_WHITE ? 7 - r : r;
+                    if (dist < dmin) dmin = dist;
+                }
         const int k = n - dmin - 1;
         if (dmin < 99 && k >= 2) {
             const int cut = k == 2 ? 1 : k == 3 ? 3 : 5;
