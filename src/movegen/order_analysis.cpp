@@ -6,7 +6,10 @@
 // executed and nothing is allocated.
 #include <array>
 #include <bit>
+#include <cstddef>
 #include <cstdint>
+#include <cstring>
+#include <utility>
 
 #include "board/board_bits.h"
 #include "board/tables.h"
@@ -91,6 +94,42 @@ bool ep_open(const Board& b, int S, int a, int to, int k) {
     }
 }
 
+// runs[pos][occ]: on a line of eight fields with the occupied ones in occ,
+// the empty fields next to pos toward the lower positions (low nibble) and
+// toward the higher ones (high nibble); pos itself does not count.
+constexpr std::array<std::array<uint8_t, 256>, 8> make_runs() {
+    std::array<std::array<uint8_t, 256>, 8> t{};
+    for (int pos = 0; pos < 8; ++pos)
+        for (int occ = 0; occ < 256; ++occ) {
+            int lo = 0, hi = 0;
+            while (pos - lo - 1 >= 0 && !((occ >> (pos - lo - 1)) & 1)) ++lo;
+            while (pos + hi + 1 < 8 && !((occ >> (pos + hi + 1)) & 1)) ++hi;
+            t[pos][occ] = uint8_t(lo | hi << 4);
+        }
+    return t;
+}
+inline constexpr std::array<std::array<uint8_t, 256>, 8> runs = make_runs();
+static_assert(runs[0][1] == 0x70 && runs[3][0x88] == 0x33 && runs[7][0x7F] == 0x00);
+
+// The occupied ranks of a file, one bit a rank, from the rank bytes b_fig.
+inline unsigned file_occupancy(const Board& b, int file) {
+    static_assert(std::endian::native == std::endian::little);
+    uint64_t ranks;
+    std::memcpy(&ranks, b.b_fig, sizeof ranks);
+    return unsigned((((ranks >> file) & 0x0101010101010101ull) * 0x0102040810204080ull) >> 56);
+}
+
+// The moves of a line piece on F along the rank (pair 0) or the file (pair
+// 1): the empty fields on both sides, and the ends that hold an A piece.
+inline int straight_moves(const Board& b, int F, int pair, int A) {
+    const Field* f = b.b_f;
+    const int step = pair == 0 ? 1 : 16;
+    const unsigned t = pair == 0 ? runs[field_file(F)][b.b_fig[field_rank(F)]]
+                                 : runs[field_rank(F)][file_occupancy(b, field_file(F))];
+    const int lo = int(t & 15u), hi = int(t >> 4);
+    return lo + hi + (f[F - (lo + 1) * step].f_c == A) + (f[F + (hi + 1) * step].f_c == A);
+}
+
 // The number of moves of D's piece i (pin-aware, without king safety for
 // the others).
 int mobility(const Board& b, int i, int D, int KD, uint32_t PN) {
@@ -127,9 +166,21 @@ int mobility(const Board& b, int i, int D, int KD, uint32_t PN) {
                 n += c != C_BORDER && c != D;
             }
             break;
-        case F_BISHOP:
         case F_ROOK:
         case F_QUEEN:
+            // Along the rank and the file from the occupancy, the diagonals
+            // of a queen by walking.
+            for (int pair = 0; pair < 2; ++pair)
+                if (pd == NO_DIR || (pd >> 1) == pair) n += straight_moves(b, F, pair, A);
+            if (fig == F_ROOK) break;
+            for (int d = 4; d < 8; ++d) {
+                if (pd != NO_DIR && (d >> 1) != (pd >> 1)) continue;
+                int T = F + dir_tab[d];
+                for (; f[T].f_c == C_EMPTY; T += dir_tab[d]) ++n;
+                n += f[T].f_c == A;
+            }
+            break;
+        case F_BISHOP:
             for (int d = 0; d < 8; ++d) {
                 if (!moves_along(fig, d) || (pd != NO_DIR && (d >> 1) != (pd >> 1))) continue;
                 int T = F + dir_tab[d];
@@ -168,14 +219,20 @@ inline constexpr std::array<WindowField, 24> window_fields = make_window();
 constexpr int WINDOW_CENTRE = 14;
 static_assert(window_fields[0].off == -34 && window_fields[12].bit == WINDOW_CENTRE + 1);
 
+// Unrolled over the constant offsets: the window is read for nearly every
+// list of a lone king.
+template <size_t... I>
+uint32_t window_bits(const Field* x, unsigned stand, uint32_t DM, std::index_sequence<I...>) {
+    return ((uint32_t(((stand >> x[window_fields[I].off].f_c) & 1u) &
+                      uint32_t((x[window_fields[I].off].datt & DM) == 0))
+             << window_fields[I].bit) |
+            ...);
+}
+
 uint32_t king_window(const Field* f, int F, int D, uint32_t DM) {
     const unsigned stand = (1u << C_EMPTY) | (1u << D);  // by f_c
-    uint32_t w = uint32_t((f[F].datt & DM) == 0) << WINDOW_CENTRE;
-    for (const WindowField& q : window_fields) {
-        const Field& x = f[F + q.off];
-        w |= uint32_t(((stand >> x.f_c) & 1u) & uint32_t((x.datt & DM) == 0)) << q.bit;
-    }
-    return w;
+    return uint32_t((f[F].datt & DM) == 0) << WINDOW_CENTRE |
+           window_bits(f + F, stand, DM, std::make_index_sequence<window_fields.size()>{});
 }
 
 // The eight neighbours of the field F + 16 dy + dx in king_window's bits.
@@ -184,6 +241,78 @@ constexpr uint32_t ring_at(int dx, int dy) {
     return RING << (6 * (dy + 1) + dx + 1);
 }
 static_assert(ring_at(0, 0) == (0x7u << 7 | 0x5u << 13 | 0x7u << 19));
+
+// What the first pass needs of D's side and of the area of D's king.
+struct DefenceView {
+    int M;            // D's mobility
+    const int* mob;   // by piece index
+    unsigned OPEN2;   // open area squares of D's king
+    unsigned SINGLE;  // singly covered ones
+    uint32_t SOLE;    // A's pieces that alone cover one
+};
+
+// The first pass for a side A that has only its king, whose moves are all
+// king steps: none of them checks, a king is worth nothing when taken, and
+// it makes no threat, so the pass reduces to the mobility left to D and
+// the king's own safety.  Values as the general pass gives them; the check
+// attributes set as ml_ck_attr sets them (none).  False, with nothing
+// changed but val and val2, for a list with any other move.
+bool lone_king_pass(const Board& b, Movelist& l, const DefenceView& v) {
+    const Field* f = b.b_f;
+    const int A = b.tomove;
+    const int D = A ^ 1;
+    const int K = b.piece[D * 16 + KING_IDX];
+    const int F = b.piece[A * 16 + KING_IDX];
+    const uint32_t DM = 0xFFFFu << (16 * D);
+    if (f[F].f_f != F_KING) return false;
+    unsigned open1 = v.OPEN2;
+    if (v.SOLE & (1u << (A * 16 + KING_IDX))) open1 |= area_bits(F_KING, F - K) & v.SINGLE;
+    const int open2_count = popcount9(v.OPEN2);
+    const uint32_t steps = king_window(f, F, D, DM);
+    const int flights = bit_count(steps & ring_at(0, 0));
+    const int ef = edge_rank[f[F].pos64];
+    for (Move* m = l.ml_first; m; m = m->link) {
+        const int T = m->m_to;
+        const int tx = field_file(T) - field_file(F), ty = field_rank(T) - field_rank(F);
+        if (m->m_from != F || m->m_fig != F_KING || tx * tx > 1 || ty * ty > 1) return false;
+        const bool capture = f[T].f_c == D;
+        const int cap_idx = capture ? f[T].f_idx : 0;
+        const int R = v.M - (capture ? v.mob[cap_idx] : 0);
+        const int rf = popcount9(open1 & ~area_bits(F_KING, T - K));
+        const int E = imax(1, R - open2_count + rf);
+        int val = E + flights;
+        const int val2 = E - E / 8;
+        if (capture && ((f[F].iatt >> cap_idx) & 1)) val -= (f[F].datt >> cap_idx) & 1 ? 3 : 1;
+        if (!capture) {
+            val -= bit_count(steps & ring_at(tx, ty));
+        } else {
+            const uint32_t others = DM & ~(1u << cap_idx);
+            for (int d = 0; d < 8; ++d) {
+                const int N = T + dir_tab[d];
+                const Field& y = f[N];
+                if ((N == F || y.f_c == C_EMPTY || y.f_c == D) && !(y.datt & others)) --val;
+            }
+        }
+        const int et = edge_rank[f[T].pos64];
+        if (ef != et) val += et < ef ? -1 : 1;
+        m->val = int16_t(imax(1, val));
+        m->val2 = int16_t(imax(1, val2));
+    }
+    if (!(l.ml_flags & ML_ATTR_DONE)) {
+        for (Move* m = l.slots; m != l.ml_end; ++m) m->m_attr &= uint8_t(~CK_ANY);
+        l.ml_ckset = 0;
+        l.ml_flags |= ML_ATTR_DONE;
+    }
+    return true;
+}
+
+// 6. The ordering value: D's answers left, largest first.
+void order_by_answers(Movelist& l, int M) {
+    const int top = M * (M - M / 8);
+    for (Move* m = l.ml_first; m; m = m->link)
+        m->val = int16_t(uint16_t(unsigned(top - int(m->val) * int(m->val2)) & 0xFFFFu));
+    ml_sort_rdx(l);
+}
 
 }  // namespace
 
@@ -199,7 +328,6 @@ int ana_att_moves(int n, const Board& b, Movelist& l) {
     const uint32_t AK = 1u << (A * 16 + KING_IDX);
     if (f[K].datt & AM) panic("ana_att_moves: check.\n");
     if (ml_count(l) < 2) return 0;
-    ml_ck_attr(b, l);
     const int d1 = n < 5 ? 3 : 2;  // divisor of the mover's value
     const int d6 = n < 6 ? 3 : 2;  // divisor of a piece's value
 
@@ -237,6 +365,11 @@ int ana_att_moves(int n, const Board& b, Movelist& l) {
     mob[KI] = f[K].f_f == F_KING ? popcount9(OPEN2 & 0xFFu) : mobility(b, KI, D, K, PN);
     M += mob[KI];
 
+    if (b.b_cnt[A] == 1 && lone_king_pass(b, l, DefenceView{M, mob, OPEN2, SINGLE, SOLE})) {
+        order_by_answers(l, M);
+        return 4;
+    }
+    ml_ck_attr(b, l);
     const int CKN = bit_count(l.ml_ckset);
     const int open2_count = popcount9(OPEN2);
     bool quiet_ok = false;
@@ -533,10 +666,6 @@ int ana_att_moves(int n, const Board& b, Movelist& l) {
         }
     }
 
-    // 6. The ordering value: D's answers left, largest first.
-    const int top = M * (M - M / 8);
-    for (Move* m = l.ml_first; m; m = m->link)
-        m->val = int16_t(uint16_t(unsigned(top - int(m->val) * int(m->val2)) & 0xFFFFu));
-    ml_sort_rdx(l);
+    order_by_answers(l, M);
     return 4;
 }
