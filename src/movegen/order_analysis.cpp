@@ -137,7 +137,7 @@ int mobility(const Board& b, int i, int D, int KD, uint32_t PN) {
     const int A = D ^ 1;
     const int F = b.piece[i];
     const int fig = f[F].f_f;
-    const int pd = fig == F_KING ? NO_DIR : pin_dir(f, F, KD, PN);
+    const int pd = fig == F_KING || !PN ? NO_DIR : pin_dir(f, F, KD, PN);
     const uint32_t AM = 0xFFFFu << (16 * A);
     int n = 0;
     switch (fig) {
@@ -255,8 +255,8 @@ struct DefenceView {
 // king steps: none of them checks, a king is worth nothing when taken, and
 // it makes no threat, so the pass reduces to the mobility left to D and
 // the king's own safety.  Values as the general pass gives them; the check
-// attributes set as ml_ck_attr sets them (none).  False, with nothing
-// changed but val and val2, for a list with any other move.
+// attributes set as ml_ck_attr sets them (none).  False for a list with any
+// other move, with nothing changed that the general pass does not set anew.
 bool lone_king_pass(const Board& b, Movelist& l, const DefenceView& v) {
     const Field* f = b.b_f;
     const int A = b.tomove;
@@ -271,17 +271,22 @@ bool lone_king_pass(const Board& b, Movelist& l, const DefenceView& v) {
     const uint32_t steps = king_window(f, F, D, DM);
     const int flights = bit_count(steps & ring_at(0, 0));
     const int ef = edge_rank[f[F].pos64];
+    // The attributes as ml_ck_attr leaves them: no check bits.  They may be
+    // cleared before the list is known to qualify: ml_ck_attr sets them all
+    // again then.
+    const uint8_t keep = l.ml_flags & ML_ATTR_DONE ? 0xFFu : uint8_t(~CK_ANY);
     for (Move* m = l.ml_first; m; m = m->link) {
         const int T = m->m_to;
         const int tx = field_file(T) - field_file(F), ty = field_rank(T) - field_rank(F);
         if (m->m_from != F || m->m_fig != F_KING || tx * tx > 1 || ty * ty > 1) return false;
+        m->m_attr &= keep;
         const bool capture = f[T].f_c == D;
         const int cap_idx = capture ? f[T].f_idx : 0;
         const int R = v.M - (capture ? v.mob[cap_idx] : 0);
         const int rf = popcount9(open1 & ~area_bits(F_KING, T - K));
         const int E = imax(1, R - open2_count + rf);
         int val = E + flights;
-        const int val2 = E - E / 8;
+        const int val2 = E - int(unsigned(E) >> 3);  // E / 8 of E >= 1
         if (capture && ((f[F].iatt >> cap_idx) & 1)) val -= (f[F].datt >> cap_idx) & 1 ? 3 : 1;
         if (!capture) {
             val -= bit_count(steps & ring_at(tx, ty));
@@ -299,7 +304,6 @@ bool lone_king_pass(const Board& b, Movelist& l, const DefenceView& v) {
         m->val2 = int16_t(imax(1, val2));
     }
     if (!(l.ml_flags & ML_ATTR_DONE)) {
-        for (Move* m = l.slots; m != l.ml_end; ++m) m->m_attr &= uint8_t(~CK_ANY);
         l.ml_ckset = 0;
         l.ml_flags |= ML_ATTR_DONE;
     }

@@ -147,3 +147,37 @@ TEST(OrderAnalysis, SortsEveryListItIsGiven) {
 }
 
 }  // namespace
+
+// A side with only its king gets its check attributes from the analysis
+// itself: they must be what ml_ck_attr gives (none set, the other bits of
+// m_attr kept), whether or not they were computed before.
+TEST(OrderAnalysis, LoneKingListsGetTheAttributesOfMlCkAttr) {
+    static Board b;
+    const char* const fens[] = {
+        "8/8/8/3k4/8/8/1R6/6K1 b - -",  // bare king in the middle
+        "k7/8/2K5/8/8/8/8/7R b - -",    // in the corner
+        "8/8/8/8/8/2k5/1R6/K7 b - -",   // may take the rook
+    };
+    for (const char* fen : fens) {
+        ASSERT_TRUE(load_fen(b, fen)) << fen;
+        for (bool done_before : {false, true}) {
+            Movelist mine, ref;
+            move_gen(b, &mine);
+            move_gen(b, &ref);
+            ASSERT_GE(ml_count(mine), 2) << fen;
+            for (Move* m = mine.slots; m != mine.ml_end; ++m) m->m_attr = 16 | 4;
+            for (Move* m = ref.slots; m != ref.ml_end; ++m) m->m_attr = 16 | 4;
+            if (done_before) {
+                ml_ck_attr(b, mine);
+                mine.slots[0].m_attr |= CK_DIRECT;  // left alone once computed
+            }
+            ml_ck_attr(b, ref);
+            if (done_before) ref.slots[0].m_attr |= CK_DIRECT;
+            ASSERT_EQ(ana_att_moves(3, b, mine), 4) << fen;
+            EXPECT_EQ(mine.ml_flags, ref.ml_flags) << fen;
+            EXPECT_EQ(mine.ml_ckset, ref.ml_ckset) << fen;
+            for (int i = 0; i < ml_count(mine); ++i)
+                EXPECT_EQ(mine.slots[i].m_attr, ref.slots[i].m_attr) << fen << " slot " << i;
+        }
+    }
+}
