@@ -242,6 +242,18 @@ constexpr uint32_t ring_at(int dx, int dy) {
 }
 static_assert(ring_at(0, 0) == (0x7u << 7 | 0x5u << 13 | 0x7u << 19));
 
+// step_ring[T - F + 17]: ring_at of the king step from F to T, 0 when T - F
+// is no king step.
+constexpr std::array<uint32_t, 35> make_step_ring() {
+    std::array<uint32_t, 35> t{};
+    for (int dy = -1; dy <= 1; ++dy)
+        for (int dx = -1; dx <= 1; ++dx)
+            if (dx || dy) t[16 * dy + dx + 17] = ring_at(dx, dy);
+    return t;
+}
+inline constexpr std::array<uint32_t, 35> step_ring = make_step_ring();
+static_assert(step_ring[17 + 16] == ring_at(0, 1) && step_ring[17 + 2] == 0 && step_ring[17] == 0);
+
 // What the first pass needs of D's side and of the area of D's king.
 struct DefenceView {
     int M;            // D's mobility
@@ -254,10 +266,11 @@ struct DefenceView {
 // The first pass for a side A that has only its king, whose moves are all
 // king steps: none of them checks, a king is worth nothing when taken, and
 // it makes no threat, so the pass reduces to the mobility left to D and
-// the king's own safety.  Values as the general pass gives them; the check
+// the king's own safety.  Values as the general pass gives them, val
+// turned into the ordering value against top as step 6 does; the check
 // attributes set as ml_ck_attr sets them (none).  False for a list with any
 // other move, with nothing changed that the general pass does not set anew.
-bool lone_king_pass(const Board& b, Movelist& l, const DefenceView& v) {
+bool lone_king_pass(const Board& b, Movelist& l, const DefenceView& v, int top) {
     const Field* f = b.b_f;
     const int A = b.tomove;
     const int D = A ^ 1;
@@ -277,8 +290,9 @@ bool lone_king_pass(const Board& b, Movelist& l, const DefenceView& v) {
     const uint8_t keep = l.ml_flags & ML_ATTR_DONE ? 0xFFu : uint8_t(~CK_ANY);
     for (Move* m = l.ml_first; m; m = m->link) {
         const int T = m->m_to;
-        const int tx = field_file(T) - field_file(F), ty = field_rank(T) - field_rank(F);
-        if (m->m_from != F || m->m_fig != F_KING || tx * tx > 1 || ty * ty > 1) return false;
+        const unsigned step = unsigned(T - F + 17);
+        const uint32_t ring = step < step_ring.size() ? step_ring[step] : 0;
+        if (m->m_from != F || m->m_fig != F_KING || !ring) return false;
         m->m_attr &= keep;
         const bool capture = f[T].f_c == D;
         const int cap_idx = capture ? f[T].f_idx : 0;
@@ -289,7 +303,7 @@ bool lone_king_pass(const Board& b, Movelist& l, const DefenceView& v) {
         const int val2 = E - int(unsigned(E) >> 3);  // E / 8 of E >= 1
         if (capture && ((f[F].iatt >> cap_idx) & 1)) val -= (f[F].datt >> cap_idx) & 1 ? 3 : 1;
         if (!capture) {
-            val -= bit_count(steps & ring_at(tx, ty));
+            val -= bit_count(steps & ring);
         } else {
             const uint32_t others = DM & ~(1u << cap_idx);
             for (int d = 0; d < 8; ++d) {
@@ -300,8 +314,9 @@ bool lone_king_pass(const Board& b, Movelist& l, const DefenceView& v) {
         }
         const int et = edge_rank[f[T].pos64];
         if (ef != et) val += et < ef ? -1 : 1;
-        m->val = int16_t(imax(1, val));
+        // The ordering value of step 6 at once: there is no threat pass.
         m->val2 = int16_t(imax(1, val2));
+        m->val = int16_t(uint16_t(unsigned(top - imax(1, val) * int(m->val2)) & 0xFFFFu));
     }
     if (!(l.ml_flags & ML_ATTR_DONE)) {
         l.ml_ckset = 0;
@@ -369,8 +384,9 @@ int ana_att_moves(int n, const Board& b, Movelist& l) {
     mob[KI] = f[K].f_f == F_KING ? popcount9(OPEN2 & 0xFFu) : mobility(b, KI, D, K, PN);
     M += mob[KI];
 
-    if (b.b_cnt[A] == 1 && lone_king_pass(b, l, DefenceView{M, mob, OPEN2, SINGLE, SOLE})) {
-        order_by_answers(l, M);
+    if (b.b_cnt[A] == 1 &&
+        lone_king_pass(b, l, DefenceView{M, mob, OPEN2, SINGLE, SOLE}, M * (M - M / 8))) {
+        ml_sort_rdx(l);
         return 4;
     }
     ml_ck_attr(b, l);

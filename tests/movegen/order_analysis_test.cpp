@@ -156,7 +156,7 @@ TEST(OrderAnalysis, LoneKingListsGetTheAttributesOfMlCkAttr) {
     const char* const fens[] = {
         "8/8/8/3k4/8/8/1R6/6K1 b - -",  // bare king in the middle
         "k7/8/2K5/8/8/8/8/7R b - -",    // in the corner
-        "8/8/8/8/8/2k5/1R6/K7 b - -",   // may take the rook
+        "8/8/8/8/8/2k5/1R6/7K b - -",   // may take the rook
     };
     for (const char* fen : fens) {
         ASSERT_TRUE(load_fen(b, fen)) << fen;

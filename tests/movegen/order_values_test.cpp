@@ -1,4 +1,4 @@
-// The values of the ordering analysis, kept: for about two thousand
+// The values of the ordering analysis, kept: for some 1200
 // positions (the generator's and the corpus's data sets, K+R v K endings,
 // each after a random walk of a few moves, as the search meets them) the
 // list order and the val/val2 of every move, at several depths, must stay
@@ -34,8 +34,17 @@ constexpr int kLongestWalk = 7;
 // K+R v K: the lists of these searches are nearly all replies of the bare
 // king.
 const char* const kEndings[] = {
-    "8/5k1K/8/3R4/8/8/8/8 w - -", "8/2K5/8/8/4k3/8/8/6R1 w - -", "8/6K1/8/2k5/8/8/1R6/8 w - -",
-    "8/8/8/8/K1k5/8/R7/8 w - -",  "8/8/6k1/8/2R5/8/8/2K5 w - -", "7K/5R2/8/8/8/8/2k5/8 w - -",
+    "8/5k1K/8/3R4/8/8/8/8 w - -",
+    "8/2K5/8/8/4k3/8/8/6R1 w - -",
+    "8/6K1/8/2k5/8/8/1R6/8 w - -",
+    "8/8/8/8/K1k5/8/R7/8 w - -",
+    "8/8/6k1/8/2R5/8/8/2K5 w - -",
+    "7K/5R2/8/8/8/8/2k5/8 w - -",
+    // A bare king that may take a piece, or stands in check.
+    "8/8/8/8/8/2k5/1R6/7K b - -",
+    "8/8/8/8/2k5/1BN5/8/K7 b - -",
+    "8/8/8/3k4/3Q4/8/8/K7 b - -",
+    "8/8/8/3k4/8/1R1N4/8/K7 b - -",
 };
 
 uint64_t fnv(uint64_t h, int v) {
