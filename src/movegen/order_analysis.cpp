@@ -235,6 +235,35 @@ uint32_t king_window(const Field* f, int F, int D, uint32_t DM) {
            window_bits(f + F, stand, DM, std::make_index_sequence<window_fields.size()>{});
 }
 
+// window_on_board[pos64]: the bits of king_window's fields that lie on the
+// board, for a king on that square.
+constexpr std::array<uint32_t, 64> make_window_on_board() {
+    std::array<uint32_t, 64> t{};
+    for (int p = 0; p < 64; ++p)
+        for (int dy = -2; dy <= 2; ++dy)
+            for (int dx = -2; dx <= 2; ++dx) {
+                const int x = (p & 7) + dx, y = (p >> 3) + dy;
+                if (x >= 0 && x < 8 && y >= 0 && y < 8) t[p] |= 1u << (6 * (dy + 2) + dx + 2);
+            }
+    return t;
+}
+inline constexpr std::array<uint32_t, 64> window_on_board = make_window_on_board();
+static_assert(window_on_board[0] == (0x7u << 14 | 0x7u << 20 | 0x7u << 26));
+
+// king_window for a king that is its side's only piece: every field on the
+// board but its own is empty or D's, so only D's attacks and the board's
+// edge count.
+template <size_t... I>
+uint32_t unattacked_bits(const Field* x, uint32_t DM, std::index_sequence<I...>) {
+    return ((uint32_t((x[window_fields[I].off].datt & DM) == 0) << window_fields[I].bit) | ...);
+}
+
+uint32_t lone_king_window(const Field* f, int F, uint32_t DM) {
+    const uint32_t w = uint32_t((f[F].datt & DM) == 0) << WINDOW_CENTRE |
+                       unattacked_bits(f + F, DM, std::make_index_sequence<window_fields.size()>{});
+    return w & window_on_board[f[F].pos64];
+}
+
 // The eight neighbours of the field F + 16 dy + dx in king_window's bits.
 constexpr uint32_t ring_at(int dx, int dy) {
     constexpr uint32_t RING = 0x7u | 0x5u << 6 | 0x7u << 12;
@@ -281,7 +310,7 @@ bool lone_king_pass(const Board& b, Movelist& l, const DefenceView& v, int top) 
     unsigned open1 = v.OPEN2;
     if (v.SOLE & (1u << (A * 16 + KING_IDX))) open1 |= area_bits(F_KING, F - K) & v.SINGLE;
     const int open2_count = popcount9(v.OPEN2);
-    const uint32_t steps = king_window(f, F, D, DM);
+    const uint32_t steps = lone_king_window(f, F, DM);
     const int flights = bit_count(steps & ring_at(0, 0));
     const int ef = edge_rank[f[F].pos64];
     // The attributes as ml_ck_attr leaves them: no check bits.  They may be
@@ -355,15 +384,26 @@ int ana_att_moves(int n, const Board& b, Movelist& l) {
     // neighbours are the king's moves of step 1.
     unsigned OPEN2 = 1u << 8, SINGLE = 0;
     uint32_t SOLE = 0;
-    for (int i = 0; i < 8; ++i) {
-        const Field& x = f[K + dir_tab[i]];
-        if (x.f_c == C_BORDER || x.f_c == D) continue;
-        const uint32_t at = x.datt & AM;
-        if (!at) {
-            OPEN2 |= 1u << i;
-        } else if (!(at & (at - 1))) {
-            SINGLE |= 1u << i;
-            SOLE |= at;
+    if (b.b_cnt[A] == 1) {
+        // A has only its king, never next to K: the area squares it covers
+        // are its own area's, and every other piece on them is D's.
+        unsigned room = 0;
+        for (int i = 0; i < 8; ++i) room |= unsigned(f[K + dir_tab[i]].f_c == C_EMPTY) << i;
+        const unsigned covered = area_bits(F_KING, KA - K);
+        OPEN2 |= room & ~covered;
+        SINGLE = room & covered;
+        SOLE = SINGLE ? AK : 0;
+    } else {
+        for (int i = 0; i < 8; ++i) {
+            const Field& x = f[K + dir_tab[i]];
+            if (x.f_c == C_BORDER || x.f_c == D) continue;
+            const uint32_t at = x.datt & AM;
+            if (!at) {
+                OPEN2 |= 1u << i;
+            } else if (!(at & (at - 1))) {
+                SINGLE |= 1u << i;
+                SOLE |= at;
+            }
         }
     }
     // 1. D's mobility, piece by piece.
