@@ -22,6 +22,7 @@ namespace {
 constexpr int NO_DIR = -1;
 constexpr uint32_t KINGS = 0x10001u;  // the bits of both kings
 constexpr int MAX_THREATS = 4;        // threat squares per move, at most
+constexpr int MAX_STEPS = 8;          // king steps from one field
 
 // Bits set among the low nine (the king's area), from a table: it runs
 // once per move.
@@ -296,8 +297,9 @@ struct DefenceView {
 // king steps: none of them checks, a king is worth nothing when taken, and
 // it makes no threat, so the pass reduces to the mobility left to D and
 // the king's own safety.  Values as the general pass gives them, val
-// turned into the ordering value against top as step 6 does; the check
-// attributes set as ml_ck_attr sets them (none).  False for a list with any
+// turned into the ordering value against top as step 6 does, and the list
+// sorted as step 7 sorts it; the check attributes set as ml_ck_attr sets
+// them (none).  False for a list with any
 // other move, with nothing changed that the general pass does not set anew.
 bool lone_king_pass(const Board& b, Movelist& l, const DefenceView& v, int top) {
     const Field* f = b.b_f;
@@ -306,7 +308,7 @@ bool lone_king_pass(const Board& b, Movelist& l, const DefenceView& v, int top) 
     const int K = b.piece[D * 16 + KING_IDX];
     const int F = b.piece[A * 16 + KING_IDX];
     const uint32_t DM = 0xFFFFu << (16 * D);
-    if (f[F].f_f != F_KING) return false;
+    if (f[F].f_f != F_KING || ml_count(l) > MAX_STEPS) return false;
     unsigned open1 = v.OPEN2;
     if (v.SOLE & (1u << (A * 16 + KING_IDX))) open1 |= area_bits(F_KING, F - K) & v.SINGLE;
     const int open2_count = popcount9(v.OPEN2);
@@ -317,11 +319,25 @@ bool lone_king_pass(const Board& b, Movelist& l, const DefenceView& v, int top) 
     // cleared before the list is known to qualify: ml_ck_attr sets them all
     // again then.
     const uint8_t keep = l.ml_flags & ML_ATTR_DONE ? 0xFFu : uint8_t(~CK_ANY);
-    for (Move* m = l.ml_first; m; m = m->link) {
+    // Each move goes into the sorted order as soon as it has its value, as
+    // ml_sort_rdx would sort them: descending, equal values in list order.
+    // seen keeps the list order of the moves done, to give it back when a
+    // move turns out to be no king step.
+    Move* seen[MAX_STEPS];
+    int n = 0;
+    Move* head = nullptr;
+    for (Move* m = l.ml_first; m;) {
         const int T = m->m_to;
         const unsigned step = unsigned(T - F + 17);
         const uint32_t ring = step < step_ring.size() ? step_ring[step] : 0;
-        if (m->m_from != F || m->m_fig != F_KING || !ring) return false;
+        if (m->m_from != F || m->m_fig != F_KING || !ring) {
+            if (n) {
+                for (int i = 1; i < n; ++i) seen[i - 1]->link = seen[i];
+                seen[n - 1]->link = m;
+                l.ml_first = seen[0];
+            }
+            return false;
+        }
         m->m_attr &= keep;
         const bool capture = f[T].f_c == D;
         const int cap_idx = capture ? f[T].f_idx : 0;
@@ -346,7 +362,20 @@ bool lone_king_pass(const Board& b, Movelist& l, const DefenceView& v, int top) 
         // The ordering value of step 6 at once: there is no threat pass.
         m->val2 = int16_t(imax(1, val2));
         m->val = int16_t(uint16_t(unsigned(top - imax(1, val) * int(m->val2)) & 0xFFFFu));
+        Move* next = m->link;
+        seen[n++] = m;
+        if (!head || m->val > head->val) {
+            m->link = head;
+            head = m;
+        } else {
+            Move* q = head;
+            while (q->link && q->link->val >= m->val) q = q->link;
+            m->link = q->link;
+            q->link = m;
+        }
+        m = next;
     }
+    l.ml_first = head;
     if (!(l.ml_flags & ML_ATTR_DONE)) {
         l.ml_ckset = 0;
         l.ml_flags |= ML_ATTR_DONE;
@@ -425,10 +454,8 @@ int ana_att_moves(int n, const Board& b, Movelist& l) {
     M += mob[KI];
 
     if (b.b_cnt[A] == 1 &&
-        lone_king_pass(b, l, DefenceView{M, mob, OPEN2, SINGLE, SOLE}, M * (M - M / 8))) {
-        ml_sort_rdx(l);
+        lone_king_pass(b, l, DefenceView{M, mob, OPEN2, SINGLE, SOLE}, M * (M - M / 8)))
         return 4;
-    }
     ml_ck_attr(b, l);
     const int CKN = bit_count(l.ml_ckset);
     const int open2_count = popcount9(OPEN2);
