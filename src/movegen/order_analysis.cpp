@@ -284,6 +284,12 @@ constexpr std::array<uint32_t, 35> make_step_ring() {
 inline constexpr std::array<uint32_t, 35> step_ring = make_step_ring();
 static_assert(step_ring[17 + 16] == ring_at(0, 1) && step_ring[17 + 2] == 0 && step_ring[17] == 0);
 
+// The empty ones among the eight neighbours of x, bit i for x + dir_tab[i].
+template <size_t... I>
+unsigned empty_neighbours(const Field* x, std::index_sequence<I...>) {
+    return ((unsigned(x[dir_tab[I]].f_c == C_EMPTY) << I) | ...);
+}
+
 // What the first pass needs of D's side and of the area of D's king.
 struct DefenceView {
     int M;            // D's mobility
@@ -416,8 +422,7 @@ int ana_att_moves(int n, const Board& b, Movelist& l) {
     if (b.b_cnt[A] == 1) {
         // A has only its king, never next to K: the area squares it covers
         // are its own area's, and every other piece on them is D's.
-        unsigned room = 0;
-        for (int i = 0; i < 8; ++i) room |= unsigned(f[K + dir_tab[i]].f_c == C_EMPTY) << i;
+        const unsigned room = empty_neighbours(f + K, std::make_index_sequence<8>{});
         const unsigned covered = area_bits(F_KING, KA - K);
         OPEN2 |= room & ~covered;
         SINGLE = room & covered;
