@@ -34,6 +34,10 @@ constexpr std::array<uint8_t, 512> make_bits9() {
 inline constexpr std::array<uint8_t, 512> bits9 = make_bits9();
 static_assert(bits9[0] == 0 && bits9[0x1FF] == 9 && bits9[0x155] == 5);
 inline int popcount9(unsigned x) { return bits9[x & 0x1FFu]; }
+inline constexpr int value_by_3[6] = {piece_value[0] / 3, piece_value[1] / 3, piece_value[2] / 3,
+                                      piece_value[3] / 3, piece_value[4] / 3, piece_value[5] / 3};
+inline constexpr int value_by_2[6] = {piece_value[0] / 2, piece_value[1] / 2, piece_value[2] / 2,
+                                      piece_value[3] / 2, piece_value[4] / 2, piece_value[5] / 2};
 inline bool is_line(int d) { return unsigned(d) < 8; }
 inline bool is_jump(int d) { return d >= 8 && d < 16; }
 inline int imax(int a, int b) { return a > b ? a : b; }
@@ -411,8 +415,10 @@ int ana_att_moves(int n, const Board& b, Movelist& l) {
     const uint32_t AK = 1u << (A * 16 + KING_IDX);
     if (f[K].datt & AM) panic("ana_att_moves: check.\n");
     if (ml_count(l) < 2) return 0;
-    const int d1 = n < 5 ? 3 : 2;  // divisor of the mover's value
-    const int d6 = n < 6 ? 3 : 2;  // divisor of a piece's value
+    // The piece values divided by 3 or 2: the mover's by depth n < 5, a
+    // piece's by n < 6; from tables, without a division per move.
+    const int* by_d1 = n < 5 ? value_by_3 : value_by_2;  // the mover's value
+    const int* by_d6 = n < 6 ? value_by_3 : value_by_2;  // a piece's value
 
     // 2. The area of D's king without x-rays: open, singly covered, and
     // the pieces that alone cover some area square.  Done first: its open
@@ -481,7 +487,7 @@ int ana_att_moves(int n, const Board& b, Movelist& l) {
         if (MB & SOLE) open1 |= area_bits(gF, F - K) & SINGLE;
         const int rf = popcount9(open1 & ~area_bits(p, T - K));
         const int E = imax(1, R - open2_count + rf);
-        const int E1 = E - E / 8;
+        const int E1 = E - int(unsigned(E) >> 3);  // E / 8 of E >= 1
         int val, val2;
         const unsigned ck = m->m_attr & CK_ANY;
         if (!ck) {
@@ -540,7 +546,7 @@ int ana_att_moves(int n, const Board& b, Movelist& l) {
                             checks_a = f[x].f_c == C_EMPTY || x == F;
                     }
                     if (checks_a) {
-                        pen += piece_value[gX] / d6;
+                        pen += by_d6[gX];
                         ++cc;
                     }
                 }
@@ -565,9 +571,9 @@ int ana_att_moves(int n, const Board& b, Movelist& l) {
                     pen /= cc;
             }
             val2 = ((E1 - X) * kc + (base + ip) * rfc + (M * cc + nc - ip) + (nc - cc) * X +
-                    (piece_value[gF] / d1) * nc) /
+                    by_d1[gF] * nc) /
                    (rfc + nc + ip);
-            if (capture) val2 -= piece_value[f[T].f_f] / d6;
+            if (capture) val2 -= by_d6[f[T].f_f];
             val -= pen;
             val2 -= pen;
         }
@@ -575,7 +581,7 @@ int ana_att_moves(int n, const Board& b, Movelist& l) {
         if (capture && ((f[KA].iatt >> cap_idx) & 1)) val -= (f[F].datt >> cap_idx) & 1 ? 3 : 1;
         // 3.9: the mover can be taken on T.
         const uint32_t dT = f[T].datt & DM;
-        if (dT && !(dT == DK && (f[T].datt & AM & ~MB))) val2 += piece_value[gF] / d1;
+        if (dT && !(dT == DK && (f[T].datt & AM & ~MB))) val2 += by_d1[gF];
         // 3.10: our own king's safety, until a checking move has shown
         // that quiet moves may be judged on their own.
         if (!quiet_ok) {
@@ -705,7 +711,7 @@ int ana_att_moves(int n, const Board& b, Movelist& l) {
                 }
                 if (f[Y].datt & DM) {
                     ++q;
-                    if (!promoted) q += piece_value[p] / d6;
+                    if (!promoted) q += by_d6[p];
                 }
                 if (DT) ++q;
                 q += 2 * pf;
