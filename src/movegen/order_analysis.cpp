@@ -309,8 +309,8 @@ struct DefenceView {
 // the king's own safety.  Values as the general pass gives them, val
 // turned into the ordering value against top as step 6 does, and the list
 // sorted as step 7 sorts it; the check attributes set as ml_ck_attr sets
-// them (none).  False for a list with any
-// other move, with nothing changed that the general pass does not set anew.
+// them (none).  False for a list with any other move, with nothing changed
+// that the general pass does not set anew.
 bool lone_king_pass(const Board& b, Movelist& l, const DefenceView& v, int top) {
     const Field* f = b.b_f;
     const int A = b.tomove;
