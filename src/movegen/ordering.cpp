@@ -107,11 +107,49 @@ void insertion_sort(Movelist& l) {
     l.ml_first = head;
 }
 
+// Short lists sort faster by insertion on an array of keys than by four
+// radix passes over sixteen buckets.  The key puts the value, largest first,
+// above the list position: keys are distinct, and equal values keep their
+// order as the radix sort keeps it.
+constexpr int SHORT_LIST = 12;
+constexpr int POS_BITS = 6;
+static_assert(SHORT_LIST <= 1 << POS_BITS);
+
+inline uint32_t sort_key(int val, int pos) {
+    return uint32_t(0x7FFF - val) << POS_BITS | uint32_t(pos);
+}
+
+void short_sort(Movelist& l) {
+    Move* by_pos[SHORT_LIST];
+    uint32_t key[SHORT_LIST];
+    int n = 0;
+    for (Move* m = l.ml_first; m; m = m->link, ++n) {
+        by_pos[n] = m;
+        const uint32_t k = sort_key(m->val, n);
+        int j = n;
+        for (; j > 0 && key[j - 1] > k; --j) key[j] = key[j - 1];
+        key[j] = k;
+    }
+    if (n == 0) return;
+    Move* head = by_pos[key[0] & ((1u << POS_BITS) - 1)];
+    l.ml_first = head;
+    for (int i = 1; i < n; ++i) {
+        Move* m = by_pos[key[i] & ((1u << POS_BITS) - 1)];
+        head->link = m;
+        head = m;
+    }
+    head->link = nullptr;
+}
+
 }  // namespace
 
 void ml_sort_rdx(Movelist& l) {
     if (ml_count(l) <= 6) {
         insertion_sort(l);
+        return;
+    }
+    if (ml_count(l) <= SHORT_LIST) {
+        short_sort(l);
         return;
     }
     // First pass: zeros aside, the others by their low digit; B collects

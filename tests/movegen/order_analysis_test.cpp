@@ -147,3 +147,86 @@ TEST(OrderAnalysis, SortsEveryListItIsGiven) {
 }
 
 }  // namespace
+
+// A side with only its king gets its check attributes from the analysis
+// itself: they must be what ml_ck_attr gives (none set, the other bits of
+// m_attr kept), whether or not they were computed before.
+TEST(OrderAnalysis, LoneKingListsGetTheAttributesOfMlCkAttr) {
+    static Board b;
+    const char* const fens[] = {
+        "8/8/8/3k4/8/8/1R6/6K1 b - -",  // bare king in the middle
+        "k7/8/2K5/8/8/8/8/7R b - -",    // in the corner
+        "8/8/8/8/8/2k5/1R6/7K b - -",   // may take the rook
+    };
+    for (const char* fen : fens) {
+        ASSERT_TRUE(load_fen(b, fen)) << fen;
+        for (bool done_before : {false, true}) {
+            Movelist mine, ref;
+            move_gen(b, &mine);
+            move_gen(b, &ref);
+            ASSERT_GE(ml_count(mine), 2) << fen;
+            for (Move* m = mine.slots; m != mine.ml_end; ++m) m->m_attr = 16 | 4;
+            for (Move* m = ref.slots; m != ref.ml_end; ++m) m->m_attr = 16 | 4;
+            if (done_before) {
+                ml_ck_attr(b, mine);
+                mine.slots[0].m_attr |= CK_DIRECT;  // left alone once computed
+            }
+            ml_ck_attr(b, ref);
+            if (done_before) ref.slots[0].m_attr |= CK_DIRECT;
+            ASSERT_EQ(ana_att_moves(3, b, mine), 4) << fen;
+            EXPECT_EQ(mine.ml_flags, ref.ml_flags) << fen;
+            EXPECT_EQ(mine.ml_ckset, ref.ml_ckset) << fen;
+            for (int i = 0; i < ml_count(mine); ++i)
+                EXPECT_EQ(mine.slots[i].m_attr, ref.slots[i].m_attr) << fen << " slot " << i;
+        }
+    }
+}
+
+// A lone king's list with a move that is no king step (a castling move,
+// which no generator gives a side without a rook) goes the general way:
+// the moves looked at before it must be given back in their list order,
+// so the values and the order are those of the general pass over that
+// order.  The same list with the odd move first reaches the general pass
+// untouched and must get the same values.
+TEST(OrderAnalysis, LoneKingListWithAnOddMoveGoesTheGeneralWay) {
+    static Board b;
+    ASSERT_TRUE(load_fen(b, "4k3/8/8/8/8/8/1R6/K7 b - -"));
+    Movelist steps;
+    move_gen(b, &steps);
+    ASSERT_GE(ml_count(steps), 4);
+    Move odd = steps.slots[0];
+    odd.m_to = int16_t(odd.m_from + 2);
+    odd.m_fig = F_KING;
+    auto build = [&](Movelist& l, int at) {
+        ml_clear(l);
+        for (int i = 0; i < ml_count(steps); ++i) {
+            if (i == at) *l.ml_end++ = odd;
+            *l.ml_end++ = steps.slots[i];
+        }
+        ml_relink(l);
+    };
+    Movelist first, middle;
+    build(first, 0);
+    build(middle, 3);
+    ASSERT_EQ(ana_att_moves(4, b, first), 4);
+    ASSERT_EQ(ana_att_moves(4, b, middle), 4);
+    auto value_of = [](const Movelist& l, const Move& want) {
+        for (const Move* m = l.slots; m != l.ml_end; ++m)
+            if (m->m_from == want.m_from && m->m_to == want.m_to)
+                return std::pair<int, int>(m->val, m->val2);
+        return std::pair<int, int>(-99999, -99999);
+    };
+    for (const Move* m = middle.slots; m != middle.ml_end; ++m)
+        EXPECT_EQ(value_of(first, *m), std::make_pair(int(m->val), int(m->val2)))
+            << coord_text(b, *m);
+    // Sorted, and equal values in slot order (the list order it was given).
+    int count = 0;
+    for (const Move* m = middle.ml_first; m; m = m->link, ++count)
+        if (m->link) {
+            EXPECT_GE(m->val, m->link->val);
+            if (m->val == m->link->val) {
+                EXPECT_LT(m, m->link);
+            }
+        }
+    EXPECT_EQ(count, ml_count(middle));
+}

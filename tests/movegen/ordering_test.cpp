@@ -100,6 +100,27 @@ TEST(SortRdx, RandomListsAgreeWithStableSort) {
     }
 }
 
+// Every length where the sort changes its method (insertion, keyed
+// insertion, radix), with the extreme values and many equal ones.
+TEST(SortRdx, EveryShortLengthAgreesWithStableSort) {
+    std::mt19937 rng(11);
+    Movelist l;
+    for (int n = 1; n <= 24; ++n)
+        for (int t = 0; t < 30; ++t) {
+            const int range = t % 3 == 0 ? 65536 : t % 3 == 1 ? 3 : 300;
+            const int low = t % 3 == 0 ? -32768 : -range / 2;
+            std::vector<int> v(static_cast<size_t>(n));
+            for (int& x : v) x = low + int(rng() % unsigned(range));
+            if (t == 0) v[0] = -32768, v[n - 1] = 32767;
+            std::vector<int> order(static_cast<size_t>(n));
+            std::iota(order.begin(), order.end(), 0);
+            std::shuffle(order.begin(), order.end(), rng);
+            make_list(l, v, order);
+            ml_sort_rdx(l);
+            ASSERT_EQ(slots_in_order(l), expected(v, order)) << ::testing::PrintToString(v);
+        }
+}
+
 TEST(OrderAttMoves, ShortSearchesAndShortListsAreLeftAlone) {
     static Board b;
     ASSERT_TRUE(load_fen(b, "4k3/8/1n6/8/8/8/8/R3K3 w - -"));
