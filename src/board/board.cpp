@@ -40,11 +40,18 @@ void board_add_piece(Board& b, int colour, int figure, int field) {
     put_piece(b, field);
 }
 
-void put_piece(Board& b, int F) { put_piece_inline(b, F); }
+void put_piece(Board& b, int F) {
+    board_snap_drop(b);
+    put_piece_inline(b, F);
+}
 
-void take_piece(Board& b, int F) { take_piece_inline(b, F); }
+void take_piece(Board& b, int F) {
+    board_snap_drop(b);
+    take_piece_inline(b, F);
+}
 
 void swap_piece(Board& b, int F, int new_idx, int new_colour, int new_fig) {
+    board_snap_drop(b);
     swap_piece_inline(b, F, new_idx, new_colour, new_fig);
 }
 

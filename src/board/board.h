@@ -62,6 +62,10 @@ struct Board {
     int b_usp;                        // index into b_undo of the top word; UNDO_WORDS = empty
     int16_t b_undo[UNDO_WORDS];
     int b_depth;  // moves executed and not yet taken back
+    // Bit d: b_snap[d] holds the playing fields of the position now reached
+    // at depth d.  The siblings of a move start from the same position, so
+    // only the first of them has to save it.
+    uint64_t b_snap_held;
     // The playing fields as they were before each of the first SNAP_PLIES
     // executed moves: undo copies them back instead of walking the attack
     // lines of the move a second time.
@@ -73,6 +77,13 @@ struct Board {
 // cannot take back the moves the source made before the copy.
 inline void board_copy_position(Board& dst, const Board& src) {
     std::memcpy(&dst, &src, offsetof(Board, b_snap));
+    dst.b_snap_held = 0;
+}
+
+// The position at the present depth changes other than by a move: the
+// snapshots of it and of every deeper position no longer hold it.
+inline void board_snap_drop(Board& b) {
+    if (b.b_depth < SNAP_PLIES) b.b_snap_held &= (uint64_t(1) << b.b_depth) - 1;
 }
 
 struct Move {

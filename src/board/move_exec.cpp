@@ -330,7 +330,14 @@ void move_exec(Board& b, const Move& m) {
     ++move_counts.by_idx[i];
     ++move_counts.by_fig[c][g];
 
-    if (b.b_depth < SNAP_PLIES) rows_save(b, b.b_snap[b.b_depth]);
+    if (b.b_depth < SNAP_PLIES) {
+        // A sibling made before this move has left the snapshot of this
+        // position in place; the snapshots deeper down belong to the
+        // positions after that sibling.
+        const uint64_t held = uint64_t(1) << b.b_depth;
+        if (!(b.b_snap_held & held)) rows_save(b, b.b_snap[b.b_depth]);
+        b.b_snap_held = (b.b_snap_held | held) & ((held << 1) - 1);
+    }
     ++b.b_depth;
 
     with_figure(g, [&](auto G) { exec_as<G>(b, F, T, m.m_fig, i, c); });
