@@ -44,7 +44,7 @@ struct Field {
 
 // Bytes of the Board from tomove up to b_usp: the side to move, the e.p.
 // and castling state, and the books kept beside the fields.
-constexpr int BOOK_BYTES = 144;
+constexpr int BOOK_BYTES = 148;
 
 // A position as it was before an executed move, for its undo: the 64
 // playing fields, rank by rank, and the Board's members from tomove up to
@@ -66,6 +66,7 @@ struct Board {
     uint8_t b_bau[2][8];              // per colour and rank: bit f = pawn on file f
     alignas(4) uint8_t b_packed[32];  // 64 four-bit codes, the memory key
     int8_t fig_cnt[2][6];             // per colour and figure
+    uint32_t b_sliders;               // bishops, rooks and queens on the board, by index
     int b_usp;                        // index into b_undo of the top word; UNDO_WORDS = empty
     int16_t b_undo[UNDO_WORDS];
     int b_depth;  // moves executed and not yet taken back
@@ -90,7 +91,7 @@ inline void board_copy_position(Board& dst, const Board& src) {
 
 // The position at the present depth changes other than by a move: the
 // snapshots of it and of every deeper position no longer hold it.  Any
-// change of the fields or of the members from tomove to fig_cnt between
+// change of the fields or of the members from tomove to b_sliders between
 // move_exec and move_undo must call it (put_piece, take_piece and
 // swap_piece do).
 inline void board_snap_drop(Board& b) {

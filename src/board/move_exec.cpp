@@ -258,6 +258,8 @@ void exec_as(Board& b, int F, int T, int fig, int i, int c) {
         if (h == F_PAWN) pawn_bit_clear(b, o, T);
         --b.b_cnt[o];
         --b.fig_cnt[o][h];
+        slider_leaves(b, j);
+        slider_arrives(b, i, fig);
         attack_upkeep::pattern<false>(b.b_f, T, o, h, j);
         if (promotes)
             attack_upkeep::pattern<true>(b.b_f, T, c, fig, i);
