@@ -81,14 +81,12 @@ inline void ray_set(Field* at, uint32_t bit) {
 }
 // The same ray cleared: since the sets are exact, its fields are exactly
 // the run of datt bits followed by the run of iatt bits, and the field
-// after them carries neither.  One walk over both runs has one exit to
-// mispredict instead of two.
+// after them carries neither.
 template <int D>
 inline void ray_clear(Field* at, uint32_t bit) {
-    for (Field* p = at + D; (p->datt | p->iatt) & bit; p += D) {
-        p->datt &= ~bit;
-        p->iatt &= ~bit;
-    }
+    Field* p = at + D;
+    for (; p->datt & bit; p += D) p->datt &= ~bit;
+    for (; p->iatt & bit; p += D) p->iatt &= ~bit;
 }
 
 template <bool Set, int... D>
