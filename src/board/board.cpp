@@ -8,7 +8,9 @@
 #include "board/tables.h"
 
 void board_clear(Board& b) {
-    std::memset(&b, 0, sizeof b);
+    // The snapshots are written before they are read (b_snap_held is 0), so
+    // they are left alone: a shallow job never touches their memory.
+    std::memset(&b, 0, offsetof(Board, b_snap));
     for (Field& x : b.b_f) {
         x.f_c = C_BORDER;
         x.f_f = F_NONE;
