@@ -401,6 +401,15 @@ TEST_F(ExecTest, SiblingsUndoToTheSamePosition) {
         walk(walk, 3);
         EXPECT_TRUE(same_board(b, start)) << s.fen;
     }
+    // The same walk across the last saved depth: its siblings below are
+    // copied back, those beyond it replayed.
+    setup(starts[0].fen, 0, 3, 3);
+    const char* shuffle[][2] = {{"g1", "f3"}, {"g8", "f6"}, {"f3", "g1"}, {"f6", "g8"}};
+    for (int k = 0; k < SNAP_PLIES - 2; ++k) exec(shuffle[k % 4][0], shuffle[k % 4][1], F_KNIGHT);
+    ASSERT_EQ(b.b_depth, SNAP_PLIES - 2);
+    const Board deep = b;
+    walk(walk, 3);
+    EXPECT_TRUE(same_board(b, deep));
     EXPECT_GT(nodes, 1000);
 }
 
