@@ -138,7 +138,8 @@ constexpr int8_t dd_words[9] = {0, 0, 1, 2, 2, 2, 2, 5, 5};
 // Walks the undo record from p to end without replaying it: an undo that
 // copies the position back refuses a corrupt record as the replay does.
 inline void record_check(const int16_t* u, int p, int end) {
-    // The plain move of a piece, the common record: DD_TAKE from, DD_PUT to.
+    // The common record, the plain move of a piece: DD_PUT to, then (pushed
+    // first) DD_TAKE from.
     if (end - p == 7 && u[p] == DD_PUT && u[p + 2] == DD_TAKE) return;
     while (p < end) {
         const int cmd = u[p];
