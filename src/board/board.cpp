@@ -8,7 +8,9 @@
 #include "board/tables.h"
 
 void board_clear(Board& b) {
-    std::memset(&b, 0, sizeof b);
+    // The snapshots are written before they are read (b_snap_held is 0), so
+    // they are left alone: a shallow job never touches their memory.
+    std::memset(&b, 0, offsetof(Board, b_snap));
     for (Field& x : b.b_f) {
         x.f_c = C_BORDER;
         x.f_f = F_NONE;
@@ -40,11 +42,18 @@ void board_add_piece(Board& b, int colour, int figure, int field) {
     put_piece(b, field);
 }
 
-void put_piece(Board& b, int F) { put_piece_inline(b, F); }
+void put_piece(Board& b, int F) {
+    board_snap_drop(b);
+    put_piece_inline(b, F);
+}
 
-void take_piece(Board& b, int F) { take_piece_inline(b, F); }
+void take_piece(Board& b, int F) {
+    board_snap_drop(b);
+    take_piece_inline(b, F);
+}
 
 void swap_piece(Board& b, int F, int new_idx, int new_colour, int new_fig) {
+    board_snap_drop(b);
     swap_piece_inline(b, F, new_idx, new_colour, new_fig);
 }
 

@@ -42,9 +42,16 @@ struct Field {
     uint32_t iatt;  // line pieces attacking through exactly one piece
 };
 
-// The 64 playing fields, rank by rank (a snapshot for undo).
-struct alignas(64) FieldRows {
+// Bytes of the Board from tomove up to b_usp: the side to move, the e.p.
+// and castling state, and the books kept beside the fields.
+constexpr int BOOK_BYTES = 148;
+
+// A position as it was before an executed move, for its undo: the 64
+// playing fields, rank by rank, and the Board's members from tomove up to
+// b_usp.
+struct alignas(64) PosSnap {
     Field row[8][8];
+    uint8_t books[BOOK_BYTES];
 };
 
 struct Board {
@@ -59,20 +66,36 @@ struct Board {
     uint8_t b_bau[2][8];              // per colour and rank: bit f = pawn on file f
     alignas(4) uint8_t b_packed[32];  // 64 four-bit codes, the memory key
     int8_t fig_cnt[2][6];             // per colour and figure
+    uint32_t b_sliders;               // bishops, rooks and queens on the board, by index
     int b_usp;                        // index into b_undo of the top word; UNDO_WORDS = empty
     int16_t b_undo[UNDO_WORDS];
     int b_depth;  // moves executed and not yet taken back
-    // The playing fields as they were before each of the first SNAP_PLIES
-    // executed moves: undo copies them back instead of walking the attack
-    // lines of the move a second time.
-    FieldRows b_snap[SNAP_PLIES];
+    // Bit d: b_snap[d] holds the position now reached at depth d.  The
+    // siblings of a move start from the same position, so only the first
+    // of them has to save it.
+    uint64_t b_snap_held;
+    // The positions before each of the first SNAP_PLIES executed moves:
+    // undo copies them back instead of walking the attack lines of the move
+    // a second time and replaying its record.
+    PosSnap b_snap[SNAP_PLIES];
 };
+static_assert(offsetof(Board, b_usp) - offsetof(Board, tomove) == BOOK_BYTES);
 
 // Copies the position without the undo snapshots, which are most of the
 // Board's size.  The copy may execute and take back moves of its own; it
 // cannot take back the moves the source made before the copy.
 inline void board_copy_position(Board& dst, const Board& src) {
     std::memcpy(&dst, &src, offsetof(Board, b_snap));
+    dst.b_snap_held = 0;
+}
+
+// The position at the present depth changes other than by a move: the
+// snapshots of it and of every deeper position no longer hold it.  Any
+// change of the fields or of the members from tomove to b_sliders between
+// move_exec and move_undo must call it (put_piece, take_piece and
+// swap_piece do).
+inline void board_snap_drop(Board& b) {
+    if (b.b_depth < SNAP_PLIES) b.b_snap_held &= (uint64_t(1) << b.b_depth) - 1;
 }
 
 struct Move {

@@ -49,6 +49,9 @@ inline unsigned packed_read(const Board& b, int p) {
     return (b.b_packed[p >> 1] >> ((p & 1) * 4)) & 15u;
 }
 
+// Bishops, rooks and queens: the figures whose attacks run along lines.
+constexpr bool is_slider(int g) { return g >= F_BISHOP && g <= F_QUEEN; }
+
 namespace attack_upkeep {
 
 // Adds bit to the attack pattern of a non-slider: the fields at the given
@@ -78,14 +81,12 @@ inline void ray_set(Field* at, uint32_t bit) {
 }
 // The same ray cleared: since the sets are exact, its fields are exactly
 // the run of datt bits followed by the run of iatt bits, and the field
-// after them carries neither.  One walk over both runs has one exit to
-// mispredict instead of two.
+// after them carries neither.
 template <int D>
 inline void ray_clear(Field* at, uint32_t bit) {
-    for (Field* p = at + D; (p->datt | p->iatt) & bit; p += D) {
-        p->datt &= ~bit;
-        p->iatt &= ~bit;
-    }
+    Field* p = at + D;
+    for (; p->datt & bit; p += D) p->datt &= ~bit;
+    for (; p->iatt & bit; p += D) p->iatt &= ~bit;
 }
 
 template <bool Set, int... D>
@@ -178,7 +179,9 @@ inline void xray_to_next_piece(Field* p, int D, uint32_t bit) {
 // F has just become occupied.  It is now the second piece on the x-ray
 // lines through it, so the fields behind it drop out of those; and the
 // first piece on the direct lines through it, so what was direct behind it
-// becomes x-ray and what was x-ray drops out.
+// becomes x-ray and what was x-ray drops out.  Only line pieces have lines:
+// the other direct attackers of F are masked out before the walk instead
+// of being looked up one by one.
 inline void lines_closed(Board& b, int F) {
     Field* const f = b.b_f;
     for (uint32_t s = f[F].iatt; s; s &= s - 1) {
@@ -188,7 +191,7 @@ inline void lines_closed(Board& b, int F) {
         const uint32_t bit = 1u << j;
         for (Field* p = f + F + D; p->iatt & bit; p += D) p->iatt ^= bit;
     }
-    for (uint32_t s = f[F].datt; s; s &= s - 1) {
+    for (uint32_t s = f[F].datt & b.b_sliders; s; s &= s - 1) {
         const int j = std::countr_zero(s);
         const int D = line_step_to(b, F, j);
         if (D == 0) continue;
@@ -215,7 +218,7 @@ inline void lines_opened(Board& b, int F) {
         Field* p = f + F + D;
         xray_to_next_piece(p, D, bit);
     }
-    for (uint32_t s = f[F].datt; s; s &= s - 1) {
+    for (uint32_t s = f[F].datt & b.b_sliders; s; s &= s - 1) {
         const int j = std::countr_zero(s);
         const int D = line_step_to(b, F, j);
         if (D == 0) continue;
@@ -232,16 +235,22 @@ inline void lines_opened(Board& b, int F) {
 
 }  // namespace attack_upkeep
 
+// b_sliders as piece j of figure g arrives on or leaves the board.
+inline void slider_arrives(Board& b, int j, int g) { b.b_sliders |= uint32_t(is_slider(g)) << j; }
+inline void slider_leaves(Board& b, int j) { b.b_sliders &= ~(1u << j); }
+
 // put_piece and take_piece for a piece of the known figure G.
 template <int G>
 inline void put_piece_as(Board& b, int F) {
     const Field& x = b.b_f[F];
+    if constexpr (is_slider(G)) b.b_sliders |= 1u << x.f_idx;
     attack_upkeep::pattern_of<true, G>(b.b_f + F, x.f_c, 1u << x.f_idx);
     attack_upkeep::lines_closed(b, F);
 }
 template <int G>
 inline void take_piece_as(Board& b, int F) {
     const Field& x = b.b_f[F];
+    if constexpr (is_slider(G)) slider_leaves(b, x.f_idx);
     attack_upkeep::pattern_of<false, G>(b.b_f + F, x.f_c, 1u << x.f_idx);
     attack_upkeep::lines_opened(b, F);
 }
@@ -249,16 +258,20 @@ inline void take_piece_as(Board& b, int F) {
 // The bodies of put_piece, take_piece and swap_piece (board.h).
 inline void put_piece_inline(Board& b, int F) {
     const Field& x = b.b_f[F];
+    slider_arrives(b, x.f_idx, x.f_f);
     attack_upkeep::pattern<true>(b.b_f, F, x.f_c, x.f_f, x.f_idx);
     attack_upkeep::lines_closed(b, F);
 }
 inline void take_piece_inline(Board& b, int F) {
     const Field& x = b.b_f[F];
+    slider_leaves(b, x.f_idx);
     attack_upkeep::pattern<false>(b.b_f, F, x.f_c, x.f_f, x.f_idx);
     attack_upkeep::lines_opened(b, F);
 }
 inline void swap_piece_inline(Board& b, int F, int new_idx, int new_colour, int new_fig) {
     const Field& x = b.b_f[F];
+    slider_leaves(b, x.f_idx);
+    slider_arrives(b, new_idx, new_fig);
     attack_upkeep::pattern<false>(b.b_f, F, x.f_c, x.f_f, x.f_idx);
     attack_upkeep::pattern<true>(b.b_f, F, new_colour, new_fig, new_idx);
 }

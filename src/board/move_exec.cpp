@@ -120,39 +120,43 @@ inline void place(Board& b, int F, int j, int c, int g) {
     with_figure(g, [&](auto G) { place_as<G>(b, F, j, c); });
 }
 
-// The playing fields saved before a move and copied back on its undo.
-inline void rows_save(const Board& b, FieldRows& s) {
+// The position saved before a move and copied back on its undo.
+inline void snap_save(const Board& b, PosSnap& s) {
     for (int r = 0; r < 8; ++r) std::memcpy(s.row[r], b.b_f + field_at(0, r), sizeof s.row[r]);
+    std::memcpy(s.books, reinterpret_cast<const unsigned char*>(&b) + offsetof(Board, tomove),
+                BOOK_BYTES);
 }
-inline void rows_restore(Board& b, const FieldRows& s) {
+inline void snap_restore(Board& b, const PosSnap& s) {
     for (int r = 0; r < 8; ++r) std::memcpy(b.b_f + field_at(0, r), s.row[r], sizeof s.row[r]);
+    std::memcpy(reinterpret_cast<unsigned char*>(&b) + offsetof(Board, tomove), s.books,
+                BOOK_BYTES);
 }
 
-// lift and place for an undo whose fields come back from the snapshot:
-// only the records beside the fields change.
-inline void lift_books(Board& b, int F, int j, int c, int g) {
-    b.piece[j] = -1;
-    occ_clear(b, F);
-    if (g == F_PAWN) pawn_bit_clear(b, c, F);
-    packed_store(b, F, 0);
-}
-inline void place_books(Board& b, int F, int j, int c, int g) {
-    b.piece[j] = int16_t(F);
-    occ_set(b, F);
-    if (g == F_PAWN) pawn_bit_set(b, c, F);
-    packed_store(b, F, packed_code(g, c));
+// Operand words of each command.
+constexpr int8_t dd_words[9] = {0, 0, 1, 2, 2, 2, 2, 5, 5};
+
+// Walks the undo record from p to end without replaying it: an undo that
+// copies the position back refuses a corrupt record as the replay does.
+inline void record_check(const int16_t* u, int p, int end) {
+    // The common record, the plain move of a piece: DD_PUT to, then (pushed
+    // first) DD_TAKE from.
+    if (end - p == 7 && u[p] == DD_PUT && u[p + 2] == DD_TAKE) return;
+    while (p < end) {
+        const int cmd = u[p];
+        if (cmd < DD_EP_SET || cmd > DD_SWAP) panic("move_undo: DDcmd %d", cmd);
+        if (p + dd_words[cmd] > end) break;
+        p += dd_words[cmd];
+    }
+    if (p != end) panic("move_undo: size error, %x %x", unsigned(p), unsigned(end));
 }
 
-// Replays the undo record from p to end.  With Books the fields are left
-// alone for the snapshot to restore; otherwise they are rebuilt, attack
-// sets included.
-template <bool Books>
+// Replays the undo record from p to end, rebuilding the fields, attack
+// sets included, and the books beside them.
 void undo_record(Board& b, int p, int end) {
     const int16_t* u = b.b_undo;
     while (p < end) {
         const int cmd = u[p];
-        static constexpr int8_t words[9] = {0, 0, 1, 2, 2, 2, 2, 5, 5};
-        if (cmd >= DD_EP_SET && cmd <= DD_SWAP && p + words[cmd] > end) break;
+        if (cmd >= DD_EP_SET && cmd <= DD_SWAP && p + dd_words[cmd] > end) break;
         switch (cmd) {
             case DD_EP_SET:
                 b.b_ep = -1;
@@ -176,10 +180,7 @@ void undo_record(Board& b, int p, int end) {
                 const int d = x.f_c, h = x.f_f, j = x.f_idx;
                 --b.b_cnt[d];
                 --b.fig_cnt[d][h];
-                if constexpr (Books)
-                    lift_books(b, f, j, d, h);
-                else
-                    lift(b, f, j, d, h);
+                lift(b, f, j, d, h);
                 p += 2;
                 break;
             }
@@ -187,10 +188,7 @@ void undo_record(Board& b, int p, int end) {
                 const int f = u[p + 1], j = u[p + 2], d = u[p + 3], h = u[p + 4];
                 ++b.b_cnt[d];
                 ++b.fig_cnt[d][h];
-                if constexpr (Books)
-                    place_books(b, f, j, d, h);
-                else
-                    place(b, f, j, d, h);
+                place(b, f, j, d, h);
                 p += 5;
                 break;
             }
@@ -203,12 +201,10 @@ void undo_record(Board& b, int p, int end) {
                 if (h0 == F_PAWN) pawn_bit_clear(b, d0, f);
                 b.piece[j0] = -1;
                 b.piece[j] = int16_t(f);
-                if constexpr (!Books) {
-                    swap_piece_inline(b, f, j, d, h);
-                    x.f_idx = int8_t(j);
-                    x.f_c = int8_t(d);
-                    x.f_f = int8_t(h);
-                }
+                swap_piece_inline(b, f, j, d, h);
+                x.f_idx = int8_t(j);
+                x.f_c = int8_t(d);
+                x.f_f = int8_t(h);
                 if (h == F_PAWN) pawn_bit_set(b, d, f);
                 ++b.b_cnt[d];
                 ++b.fig_cnt[d][h];
@@ -263,6 +259,8 @@ void exec_as(Board& b, int F, int T, int fig, int i, int c) {
         if (h == F_PAWN) pawn_bit_clear(b, o, T);
         --b.b_cnt[o];
         --b.fig_cnt[o][h];
+        slider_leaves(b, j);
+        slider_arrives(b, i, fig);
         attack_upkeep::pattern<false>(b.b_f, T, o, h, j);
         if (promotes)
             attack_upkeep::pattern<true>(b.b_f, T, c, fig, i);
@@ -330,7 +328,14 @@ void move_exec(Board& b, const Move& m) {
     ++move_counts.by_idx[i];
     ++move_counts.by_fig[c][g];
 
-    if (b.b_depth < SNAP_PLIES) rows_save(b, b.b_snap[b.b_depth]);
+    if (b.b_depth < SNAP_PLIES) {
+        // A sibling made before this move has left the snapshot of this
+        // position in place; the snapshots deeper down belong to the
+        // positions after that sibling.
+        const uint64_t held = uint64_t(1) << b.b_depth;
+        if (!(b.b_snap_held & held)) snap_save(b, b.b_snap[b.b_depth]);
+        b.b_snap_held = (b.b_snap_held | held) & ((held << 1) - 1);
+    }
     ++b.b_depth;
 
     with_figure(g, [&](auto G) { exec_as<G>(b, F, T, m.m_fig, i, c); });
@@ -352,37 +357,14 @@ void move_undo(Board& b) {
     const int end = top + u[top];
     if (end <= top || end > UNDO_WORDS)
         panic("move_undo: size error, %x %x", unsigned(top + 1), unsigned(end));
-    b.tomove = int8_t(b.tomove ^ 1);
     b.b_usp = end;
     const int depth = --b.b_depth;
-    const bool saved = depth < SNAP_PLIES;
-
-    // The plain move of a piece that keeps its figure: the piece goes back
-    // from the destination to its origin, the counts stay.
-    if (u[top] == 8 && u[top + 1] == DD_PUT && u[top + 3] == DD_TAKE) {
-        const int T = u[top + 2], F = u[top + 4], j = u[top + 5], d = u[top + 6], h = u[top + 7];
-        const Field& x = b.b_f[T];
-        if (x.f_f == h && x.f_idx == j && x.f_c == d) {
-            if (saved) {
-                lift_books(b, T, j, d, h);
-                place_books(b, F, j, d, h);
-                rows_restore(b, b.b_snap[depth]);
-            } else {
-                with_figure(h, [&](auto G) {
-                    lift_as<G>(b, T, j, d);
-                    place_as<G>(b, F, j, d);
-                });
-            }
-            if (opt.debug > 0) board_verify(b, "move", 934, true);
-            return;
-        }
-    }
-
-    if (saved) {
-        undo_record<true>(b, top + 1, end);
-        rows_restore(b, b.b_snap[depth]);
+    if (depth < SNAP_PLIES) {
+        record_check(u, top + 1, end);
+        snap_restore(b, b.b_snap[depth]);
     } else {
-        undo_record<false>(b, top + 1, end);
+        b.tomove = int8_t(b.tomove ^ 1);
+        undo_record(b, top + 1, end);
     }
     if (opt.debug > 0) board_verify(b, "move", 934, true);
 }

@@ -135,12 +135,14 @@ void check_attacks(const Board& b) {
     board_copy_position(consumed, b);  // no check reads the snapshots
     Field* f = consumed.b_f;
     int figs[2][6] = {};
+    uint32_t sliders = 0;
     for (int j = 0; j < 32; ++j) {
         const int F = b.piece[j];
         if (F < 0) continue;
         const int c = f[F].f_c, g = f[F].f_f;
         const uint32_t bit = 1u << j;
         if ((c == 0 || c == 1) && g >= 0 && g <= 5) ++figs[c][g];
+        if (is_slider(g)) sliders |= bit;
         switch (g) {
             case F_PAWN:
                 for (int d : pawn_att[c & 1])
@@ -184,6 +186,7 @@ void check_attacks(const Board& b) {
         if (figs[0][g] != b.fig_cnt[0][g]) board_report("bad white fig_cnt");
         if (figs[1][g] != b.fig_cnt[1][g]) board_report("bad black fig_cnt");
     }
+    if (sliders != b.b_sliders) board_report("bad b_sliders");
     for (int F = 0; F < BOARD_FIELDS; ++F) {
         if (f[F].datt != 0) board_report("too many datt");
         if (f[F].iatt != 0) board_report("too many iatt");

@@ -88,6 +88,7 @@ inline ::testing::AssertionResult derived_exact(const Board& b) {
     int8_t cnt[2] = {0, 0}, figs[2][6] = {};
     uint8_t occ[8] = {}, bau[2][8] = {}, packed[32] = {};
     int16_t piece[32];
+    uint32_t sliders = 0;
     for (auto& p : piece) p = -1;
     for (int r = 0; r < 8; ++r)
         for (int f = 0; f < 8; ++f) {
@@ -101,6 +102,7 @@ inline ::testing::AssertionResult derived_exact(const Board& b) {
             int p = r * 8 + f;
             packed[p / 2] |= uint8_t(packed_code(x.f_f, x.f_c) << (p % 2 * 4));
             piece[x.f_idx] = int16_t(fld);
+            if (x.f_f >= F_BISHOP && x.f_f <= F_QUEEN) sliders |= 1u << x.f_idx;
         }
     if (std::memcmp(cnt, b.b_cnt, 2)) return ::testing::AssertionFailure() << "b_cnt";
     if (std::memcmp(figs, b.fig_cnt, 12)) return ::testing::AssertionFailure() << "fig_cnt";
@@ -108,6 +110,7 @@ inline ::testing::AssertionResult derived_exact(const Board& b) {
     if (std::memcmp(bau, b.b_bau, 16)) return ::testing::AssertionFailure() << "b_bau";
     if (std::memcmp(packed, b.b_packed, 32)) return ::testing::AssertionFailure() << "b_packed";
     if (std::memcmp(piece, b.piece, sizeof piece)) return ::testing::AssertionFailure() << "piece";
+    if (sliders != b.b_sliders) return ::testing::AssertionFailure() << "b_sliders";
     return ::testing::AssertionSuccess();
 }
 

@@ -10,6 +10,8 @@
 #include "board/tables.h"
 #include "board_fixture.h"
 #include "frame/options.h"
+#include "movegen/move_gen.h"
+#include "movegen/movelist.h"
 
 using namespace bt;
 
@@ -358,6 +360,95 @@ TEST_F(ExecTest, UndoIsExactBelowAcrossAndBeyondTheSavedDepth) {
             history.pop_back();
         }
         EXPECT_TRUE(same_board(b, start)) << rounds;
+    }
+}
+
+// Every move from a position starts from the snapshot its first sibling
+// saved: a walk over the legal tree, several siblings at every node, must
+// come back to the parent exactly after each of them.
+TEST_F(ExecTest, SiblingsUndoToTheSamePosition) {
+    struct Start {
+        const char* fen;
+        int tomove, rights, ep;
+    };
+    const Start starts[] = {
+        {"rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR", 0, 3, -1},
+        {"r3k2r/pPp3pp/8/2PpP3/3pPp2/8/PpP3PP/R3K2R", 0, 3, sq("d5")},
+        {"4k3/1P4P1/8/3pP3/8/8/1p4p1/4K3", 1, 0, -1},
+        {"8/8/3k4/8/8/2K5/8/R7", 0, 0, -1},
+    };
+    std::mt19937 rng(4242);
+    int nodes = 0;
+    auto walk = [&](auto&& self, int depth) -> void {
+        if (depth == 0 || testing::Test::HasFatalFailure()) return;
+        Movelist l;
+        if (!move_gen(b, &l)) return;
+        const Board parent = b;
+        int k = 0;
+        for (const Move* m = l.ml_first; m; m = m->link, ++k) {
+            // All moves at the root, a few chosen ones below it.
+            if (depth < 3 && k > 1 && rng() % 4 != 0) continue;
+            move_exec(b, *m);
+            ++nodes;
+            ASSERT_TRUE(attacks_exact(b)) << nodes;
+            self(self, depth - 1);
+            move_undo(b);
+            ASSERT_TRUE(same_board(b, parent)) << "node " << nodes << " move " << k;
+        }
+    };
+    for (const Start& s : starts) {
+        setup(s.fen, s.tomove, s.rights, s.rights, s.ep);
+        walk(walk, 3);
+        EXPECT_TRUE(same_board(b, start)) << s.fen;
+    }
+    // The same walk across the last saved depth: its siblings below are
+    // copied back, those beyond it replayed.
+    setup(starts[0].fen, 0, 3, 3);
+    const char* shuffle[][2] = {{"g1", "f3"}, {"g8", "f6"}, {"f3", "g1"}, {"f6", "g8"}};
+    for (int k = 0; k < SNAP_PLIES - 2; ++k) exec(shuffle[k % 4][0], shuffle[k % 4][1], F_KNIGHT);
+    ASSERT_EQ(b.b_depth, SNAP_PLIES - 2);
+    const Board deep = b;
+    walk(walk, 3);
+    EXPECT_TRUE(same_board(b, deep));
+    EXPECT_GT(nodes, 1000);
+}
+
+// A position changed between two sibling moves other than by a move is
+// saved anew before the next one: its undo comes back to the changed
+// position, not to the one the first sibling saved.
+TEST_F(ExecTest, PositionChangedBetweenSiblingsIsSavedAgain) {
+    // The copied position has saved a snapshot of its own.
+    Board other;
+    place_pieces(other, "4k3/8/8/8/8/8/3P4/4K1N1", 0);
+    move_exec(other, mv("d2", "d4", F_PAWN));
+    move_undo(other);
+    struct Change {
+        const char* name;
+        void (*apply)(Board&, const Board&);
+    };
+    const Change changes[] = {
+        {"piece added",
+         [](Board& x, const Board&) { board_add_piece(x, C_BLACK, F_ROOK, sq("a5")); }},
+        {"position copied", [](Board& x, const Board& o) { board_copy_position(x, o); }},
+    };
+    for (const Change& c : changes) {
+        for (const bool nested : {false, true}) {
+            setup("4k3/8/8/8/8/8/4P3/4K1N1", 0);
+            if (nested) exec("e2", "e3", F_PAWN);
+            const int side = b.tomove;
+            exec(side == 0 ? "g1" : "e8", side == 0 ? "f3" : "d8", side == 0 ? F_KNIGHT : F_KING);
+            move_undo(b);
+            c.apply(b, other);
+            const Board changed = b;
+            Movelist l;
+            ASSERT_GT(move_gen(b, &l), 0) << c.name;
+            for (const Move* m = l.ml_first; m; m = m->link) {
+                move_exec(b, *m);
+                ASSERT_TRUE(attacks_exact(b)) << c.name << " nested " << nested;
+                move_undo(b);
+                ASSERT_TRUE(same_board(b, changed)) << c.name << " nested " << nested;
+            }
+        }
     }
 }
 

@@ -148,13 +148,21 @@ inline ::testing::AssertionResult same_position(const Board& a, const Board& b) 
             return ::testing::AssertionFailure() << "field " << i;
     }
 #define TS_SAME(m) \
-    if (std::memcmp(&a.m, &b.m, sizeof a.m)) return ::testing::AssertionFailure() << #m;
-    TS_SAME(tomove)
-    TS_SAME(b_ep)
-    TS_SAME(b_castle) TS_SAME(piece) TS_SAME(max_piece) TS_SAME(b_cnt) TS_SAME(b_fig) TS_SAME(b_bau)
-        TS_SAME(b_packed) TS_SAME(fig_cnt) TS_SAME(b_usp)
+    if (std::memcmp(&a.m, &b.m, sizeof a.m)) return ::testing::AssertionFailure() << #m
+    TS_SAME(tomove);
+    TS_SAME(b_ep);
+    TS_SAME(b_castle);
+    TS_SAME(piece);
+    TS_SAME(max_piece);
+    TS_SAME(b_cnt);
+    TS_SAME(b_fig);
+    TS_SAME(b_bau);
+    TS_SAME(b_packed);
+    TS_SAME(fig_cnt);
+    TS_SAME(b_sliders);
+    TS_SAME(b_usp);
 #undef TS_SAME
-            return ::testing::AssertionSuccess();
+    return ::testing::AssertionSuccess();
 }
 
 // same_position, and the live part of the undo stack as well.
