@@ -3,6 +3,7 @@
 
 #include "board/tables.h"
 #include "frame/panic.h"
+#include "movegen/move_gen.h"
 #include "movegen/screened_line.h"
 
 namespace {
@@ -54,40 +55,42 @@ inline unsigned ep_check(const Field* f, int F, int T, int E, int K, int A) {
     return (g == F_QUEEN || (g == F_ROOK && e < 4) || (g == F_BISHOP && e >= 4)) ? CK_EP : 0;
 }
 
-}  // namespace
+// The attributes of the moves of one list, one move at a time.  What
+// depends only on the origin (its figure, whether it screens the king) is
+// computed once for the run of moves of the same piece.
+struct CheckAttr {
+    const Field* f;
+    int A, K;
+    uint32_t xk;         // own line pieces looking at K through one piece
+    int from = -1;       // origin of the cached values below
+    int g = F_NONE;      // figure on `from`
+    int line = NO_LINE;  // line on which `from` alone screens K
+    bool xrays_king = false;
 
-void ml_ck_attr(const Board& b, Movelist& l) {
-    if (l.ml_flags & ML_ATTR_DONE) return;
-    const Field* f = b.b_f;
-    const int A = b.tomove;
-    const int K = b.piece[(A ^ 1) * 16 + KING_IDX];
-    const uint32_t AM = 0xFFFFu << (16 * A);
-    const uint32_t xk = f[K].iatt & AM;
-    uint32_t ckset = 0;
+    CheckAttr(const Board& b)
+        : f(b.b_f), A(b.tomove), K(b.piece[(b.tomove ^ 1) * 16 + KING_IDX]),
+          xk(b.b_f[K].iatt & (0xFFFFu << (16 * b.tomove))) {}
 
-    int line_from = -1;  // origin for which `line` was computed
-    int line = NO_LINE;
-    for (Move* m = l.ml_first; m; m = m->link) {
-        const int F = m->m_from;
-        const int T = m->m_to;
-        const int g = f[F].f_f;
-        const int p = m->m_fig;
-        if (unsigned(g) > 5) panic("ml_ck_attr: f_f");
+    unsigned of(const Move& m) {
+        const int F = m.m_from;
+        const int T = m.m_to;
+        if (F != from) {
+            from = F;
+            g = f[F].f_f;
+            if (unsigned(g) > 5) panic("ml_ck_attr: f_f");
+            // Discovered check: the piece leaves a line on which it alone
+            // screened the king from an own line piece.
+            line = xk ? screened_line(f, F, K, xk, g == F_KING) : NO_LINE;
+            xrays_king = (f[K].iatt >> f[F].f_idx) & 1;
+        }
+        const int p = m.m_fig;
         if (g == F_PAWN && p > 4) panic("ml_ck_attr: m_fig");
 
         unsigned attr = 0;
-
-        // Discovered check: the piece leaves a line on which it alone
-        // screened the king from an own line piece.  A knight always
-        // leaves it; any other piece only when it moves off the line.
-        if (xk) {
-            if (F != line_from) {
-                line_from = F;
-                line = screened_line(f, F, K, xk, g == F_KING);
-            }
-            if (line != NO_LINE && (g == F_KNIGHT || (dir_of_diff(T - F) >> 1) != (line >> 1)))
-                attr |= CK_DISCOVERED;
-        }
+        // A knight always leaves the screened line; any other piece only
+        // when it moves off it.
+        if (line != NO_LINE && (g == F_KNIGHT || (dir_of_diff(T - F) >> 1) != (line >> 1)))
+            attr |= CK_DISCOVERED;
 
         switch (g) {
             case F_PAWN:
@@ -114,7 +117,7 @@ void ml_ck_attr(const Board& b, Movelist& l) {
                 break;
             case F_BISHOP:
             case F_ROOK:
-            case F_QUEEN: attr |= line_check(f, F, T, K, g, (f[K].iatt >> f[F].f_idx) & 1); break;
+            case F_QUEEN: attr |= line_check(f, F, T, K, g, xrays_king); break;
             case F_KING:
                 if (T - F == 2 || T - F == -2) {
                     // Castling: the rook lands beside the king's origin and may
@@ -126,9 +129,21 @@ void ml_ck_attr(const Board& b, Movelist& l) {
                 }
                 break;
         }
+        return attr;
+    }
+    uint32_t piece_bit() const { return 1u << f[from].f_idx; }
+};
 
+}  // namespace
+
+void ml_ck_attr(const Board& b, Movelist& l) {
+    if (l.ml_flags & ML_ATTR_DONE) return;
+    CheckAttr ck(b);
+    uint32_t ckset = 0;
+    for (Move* m = l.ml_first; m; m = m->link) {
+        const unsigned attr = ck.of(*m);
         m->m_attr = uint8_t((m->m_attr & ~CK_ANY) | attr);
-        if (attr) ckset |= 1u << f[F].f_idx;
+        if (attr) ckset |= ck.piece_bit();
     }
 
     l.ml_ckset = ckset;
@@ -148,4 +163,23 @@ void ml_ck_attr(const Board& b, Movelist& l) {
         l.ml_first = head[0];
     }
     l.ml_flags |= ML_ATTR_DONE;
+}
+
+int ml_keep_checks(const Board& b, Movelist& l) {
+    CheckAttr ck(b);
+    uint32_t ckset = 0;
+    Move* w = l.slots;
+    for (Move* m = l.slots; m != l.ml_end; ++m) {
+        const unsigned attr = ck.of(*m);
+        if (!attr) continue;
+        ckset |= ck.piece_bit();
+        *w = *m;
+        w->m_attr = uint8_t((w->m_attr & ~CK_ANY) | attr);
+        ++w;
+    }
+    l.ml_end = w;
+    l.ml_ckset = ckset;
+    l.ml_flags |= ML_ATTR_DONE;
+    ml_relink(l);
+    return w != l.slots;
 }

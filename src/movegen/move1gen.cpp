@@ -30,7 +30,25 @@ constexpr unsigned FIG_BIT_PROMO =
     (1u << F_KNIGHT) | (1u << F_BISHOP) | (1u << F_ROOK) | (1u << F_QUEEN);
 constexpr unsigned FIG_BIT_HEAVY = (1u << F_ROOK) | (1u << F_QUEEN);
 
+// The figure masks of mate_pat on their own: the test of every call reads
+// one byte instead of a record's cache line.
+constexpr std::array<uint8_t, 512> make_mate_figs() {
+    std::array<uint8_t, 512> t{};
+    for (int p = 0; p < 512; ++p) t[p] = mate_pat[p].mp_figs;
+    return t;
+}
+constexpr std::array<uint8_t, 512> mate_figs = make_mate_figs();
+
 inline int rank_of(int fld) { return (fld >> 4) - 8; }
+
+// Bit f set when side A has a piece of figure f, and the promoted figures
+// when a pawn of A stands on its promotion rank.
+inline unsigned side_figures(const Board& b, int A) {
+    unsigned s = b.b_bau[A][pawn_promo_from_rank[A]] ? FIG_BIT_PROMO : 0;
+    for (int g = F_PAWN; g <= F_KING; ++g)
+        if (b.fig_cnt[A][g]) s |= 1u << g;
+    return s;
+}
 inline bool same_pair(int a, int b) { return (a >> 1) == (b >> 1); }
 
 // Direction 0..7 from F toward the own king KA along which the piece on F
@@ -352,79 +370,72 @@ int Gen::scan_king(int F, int idx) {
 // In check the candidates are the legal moves that give check.
 int in_check_candidates(const Board& b, Movelist& l) {
     if (!move_gen(b, &l)) return 0;
-    ml_ck_attr(b, l);
-    Move* w = l.slots;
-    for (Move* m = l.slots; m != l.ml_end; ++m)
-        if (m->m_attr & CK_ANY) *w++ = *m;
-    l.ml_end = w;
-    ml_relink(l);
-    return w != l.slots;
+    return ml_keep_checks(b, l);
 }
 
-}  // namespace
+// Flight analysis of K.  OPEN: squares nothing controls now.  FREE: open
+// squares that no own line piece looks at through one piece, so that only
+// the moving piece itself can take them away.  XRAY: the line pieces that
+// might control an open square once one piece moves.  SOLE and SINGLE: the
+// only guards of squares, and those squares.
+struct Flights {
+    unsigned open, free, single;
+    uint32_t xray, sole;
+};
 
-int is_pinned(const Board& b, int field) {
-    const int S = b.tomove;
-    const int KA = b.piece[S * 16 + KING_IDX];
-    const uint32_t pinners = b.b_f[KA].iatt & (0xFFFFu << (16 * (S ^ 1)));
-    return pinners && pin_line(b.b_f, field, KA, pinners) != NO_PIN;
+inline Flights flight_analysis(const Field* f, int K, int A, uint32_t AM) {
+    Flights r{AREA_K, 0, 0, 0, 0};
+    // Lines through K count only when some own line piece looks at K
+    // through one piece; a border field carries no attack bits.
+    const uint32_t x8 = f[K].iatt & AM;
+    const unsigned counted = (1u << A) | (1u << C_EMPTY);  // area squares K could enter
+#pragma GCC unroll 8
+    for (int k = 0; k < 8; ++k) {
+        const Field& n = f[K + dir_tab[k]];
+        if (!((counted >> n.f_c) & 1)) continue;
+        uint32_t x = n.iatt & AM;
+        if (x8) {
+            const Field& o = f[K - dir_tab[k]];
+            x |= x8 & (o.datt | o.iatt);
+        }
+        const uint32_t gd = n.datt & AM;
+        if (!gd) {
+            r.open |= 1u << k;
+            if (!x)
+                r.free |= 1u << k;
+            else
+                r.xray |= x;
+        } else if (!x && !(gd & (gd - 1))) {
+            r.sole |= gd;
+            r.single |= 1u << k;
+        }
+    }
+    if (x8)
+        r.xray |= x8;
+    else
+        r.free |= AREA_K;
+    return r;
 }
 
-int move1gen(const Board& b, Movelist& l) {
+// The candidates of the pieces (when `pieces`), after those of en passant
+// and castling.
+[[gnu::noinline]] int candidates(const Board& b, Movelist& l, const Flights& fl, bool pieces) {
     const int A = b.tomove;
     const int D = A ^ 1;
-    ++m1g_stats.calls[A];
-    ml_clear(l);
     const Field* f = b.b_f;
     const uint32_t AM = 0xFFFFu << (16 * A);
     const uint32_t DM = ~AM;
     const int KA = b.piece[A * 16 + KING_IDX];
     const int K = b.piece[D * 16 + KING_IDX];
-
-    if (f[KA].datt & DM) return in_check_candidates(b, l);
-
     Gen g{b, f, A, D, K, KA, AM, DM, 1u << (D * 16 + KING_IDX), f[KA].iatt & DM, l.slots};
     g.end = l.slots + ML_MAX;
 
     if (b.b_ep >= 0) g.en_passant();
     if (b.b_castle[A]) g.castling();
 
-    // Flight analysis of K.  OPEN: squares nothing controls now.  FREE:
-    // open squares that no own line piece looks at through one piece, so
-    // that only the moving piece itself can take them away.  XRAY: the line
-    // pieces that might control an open square once one piece moves.  SOLE
-    // and SINGLE: the only guards of squares, and those squares.
-    unsigned open = AREA_K, free = 0, single = 0;
-    uint32_t xray = 0, sole = 0;
-    for (int k = 0; k < 8; ++k) {
-        const int N = K + dir_tab[k];
-        const int c = f[N].f_c;
-        if (c == C_BORDER || c == D) continue;
-        const int O = K - dir_tab[k];
-        uint32_t x = f[N].iatt;
-        if (f[O].f_c != C_BORDER) x |= f[K].iatt & (f[O].datt | f[O].iatt);
-        x &= AM;
-        const uint32_t gd = f[N].datt & AM;
-        if (!gd) {
-            open |= 1u << k;
-            if (!x)
-                free |= 1u << k;
-            else
-                xray |= x;
-        } else if (!x && !(gd & (gd - 1))) {
-            sole |= gd;
-            single |= 1u << k;
-        }
-    }
-    const uint32_t x8 = f[K].iatt & AM;
-    if (x8)
-        xray |= x8;
-    else
-        free |= AREA_K;
-
-    if (!mate_pat[free].mp_figs) {
-        ++m1g_stats.empty[A];
-    } else {
+    if (pieces) {
+        const unsigned open = fl.open, free = fl.free, single = fl.single;
+        const uint32_t xray = fl.xray, sole = fl.sole;
         for (int idx = A * 16 + b.max_piece[A] - 1; idx >= A * 16; --idx) {
             const int F = b.piece[idx];
             if (F < 0) continue;
@@ -449,11 +460,11 @@ int move1gen(const Board& b, Movelist& l) {
                     const int k = std::countr_zero(s);
                     if (f[K + dir_tab[k]].datt & bit) R |= 1u << k;
                 }
-            fs &= mate_pat[R].mp_figs;
+            fs &= mate_figs[R];
             if (!fs) continue;
             if (!(R & AREA_K) && !g.may_discover(F)) {
                 R |= AREA_K;  // no line opens onto K: the move must check itself
-                fs &= mate_pat[R].mp_figs;
+                fs &= mate_figs[R];
                 if (!fs) continue;
             }
 
@@ -486,4 +497,36 @@ int move1gen(const Board& b, Movelist& l) {
     l.ml_end = g.mp;
     ml_relink(l);
     return g.mp != l.slots;
+}
+
+}  // namespace
+
+int is_pinned(const Board& b, int field) {
+    const int S = b.tomove;
+    const int KA = b.piece[S * 16 + KING_IDX];
+    const uint32_t pinners = b.b_f[KA].iatt & (0xFFFFu << (16 * (S ^ 1)));
+    return pinners && pin_line(b.b_f, field, KA, pinners) != NO_PIN;
+}
+
+int move1gen(const Board& b, Movelist& l) {
+    const int A = b.tomove;
+    ++m1g_stats.calls[A];
+    ml_clear(l);
+    const Field* f = b.b_f;
+    const uint32_t AM = 0xFFFFu << (16 * A);
+    const int KA = b.piece[A * 16 + KING_IDX];
+    const int K = b.piece[(A ^ 1) * 16 + KING_IDX];
+
+    if (f[KA].datt & ~AM) return in_check_candidates(b, l);
+
+    const Flights fl = flight_analysis(f, K, A, AM);
+    // Without x-rays every piece must control at least the open squares
+    // (a sole guard more), so only the figures that can control them all
+    // from one field may yield a candidate; when the side has none of them,
+    // no piece needs to be looked at.
+    const unsigned figs = mate_figs[fl.free];
+    if (!figs) ++m1g_stats.empty[A];
+    const bool pieces = figs && (fl.xray || (figs & side_figures(b, A)));
+    if (!pieces && b.b_ep < 0 && !b.b_castle[A]) return 0;  // the list stays empty
+    return candidates(b, l, fl, pieces);
 }

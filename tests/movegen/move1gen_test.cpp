@@ -788,6 +788,22 @@ void compare_with_reference(Board& b, std::mt19937& rng, Difference& d) {
                  list_image(full_want));
         if (pass == 0) tally_checks(full_want, d);
     }
+    // Only the checking moves kept, as the generator does in check.
+    static Movelist kept_got, kept_want;
+    move_gen(b, &kept_got);
+    move_gen(b, &kept_want);
+    const int kg = ml_keep_checks(b, kept_got);
+    reference::ml_ck_attr(b, kept_want);
+    Move* w = kept_want.slots;
+    for (Move* m = kept_want.slots; m != kept_want.ml_end; ++m)
+        if (m->m_attr & CK_ANY) *w++ = *m;
+    kept_want.ml_end = w;
+    ml_relink(kept_want);
+    if (kg != (w != kept_want.slots))
+        fail("ml_keep_checks result", std::to_string(kg), std::to_string(w != kept_want.slots));
+    if (list_image(kept_got) != list_image(kept_want))
+        fail("ml_keep_checks", list_image(kept_got), list_image(kept_want));
+
     // The pin test, on every piece of the side to move.
     for (int i = 0; i < 16; ++i) {
         const int F = b.piece[b.tomove * 16 + i];
