@@ -71,7 +71,7 @@ struct CheckAttr {
         : f(b.b_f), A(b.tomove), K(b.piece[(b.tomove ^ 1) * 16 + KING_IDX]),
           xk(b.b_f[K].iatt & (0xFFFFu << (16 * b.tomove))) {}
 
-    unsigned of(const Move& m) {
+    [[gnu::always_inline]] unsigned of(const Move& m) {
         const int F = m.m_from;
         const int T = m.m_to;
         if (F != from) {

@@ -12,6 +12,7 @@
 #include <cstring>
 
 #include "board/tables.h"
+#include "frame/options.h"
 #include "frame/panic.h"
 #include "movegen/check_attr.h"
 #include "movegen/move_gen.h"
@@ -41,14 +42,15 @@ constexpr std::array<uint8_t, 512> mate_figs = make_mate_figs();
 
 inline int rank_of(int fld) { return (fld >> 4) - 8; }
 
-// Bit f set when side A has a piece of figure f, and the promoted figures
-// when a pawn of A stands on its promotion rank.
-inline unsigned side_figures(const Board& b, int A) {
-    unsigned s = b.b_bau[A][pawn_promo_from_rank[A]] ? FIG_BIT_PROMO : 0;
-    for (int g = F_PAWN; g <= F_KING; ++g)
-        if (b.fig_cnt[A][g]) s |= 1u << g;
-    return s;
+// True when side A has a piece of one of the figures `figs`, counting a
+// pawn on its promotion rank as the figures it may promote to.
+inline bool side_has(const Board& b, int A, unsigned figs) {
+    if ((figs & FIG_BIT_PROMO) && b.b_bau[A][pawn_promo_from_rank[A]]) return true;
+    for (unsigned s = figs; s; s &= s - 1)
+        if (b.fig_cnt[A][std::countr_zero(s)]) return true;
+    return false;
 }
+
 inline bool same_pair(int a, int b) { return (a >> 1) == (b >> 1); }
 
 // Direction 0..7 from F toward the own king KA along which the piece on F
@@ -367,8 +369,53 @@ int Gen::scan_king(int F, int idx) {
     return int(mp - start);
 }
 
-// In check the candidates are the legal moves that give check.
-int in_check_candidates(const Board& b, Movelist& l) {
+// Figures (pawn: of colour A) that attack the king on K from T on an
+// empty board.
+inline unsigned figures_checking_from(int T, int K, int A) {
+    const int w = dir_of_diff(K - T);
+    unsigned m = unsigned(w) < 4    ? (1u << F_ROOK) | (1u << F_QUEEN)
+                 : unsigned(w) < 8  ? (1u << F_BISHOP) | (1u << F_QUEEN)
+                 : unsigned(w) < 16 ? 1u << F_KNIGHT
+                                    : 0u;
+    if (K - T == pawn_att[A][0] || K - T == pawn_att[A][1]) m |= 1u << F_PAWN;
+    return m;
+}
+
+// In check, no legal move can get a check attribute: no line of A runs
+// onto K through one piece (nothing to discover), no e.p. capture and no
+// promotion, and no piece other than the king could check from a field
+// where it may land: the checker's field or, for a single line checker,
+// the fields between it and the king.  Necessary conditions only, taken
+// from the attributes' own rules.
+bool no_check_in_check(const Board& b, int A, int K, int KA, uint32_t AM) {
+    const Field* f = b.b_f;
+    if (f[K].iatt & AM) return false;
+    if (b.b_ep >= 0 || b.b_bau[A][pawn_promo_from_rank[A]]) return false;
+    const uint32_t ch = f[KA].datt & ~AM;
+    if (ch & (ch - 1)) return true;  // double check: only the king moves
+    unsigned figs = 0;
+    for (int g = F_PAWN; g <= F_QUEEN; ++g)
+        if (b.fig_cnt[A][g]) figs |= 1u << g;
+    if (!figs) return true;
+    const int C = b.piece[std::countr_zero(ch)];
+    if (figs & figures_checking_from(C, K, A)) return false;
+    const int g = f[C].f_f;
+    if (g < F_BISHOP || g > F_QUEEN) return true;
+    const int s = dir_tab[dir_of_diff(KA - C)];
+    for (int T = C + s; T != KA; T += s)
+        if (figs & figures_checking_from(T, K, A)) return false;
+    return true;
+}
+
+// In check the candidates are the legal moves that give check.  When none
+// can, the full list is not made (at statistics level 2 and above it is,
+// since the generator then records every list); the list's flags still
+// tell whether a move exists, as after ml_keep_checks.
+int in_check_candidates(const Board& b, Movelist& l, int A, int K, int KA, uint32_t AM) {
+    if (opt.stats < 2 && no_check_in_check(b, A, K, KA, AM)) {
+        if (move_gen(b, nullptr)) l.ml_flags |= ML_ATTR_DONE;
+        return 0;
+    }
     if (!move_gen(b, &l)) return 0;
     return ml_keep_checks(b, l);
 }
@@ -377,17 +424,23 @@ int in_check_candidates(const Board& b, Movelist& l) {
 // squares that no own line piece looks at through one piece, so that only
 // the moving piece itself can take them away.  XRAY: the line pieces that
 // might control an open square once one piece moves.  SOLE and SINGLE: the
-// only guards of squares, and those squares.
+// only guards of squares, and those squares.  FIGS: the figures that can
+// control all of FREE from one field.
 struct Flights {
     unsigned open, free, single;
     uint32_t xray, sole;
+    unsigned figs;
 };
 
+// FREE only grows while the squares are looked at, and a figure that
+// cannot control a set cannot control a larger one: once no figure is left
+// the rest is of no use and is not computed (FIGS 0, the other sets
+// partial).
 inline Flights flight_analysis(const Field* f, int K, int A, uint32_t AM) {
-    Flights r{AREA_K, 0, 0, 0, 0};
     // Lines through K count only when some own line piece looks at K
     // through one piece; a border field carries no attack bits.
     const uint32_t x8 = f[K].iatt & AM;
+    Flights r{AREA_K, x8 ? 0u : AREA_K, 0, x8, 0, 0};
     const unsigned counted = (1u << A) | (1u << C_EMPTY);  // area squares K could enter
 #pragma GCC unroll 8
     for (int k = 0; k < 8; ++k) {
@@ -401,19 +454,18 @@ inline Flights flight_analysis(const Field* f, int K, int A, uint32_t AM) {
         const uint32_t gd = n.datt & AM;
         if (!gd) {
             r.open |= 1u << k;
-            if (!x)
+            if (!x) {
                 r.free |= 1u << k;
-            else
+                if (!mate_figs[r.free]) return r;
+            } else {
                 r.xray |= x;
+            }
         } else if (!x && !(gd & (gd - 1))) {
             r.sole |= gd;
             r.single |= 1u << k;
         }
     }
-    if (x8)
-        r.xray |= x8;
-    else
-        r.free |= AREA_K;
+    r.figs = mate_figs[r.free];
     return r;
 }
 
@@ -517,16 +569,15 @@ int move1gen(const Board& b, Movelist& l) {
     const int KA = b.piece[A * 16 + KING_IDX];
     const int K = b.piece[(A ^ 1) * 16 + KING_IDX];
 
-    if (f[KA].datt & ~AM) return in_check_candidates(b, l);
+    if (f[KA].datt & ~AM) return in_check_candidates(b, l, A, K, KA, AM);
 
     const Flights fl = flight_analysis(f, K, A, AM);
     // Without x-rays every piece must control at least the open squares
     // (a sole guard more), so only the figures that can control them all
     // from one field may yield a candidate; when the side has none of them,
     // no piece needs to be looked at.
-    const unsigned figs = mate_figs[fl.free];
-    if (!figs) ++m1g_stats.empty[A];
-    const bool pieces = figs && (fl.xray || (figs & side_figures(b, A)));
+    if (!fl.figs) ++m1g_stats.empty[A];
+    const bool pieces = fl.figs && (fl.xray || side_has(b, A, fl.figs));
     if (!pieces && b.b_ep < 0 && !b.b_castle[A]) return 0;  // the list stays empty
     return candidates(b, l, fl, pieces);
 }

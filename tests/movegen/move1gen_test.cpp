@@ -18,6 +18,7 @@
 #include "board/move_exec.h"
 #include "board/position_output.h"
 #include "board/tables.h"
+#include "frame/options.h"
 #include "move1gen_reference.h"
 #include "movegen/check_attr.h"
 #include "movegen/move1gen.h"
@@ -613,19 +614,43 @@ TEST(Move1genFilters, NoFreeSquareKeepsEveryCheck) {
     EXPECT_EQ(checks, 4);  // two knights to g6, one to f7, the guarded Qxh7
 }
 
-// In check, the candidates are exactly the legal moves that check.
+// In check, the candidates are exactly the legal moves that check: a king
+// step that opens a line, an interposition or a capture of the checker
+// that checks, an e.p. capture of the checker that opens a rank, a
+// promotion on the checker's field; and none when no move checks.
 TEST(Move1genFilters, InCheckCandidatesAreTheCheckingMoves) {
+    struct Case {
+        const char* fen;
+        std::vector<std::string> want;
+    } cases[] = {
+        {"8/8/4N3/4p1Pp/R2K3k/6pp/8/8 w - -", {}},  // the checking moves of the full list
+        {"4r3/8/8/6k1/8/2N5/8/4K3 w - -", {"c3e4"}},
+        {"8/8/8/8/4k3/3n4/4P3/4K3 w - -", {"e2d3"}},
+        {"8/8/8/k2pP2R/4K3/8/8/8 w - d6", {"e5d6"}},
+        {"r3k3/1P6/8/8/8/8/8/K7 w - -", {"b7a8q", "b7a8r"}},
+        {"4r3/8/8/8/8/3k4/8/4K3 w - -", {}},     // only king moves, none checks
+        {"4k3/8/8/8/1b6/8/8/R3K2R w KQ -", {}},  // in check: no castling
+    };
     Board b;
-    ASSERT_TRUE(load_fen(b, "8/8/4N3/4p1Pp/R2K3k/6pp/8/8 w - -"));
-    Movelist full;
-    move_gen(b, &full);
-    ml_ck_attr(b, full);
-    std::vector<Move> want;
-    for (const Move* m = full.slots; m != full.ml_end; ++m)
-        if (m->m_attr & CK_ANY) want.push_back(*m);
-    const std::vector<Move> got = candidates(b);
-    EXPECT_EQ(names_of(b, got), names_of(b, want));
-    EXPECT_GE(got.size(), 5u);
+    for (const Case& c : cases) {
+        ASSERT_TRUE(load_fen(b, c.fen)) << c.fen;
+        ASSERT_TRUE(side_in_check(b)) << c.fen;
+        Movelist full;
+        move_gen(b, &full);
+        ml_ck_attr(b, full);
+        std::vector<Move> want;
+        for (const Move* m = full.slots; m != full.ml_end; ++m)
+            if (m->m_attr & CK_ANY) want.push_back(*m);
+        const std::vector<Move> got = candidates(b);
+        EXPECT_EQ(names_of(b, got), names_of(b, want)) << c.fen;
+        if (!c.want.empty()) {
+            EXPECT_EQ(names_of(b, got), c.want) << c.fen;
+        } else if (c.fen == cases[0].fen) {
+            EXPECT_GE(got.size(), 5u);
+        } else {
+            EXPECT_TRUE(got.empty()) << c.fen;
+        }
+    }
 }
 
 TEST(IsPinned, PinTestOfTheSideToMove) {
@@ -687,9 +712,11 @@ TEST(Move1genStats, CountsCallsStopsAndPieces) {
 // any difference here changes the work it does.
 struct Difference {
     long positions = 0;
-    long candidates = 0;  // candidates listed, over all positions
-    long checks = 0;      // moves marked as checking, over all lists
-    long discovered = 0;  // of them with a discovered check
+    long candidates = 0;       // candidates listed, over all positions
+    long checks = 0;           // moves marked as checking, over all lists
+    long discovered = 0;       // of them with a discovered check
+    long in_check = 0;         // positions with the side to move in check
+    long in_check_listed = 0;  // of them with a candidate
     long failures = 0;
 };
 
@@ -764,6 +791,10 @@ void compare_with_reference(Board& b, std::mt19937& rng, Difference& d) {
     const int rg = move1gen(b, got);
     const int rw = reference::move1gen(b, want);
     d.candidates += ml_count(got);
+    if (side_in_check(b)) {
+        ++d.in_check;
+        if (rw) ++d.in_check_listed;
+    }
     if (rg != rw) fail("move1gen result", std::to_string(rg), std::to_string(rw));
     if (list_image(got) != list_image(want))
         fail("move1gen list", list_image(got), list_image(want));
@@ -814,6 +845,13 @@ void compare_with_reference(Board& b, std::mt19937& rng, Difference& d) {
     }
 }
 
+void report(const Difference& d) {
+    std::printf(
+        "positions %ld (in check %ld, %ld of them with candidates), candidates %ld, checking "
+        "moves %ld (discovered %ld)\n",
+        d.positions, d.in_check, d.in_check_listed, d.candidates, d.checks, d.discovered);
+}
+
 TEST(Move1genReference, RandomCrowdedPositions) {
     std::mt19937 rng(31337);
     Board b;
@@ -825,10 +863,12 @@ TEST(Move1genReference, RandomCrowdedPositions) {
         play_random(b, rng, 1 + int(rng() % 6),
                     [&](Board& p) { compare_with_reference(p, rng, d); });
     }
-    std::printf("positions %ld, candidates %ld, checking moves %ld (discovered %ld)\n", d.positions,
-                d.candidates, d.checks, d.discovered);
+    report(d);
     EXPECT_EQ(d.failures, 0);
     EXPECT_GT(d.candidates, 25000);
+    EXPECT_GT(d.in_check, 20000);
+    EXPECT_GT(d.in_check_listed, 1000);
+    EXPECT_GT(d.in_check - d.in_check_listed, 10000);
     EXPECT_GT(d.discovered, 10000);
 }
 
@@ -840,14 +880,20 @@ TEST(Move1genReference, RandomPlayFromProblemsAndPerftPositions) {
     std::mt19937 rng(8086);
     Board b;
     Difference d;
+    // Half of the games at statistics level 2, where the generator in check
+    // always makes the full list (the move generator records it).
+    const int saved_stats = opt.stats;
+    int used = 0;
     for (const std::string& fen : fens) {
         if (!load_fen(b, fen.c_str()) || !playable(b)) continue;
+        opt.stats = (used++ & 1) ? 2 : 0;
         for (int game = 0; game < 10; ++game)
             play_random(b, rng, 14, [&](Board& p) { compare_with_reference(p, rng, d); });
     }
-    std::printf("positions %ld, candidates %ld, checking moves %ld (discovered %ld)\n", d.positions,
-                d.candidates, d.checks, d.discovered);
+    opt.stats = saved_stats;
+    report(d);
     EXPECT_EQ(d.failures, 0);
+    EXPECT_GT(d.in_check_listed, 1000);
     EXPECT_GT(d.positions, 50000);
     EXPECT_GT(d.checks, 20000);
 }
