@@ -500,6 +500,8 @@ inline Flights flight_analysis(const Field* f, int K, int A, uint32_t AM) {
             // square it alone guards.
             if (sole_guard && (fig == F_KNIGHT || (fig == F_PAWN && !promo))) continue;
             unsigned fs = promo ? (sole_guard ? FIG_BIT_HEAVY : FIG_BIT_PROMO) : 1u << fig;
+            fs &= fl.figs;
+            if (!fs) continue;
 
             // What this piece must control itself.  When it stands in front
             // of an own line piece that looks at an open square, the x-rayed
@@ -572,12 +574,12 @@ int move1gen(const Board& b, Movelist& l) {
     if (f[KA].datt & ~AM) return in_check_candidates(b, l, A, K, KA, AM);
 
     const Flights fl = flight_analysis(f, K, A, AM);
-    // Without x-rays every piece must control at least the open squares
-    // (a sole guard more), so only the figures that can control them all
-    // from one field may yield a candidate; when the side has none of them,
-    // no piece needs to be looked at.
+    // Every piece must control at least FREE itself (the set R below never
+    // loses a square of it), so only the figures that can control all of
+    // FREE from one field may yield a candidate; when the side has none of
+    // them, no piece needs to be looked at.
     if (!fl.figs) ++m1g_stats.empty[A];
-    const bool pieces = fl.figs && (fl.xray || side_has(b, A, fl.figs));
+    const bool pieces = fl.figs && side_has(b, A, fl.figs);
     if (!pieces && b.b_ep < 0 && !b.b_castle[A]) return 0;  // the list stays empty
     return candidates(b, l, fl, pieces);
 }
