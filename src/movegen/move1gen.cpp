@@ -436,10 +436,11 @@ struct Flights {
 // cannot control a set cannot control a larger one: once no figure is left
 // the rest is of no use and is not computed (FIGS 0, the other sets
 // partial).
-inline Flights flight_analysis(const Field* f, int K, int A, uint32_t AM) {
-    // Lines through K count only when some own line piece looks at K
-    // through one piece; a border field carries no attack bits.
-    const uint32_t x8 = f[K].iatt & AM;
+// X8: the own line pieces that look at K through one piece; only then do
+// lines through K count (one copy of the loop for each case).  A border
+// field carries no attack bits.
+template <bool LINES_THROUGH_K>
+inline Flights flight_analysis(const Field* f, int K, int A, uint32_t AM, uint32_t x8) {
     Flights r{AREA_K, x8 ? 0u : AREA_K, 0, x8, 0, 0};
     const unsigned counted = (1u << A) | (1u << C_EMPTY);  // area squares K could enter
 #pragma GCC unroll 8
@@ -447,7 +448,7 @@ inline Flights flight_analysis(const Field* f, int K, int A, uint32_t AM) {
         const Field& n = f[K + dir_tab[k]];
         if (!((counted >> n.f_c) & 1)) continue;
         uint32_t x = n.iatt & AM;
-        if (x8) {
+        if constexpr (LINES_THROUGH_K) {
             const Field& o = f[K - dir_tab[k]];
             x |= x8 & (o.datt | o.iatt);
         }
@@ -573,7 +574,9 @@ int move1gen(const Board& b, Movelist& l) {
 
     if (f[KA].datt & ~AM) return in_check_candidates(b, l, A, K, KA, AM);
 
-    const Flights fl = flight_analysis(f, K, A, AM);
+    const uint32_t x8 = f[K].iatt & AM;
+    const Flights fl =
+        x8 ? flight_analysis<true>(f, K, A, AM, x8) : flight_analysis<false>(f, K, A, AM, 0);
     // Every piece must control at least FREE itself (the set R below never
     // loses a square of it), so only the figures that can control all of
     // FREE from one field may yield a candidate; when the side has none of
