@@ -435,10 +435,10 @@ struct Flights {
 // FREE only grows while the squares are looked at, and a figure that
 // cannot control a set cannot control a larger one: once no figure is left
 // the rest is of no use and is not computed (FIGS 0, the other sets
-// partial).
-// X8: the own line pieces that look at K through one piece; only then do
-// lines through K count (one copy of the loop for each case).  A border
-// field carries no attack bits.
+// partial).  X8 holds the own line pieces that look at K through one
+// piece; only then do lines through K count, and each case has its own
+// copy of the loop.  A border field carries no attack bits, so the field
+// opposite an area square needs no border test.
 template <bool LINES_THROUGH_K>
 inline Flights flight_analysis(const Field* f, int K, int A, uint32_t AM, uint32_t x8) {
     Flights r{AREA_K, x8 ? 0u : AREA_K, 0, x8, 0, 0};
@@ -471,7 +471,8 @@ inline Flights flight_analysis(const Field* f, int K, int A, uint32_t AM, uint32
 }
 
 // The candidates of the pieces (when `pieces`), after those of en passant
-// and castling.
+// and castling.  Kept out of line: most calls end before it, and their
+// path stays short.
 [[gnu::noinline]] int candidates(const Board& b, Movelist& l, const Flights& fl, bool pieces) {
     const int A = b.tomove;
     const int D = A ^ 1;
