@@ -115,7 +115,7 @@ struct CheckAttr {
             unsigned any = 0;
             switch (g) {
                 case F_PAWN:
-                    m = run(w, m, F, g, line, any, [&](const Move& mv) {
+                    m = run(w, m, F, g, line, any, [=, this](const Move& mv) {
                         const int T = mv.m_to;
                         const int p = mv.m_fig;
                         if (p > 4) panic("ml_ck_attr: m_fig");
@@ -143,7 +143,7 @@ struct CheckAttr {
                     });
                     break;
                 case F_KNIGHT:
-                    m = run(w, m, F, g, line, any, [&](const Move& mv) {
+                    m = run(w, m, F, g, line, any, [=, this](const Move& mv) {
                         return unsigned(dir_of_diff(K - mv.m_to) - 8) < 8 ? CK_DIRECT : 0u;
                     });
                     break;
@@ -152,13 +152,13 @@ struct CheckAttr {
                 case F_QUEEN: {
                     const unsigned dirs = line_dirs(g);
                     const bool xrays_king = (f[K].iatt >> f[F].f_idx) & 1;
-                    m = run(w, m, F, g, line, any, [&](const Move& mv) {
+                    m = run(w, m, F, g, line, any, [=, this](const Move& mv) {
                         return line_check(f, F, mv.m_to, K, dirs, xrays_king);
                     });
                     break;
                 }
                 case F_KING:
-                    m = run(w, m, F, g, line, any, [&](const Move& mv) {
+                    m = run(w, m, F, g, line, any, [=, this](const Move& mv) {
                         const int T = mv.m_to;
                         if (T - F != 2 && T - F != -2) return 0u;
                         // Castling: the rook lands beside the king's origin and
@@ -202,8 +202,11 @@ struct KeepChecks {
 
 }  // namespace
 
-void ml_ck_attr(const Board& b, Movelist& l) {
-    if (l.ml_flags & ML_ATTR_DONE) return;
+namespace {
+
+// The work of ml_ck_attr, out of line so that a call on a list already
+// marked returns without setting up a frame.
+[[gnu::noinline]] void mark_list(const Board& b, Movelist& l) {
     InPlace w{l};
     const uint32_t ckset = CheckAttr(b).mark(w);
 
@@ -224,6 +227,12 @@ void ml_ck_attr(const Board& b, Movelist& l) {
         l.ml_first = head[0];
     }
     l.ml_flags |= ML_ATTR_DONE;
+}
+
+}  // namespace
+
+void ml_ck_attr(const Board& b, Movelist& l) {
+    if (!(l.ml_flags & ML_ATTR_DONE)) mark_list(b, l);
 }
 
 int ml_keep_checks(const Board& b, Movelist& l) {
