@@ -381,11 +381,26 @@ inline unsigned figures_checking_from(int T, int K, int A) {
     return m;
 }
 
+// The figures of the pieces of A other than the king that may move to T:
+// those attacking it and, on an empty T, pawns one or two steps behind it.
+inline unsigned movers_to(const Board& b, int T, int A, uint32_t AM) {
+    const Field* f = b.b_f;
+    unsigned m = 0;
+    for (uint32_t s = f[T].datt & AM & ~(1u << (A * 16 + KING_IDX)); s; s &= s - 1)
+        m |= 1u << f[b.piece[std::countr_zero(s)]].f_f;
+    if (f[T].f_c == C_EMPTY) {
+        const int P1 = T - pawn_fwd[A], P2 = P1 - pawn_fwd[A];
+        if ((f[P1].f_c == A && f[P1].f_f == F_PAWN) || (f[P2].f_c == A && f[P2].f_f == F_PAWN))
+            m |= 1u << F_PAWN;
+    }
+    return m;
+}
+
 // In check, no legal move can get a check attribute: no line of A runs
 // onto K through one piece (nothing to discover), no e.p. capture and no
-// promotion, and no piece other than the king could check from a field
-// where it may land: the checker's field or, for a single line checker,
-// the fields between it and the king.  Necessary conditions only, taken
+// promotion, and no piece other than the king that may land on the
+// checker's field or, for a single line checker, on a field between it
+// and the king could check from there.  Necessary conditions only, taken
 // from the attributes' own rules.
 bool no_check_in_check(const Board& b, int A, int K, int KA, uint32_t AM) {
     const Field* f = b.b_f;
@@ -393,17 +408,17 @@ bool no_check_in_check(const Board& b, int A, int K, int KA, uint32_t AM) {
     if (b.b_ep >= 0 || b.b_bau[A][pawn_promo_from_rank[A]]) return false;
     const uint32_t ch = f[KA].datt & ~AM;
     if (ch & (ch - 1)) return true;  // double check: only the king moves
-    unsigned figs = 0;
-    for (int g = F_PAWN; g <= F_QUEEN; ++g)
-        if (b.fig_cnt[A][g]) figs |= 1u << g;
-    if (!figs) return true;
     const int C = b.piece[std::countr_zero(ch)];
-    if (figs & figures_checking_from(C, K, A)) return false;
+    auto may_check_from = [&](int T) {
+        const unsigned figs = figures_checking_from(T, K, A);
+        return figs && (figs & movers_to(b, T, A, AM));
+    };
+    if (may_check_from(C)) return false;
     const int g = f[C].f_f;
     if (g < F_BISHOP || g > F_QUEEN) return true;
     const int s = dir_tab[dir_of_diff(KA - C)];
     for (int T = C + s; T != KA; T += s)
-        if (figs & figures_checking_from(T, K, A)) return false;
+        if (may_check_from(T)) return false;
     return true;
 }
 

@@ -615,9 +615,10 @@ TEST(Move1genFilters, NoFreeSquareKeepsEveryCheck) {
 }
 
 // In check, the candidates are exactly the legal moves that check: a king
-// step that opens a line, an interposition or a capture of the checker
-// that checks, an e.p. capture of the checker that opens a rank, a
-// promotion on the checker's field; and none when no move checks.
+// step that opens a line, an interposition (by a piece or a pawn's push)
+// or a capture of the checker that checks, an e.p. capture of the checker
+// that opens a rank, a promotion on the checker's field; and none when no
+// move checks.
 TEST(Move1genFilters, InCheckCandidatesAreTheCheckingMoves) {
     struct Case {
         const char* fen;
@@ -626,6 +627,8 @@ TEST(Move1genFilters, InCheckCandidatesAreTheCheckingMoves) {
         {"8/8/4N3/4p1Pp/R2K3k/6pp/8/8 w - -", {}},  // the checking moves of the full list
         {"4r3/8/8/6k1/8/2N5/8/4K3 w - -", {"c3e4"}},
         {"8/8/8/8/4k3/3n4/4P3/4K3 w - -", {"e2d3"}},
+        {"8/8/8/1k6/r3K3/2P5/8/8 w - -", {"c3c4"}},  // a push that steps in between
+        {"8/8/8/1k6/r3K3/8/2P5/8 w - -", {"c2c4"}},  // a double step that does
         {"8/8/8/k2pP2R/4K3/8/8/8 w - d6", {"e5d6"}},
         {"r3k3/1P6/8/8/8/8/8/K7 w - -", {"b7a8q", "b7a8r"}},
         {"4r3/8/8/8/8/3k4/8/4K3 w - -", {}},     // only king moves, none checks
