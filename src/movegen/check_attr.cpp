@@ -3,6 +3,7 @@
 
 #include "board/tables.h"
 #include "frame/panic.h"
+#include "movegen/move_gen.h"
 #include "movegen/screened_line.h"
 
 namespace {
@@ -15,17 +16,18 @@ inline bool reaches(const Field* f, int from, int D, int K, int skip) {
     return p == K;
 }
 
-inline bool moves_along(int fig, int w) {
-    if (unsigned(w) > 7) return false;
-    if (fig == F_BISHOP) return w >= 4;
-    if (fig == F_ROOK) return w < 4;
-    return fig == F_QUEEN;
+// Line directions 0..7 a figure moves along, as bits.
+constexpr unsigned line_dirs(int fig) {
+    return fig == F_BISHOP ? 0xF0u : fig == F_ROOK ? 0x0Fu : fig == F_QUEEN ? 0xFFu : 0u;
 }
+// Bit w of `dirs` for a direction number w of dir_of_diff (-1: none).
+inline bool along(unsigned dirs, int w) { return (dirs >> (w & 15)) & 1; }
 
-// Direct check of a bishop, rook or queen (fig) arriving on T, the king on K.
-inline unsigned line_check(const Field* f, int F, int T, int K, int fig, bool xrays_king) {
+// Direct check of a bishop, rook or queen (moving along `dirs`) arriving
+// on T, the king on K.
+inline unsigned line_check(const Field* f, int F, int T, int K, unsigned dirs, bool xrays_king) {
     const int w = dir_of_diff(K - T);
-    if (!moves_along(fig, w)) return 0;
+    if (!along(dirs, w)) return 0;
     const int v = dir_of_diff(T - F);
     if (w == (v ^ 1)) return 0;  // the king is behind the origin: the line stays shut
     const int D = dir_tab[w];
@@ -54,82 +56,159 @@ inline unsigned ep_check(const Field* f, int F, int T, int E, int K, int A) {
     return (g == F_QUEEN || (g == F_ROOK && e < 4) || (g == F_BISHOP && e >= 4)) ? CK_EP : 0;
 }
 
+// The attributes of the moves of a list, taken in runs of moves of one
+// piece: what depends only on the origin (its figure, whether it screens
+// the king) is looked up once per run, and each figure has its own loop.
+// A Walk gives the first move, the next one, and takes each move with its
+// attributes.
+struct CheckAttr {
+    const Field* f;
+    int A, K;
+    uint32_t xk;  // own line pieces looking at K through one piece
+
+    explicit CheckAttr(const Board& b)
+        : f(b.b_f), A(b.tomove), K(b.piece[(b.tomove ^ 1) * 16 + KING_IDX]),
+          xk(b.b_f[K].iatt & (0xFFFFu << (16 * b.tomove))) {}
+
+    // The moves from m on that leave F, each given its attributes from
+    // `direct` and, when F screens K on `line`, the discovered check.  A
+    // knight always leaves the screened line; any other piece only when it
+    // moves off it.  Returns the first move of the next run; `any` collects
+    // the attributes.
+    template <class Walk, class Direct>
+    [[gnu::always_inline]] Move* run(Walk& w, Move* m, int F, int g, int line, unsigned& any,
+                                     Direct direct) const {
+        if (line == NO_LINE) {
+            do {
+                const unsigned a = direct(*m);
+                any |= a;
+                Move* next = w.next(m);
+                w.put(m, a);
+                m = next;
+            } while (m && m->m_from == F);
+        } else {
+            do {
+                unsigned a = direct(*m);
+                if (g == F_KNIGHT || (dir_of_diff(m->m_to - F) >> 1) != (line >> 1))
+                    a |= CK_DISCOVERED;
+                any |= a;
+                Move* next = w.next(m);
+                w.put(m, a);
+                m = next;
+            } while (m && m->m_from == F);
+        }
+        return m;
+    }
+
+    // Marks every move the walk gives; returns the pieces with a checking
+    // move.
+    template <class Walk>
+    [[gnu::always_inline]] uint32_t mark(Walk& w) const {
+        uint32_t ckset = 0;
+        for (Move* m = w.first(); m;) {
+            const int F = m->m_from;
+            const int g = f[F].f_f;
+            if (unsigned(g) > 5) panic("ml_ck_attr: f_f");
+            // Discovered check: the piece leaves a line on which it alone
+            // screened the king from an own line piece.
+            const int line = xk ? screened_line(f, F, K, xk, g == F_KING) : NO_LINE;
+            unsigned any = 0;
+            switch (g) {
+                case F_PAWN:
+                    m = run(w, m, F, g, line, any, [=, this](const Move& mv) {
+                        const int T = mv.m_to;
+                        const int p = mv.m_fig;
+                        if (p > 4) panic("ml_ck_attr: m_fig");
+                        unsigned a = 0;
+                        if (p == F_PAWN) {
+                            if (K == T + pawn_att[A][0] || K == T + pawn_att[A][1]) a = CK_DIRECT;
+                            if (f[T].f_c == C_EMPTY && (T - F) != pawn_fwd[A] &&
+                                (T - F) != 2 * pawn_fwd[A])
+                                a |= ep_check(f, F, T, T - pawn_fwd[A], K, A);
+                        } else if (p == F_KNIGHT) {
+                            if (unsigned(dir_of_diff(K - T) - 8) < 8) a = CK_DIRECT;
+                        } else {
+                            const int wd = dir_of_diff(K - T);
+                            if (along(line_dirs(p), wd)) {
+                                const int D = dir_tab[wd];
+                                const int q = T + D;
+                                if (q == K)
+                                    a = CK_DIRECT | CK_CONTACT;
+                                else if ((q == F || f[q].f_c == C_EMPTY) &&
+                                         reaches(f, q + D, D, K, -1))
+                                    a = CK_DIRECT;
+                            }
+                        }
+                        return a;
+                    });
+                    break;
+                case F_KNIGHT:
+                    m = run(w, m, F, g, line, any, [=, this](const Move& mv) {
+                        return unsigned(dir_of_diff(K - mv.m_to) - 8) < 8 ? CK_DIRECT : 0u;
+                    });
+                    break;
+                case F_BISHOP:
+                case F_ROOK:
+                case F_QUEEN: {
+                    const unsigned dirs = line_dirs(g);
+                    const bool xrays_king = (f[K].iatt >> f[F].f_idx) & 1;
+                    m = run(w, m, F, g, line, any, [=, this](const Move& mv) {
+                        return line_check(f, F, mv.m_to, K, dirs, xrays_king);
+                    });
+                    break;
+                }
+                case F_KING:
+                    m = run(w, m, F, g, line, any, [=, this](const Move& mv) {
+                        const int T = mv.m_to;
+                        if (T - F != 2 && T - F != -2) return 0u;
+                        // Castling: the rook lands beside the king's origin and
+                        // may check along its rank or file, past the vacated
+                        // king field.
+                        const int R = F + (T - F) / 2;
+                        const int r = dir_of_diff(K - R);
+                        return unsigned(r) < 4 && reaches(f, R + dir_tab[r], dir_tab[r], K, F)
+                                   ? CK_DIRECT
+                                   : 0u;
+                    });
+                    break;
+            }
+            if (any) ckset |= 1u << f[F].f_idx;
+        }
+        return ckset;
+    }
+};
+
+// The list order, each move's attributes set in place.
+struct InPlace {
+    Movelist& l;
+    Move* first() const { return l.ml_first; }
+    static Move* next(Move* m) { return m->link; }
+    static void put(Move* m, unsigned a) { m->m_attr = uint8_t((m->m_attr & ~CK_ANY) | a); }
+};
+
+// The array order, the checking moves moved to the front.
+struct KeepChecks {
+    Movelist& l;
+    Move* out;
+    Move* first() const { return l.slots != l.ml_end ? l.slots : nullptr; }
+    Move* next(Move* m) const { return m + 1 != l.ml_end ? m + 1 : nullptr; }
+    void put(Move* m, unsigned a) {
+        if (!a) return;
+        *out = *m;
+        out->m_attr = uint8_t((out->m_attr & ~CK_ANY) | a);
+        ++out;
+    }
+};
+
 }  // namespace
 
-void ml_ck_attr(const Board& b, Movelist& l) {
-    if (l.ml_flags & ML_ATTR_DONE) return;
-    const Field* f = b.b_f;
-    const int A = b.tomove;
-    const int K = b.piece[(A ^ 1) * 16 + KING_IDX];
-    const uint32_t AM = 0xFFFFu << (16 * A);
-    const uint32_t xk = f[K].iatt & AM;
-    uint32_t ckset = 0;
+namespace {
 
-    int line_from = -1;  // origin for which `line` was computed
-    int line = NO_LINE;
-    for (Move* m = l.ml_first; m; m = m->link) {
-        const int F = m->m_from;
-        const int T = m->m_to;
-        const int g = f[F].f_f;
-        const int p = m->m_fig;
-        if (unsigned(g) > 5) panic("ml_ck_attr: f_f");
-        if (g == F_PAWN && p > 4) panic("ml_ck_attr: m_fig");
-
-        unsigned attr = 0;
-
-        // Discovered check: the piece leaves a line on which it alone
-        // screened the king from an own line piece.  A knight always
-        // leaves it; any other piece only when it moves off the line.
-        if (xk) {
-            if (F != line_from) {
-                line_from = F;
-                line = screened_line(f, F, K, xk, g == F_KING);
-            }
-            if (line != NO_LINE && (g == F_KNIGHT || (dir_of_diff(T - F) >> 1) != (line >> 1)))
-                attr |= CK_DISCOVERED;
-        }
-
-        switch (g) {
-            case F_PAWN:
-                if (p == F_PAWN) {
-                    if (K == T + pawn_att[A][0] || K == T + pawn_att[A][1]) attr |= CK_DIRECT;
-                    if (f[T].f_c == C_EMPTY && (T - F) != pawn_fwd[A] && (T - F) != 2 * pawn_fwd[A])
-                        attr |= ep_check(f, F, T, T - pawn_fwd[A], K, A);
-                } else if (p == F_KNIGHT) {
-                    if (unsigned(dir_of_diff(K - T) - 8) < 8) attr |= CK_DIRECT;
-                } else {
-                    const int w = dir_of_diff(K - T);
-                    if (moves_along(p, w)) {
-                        const int D = dir_tab[w];
-                        const int q = T + D;
-                        if (q == K)
-                            attr |= CK_DIRECT | CK_CONTACT;
-                        else if ((q == F || f[q].f_c == C_EMPTY) && reaches(f, q + D, D, K, -1))
-                            attr |= CK_DIRECT;
-                    }
-                }
-                break;
-            case F_KNIGHT:
-                if (unsigned(dir_of_diff(K - T) - 8) < 8) attr |= CK_DIRECT;
-                break;
-            case F_BISHOP:
-            case F_ROOK:
-            case F_QUEEN: attr |= line_check(f, F, T, K, g, (f[K].iatt >> f[F].f_idx) & 1); break;
-            case F_KING:
-                if (T - F == 2 || T - F == -2) {
-                    // Castling: the rook lands beside the king's origin and may
-                    // check along its rank or file, past the vacated king field.
-                    const int R = F + (T - F) / 2;
-                    const int r = dir_of_diff(K - R);
-                    if (unsigned(r) < 4 && reaches(f, R + dir_tab[r], dir_tab[r], K, F))
-                        attr |= CK_DIRECT;
-                }
-                break;
-        }
-
-        m->m_attr = uint8_t((m->m_attr & ~CK_ANY) | attr);
-        if (attr) ckset |= 1u << f[F].f_idx;
-    }
+// The work of ml_ck_attr, out of line so that a call on a list already
+// marked returns without setting up a frame.
+[[gnu::noinline]] void mark_list(const Board& b, Movelist& l) {
+    InPlace w{l};
+    const uint32_t ckset = CheckAttr(b).mark(w);
 
     l.ml_ckset = ckset;
     if (ckset) {
@@ -148,4 +227,19 @@ void ml_ck_attr(const Board& b, Movelist& l) {
         l.ml_first = head[0];
     }
     l.ml_flags |= ML_ATTR_DONE;
+}
+
+}  // namespace
+
+void ml_ck_attr(const Board& b, Movelist& l) {
+    if (!(l.ml_flags & ML_ATTR_DONE)) mark_list(b, l);
+}
+
+int ml_keep_checks(const Board& b, Movelist& l) {
+    KeepChecks w{l, l.slots};
+    l.ml_ckset = CheckAttr(b).mark(w);
+    l.ml_end = w.out;
+    l.ml_flags |= ML_ATTR_DONE;
+    ml_relink(l);
+    return w.out != l.slots;
 }

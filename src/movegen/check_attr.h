@@ -17,3 +17,8 @@ constexpr uint8_t CK_ANY = 15;
 // moves first in the list order (each group in array order).  Does nothing
 // when the list's attributes are already computed.  The board is only read.
 void ml_ck_attr(const Board& b, Movelist& l);
+
+// For a list just filled by a generator: keeps only the checking moves, in
+// array order and linked so, with their attributes and ml_ckset set as
+// ml_ck_attr sets them.  Returns 1 when a move is left.
+int ml_keep_checks(const Board& b, Movelist& l);

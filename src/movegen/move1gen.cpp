@@ -12,6 +12,7 @@
 #include <cstring>
 
 #include "board/tables.h"
+#include "frame/options.h"
 #include "frame/panic.h"
 #include "movegen/check_attr.h"
 #include "movegen/move_gen.h"
@@ -30,7 +31,26 @@ constexpr unsigned FIG_BIT_PROMO =
     (1u << F_KNIGHT) | (1u << F_BISHOP) | (1u << F_ROOK) | (1u << F_QUEEN);
 constexpr unsigned FIG_BIT_HEAVY = (1u << F_ROOK) | (1u << F_QUEEN);
 
+// The figure masks of mate_pat on their own: the test of every call reads
+// one byte instead of a record's cache line.
+constexpr std::array<uint8_t, 512> make_mate_figs() {
+    std::array<uint8_t, 512> t{};
+    for (int p = 0; p < 512; ++p) t[p] = mate_pat[p].mp_figs;
+    return t;
+}
+constexpr std::array<uint8_t, 512> mate_figs = make_mate_figs();
+
 inline int rank_of(int fld) { return (fld >> 4) - 8; }
+
+// True when side A has a piece of one of the figures `figs`, counting a
+// pawn on its promotion rank as the figures it may promote to.
+inline bool side_has(const Board& b, int A, unsigned figs) {
+    if ((figs & FIG_BIT_PROMO) && b.b_bau[A][pawn_promo_from_rank[A]]) return true;
+    for (unsigned s = figs; s; s &= s - 1)
+        if (b.fig_cnt[A][std::countr_zero(s)]) return true;
+    return false;
+}
+
 inline bool same_pair(int a, int b) { return (a >> 1) == (b >> 1); }
 
 // Direction 0..7 from F toward the own king KA along which the piece on F
@@ -349,82 +369,142 @@ int Gen::scan_king(int F, int idx) {
     return int(mp - start);
 }
 
-// In check the candidates are the legal moves that give check.
-int in_check_candidates(const Board& b, Movelist& l) {
+// Figures (pawn: of colour A) that attack the king on K from T on an
+// empty board.
+inline unsigned figures_checking_from(int T, int K, int A) {
+    const int w = dir_of_diff(K - T);
+    unsigned m = unsigned(w) < 4    ? (1u << F_ROOK) | (1u << F_QUEEN)
+                 : unsigned(w) < 8  ? (1u << F_BISHOP) | (1u << F_QUEEN)
+                 : unsigned(w) < 16 ? 1u << F_KNIGHT
+                                    : 0u;
+    if (K - T == pawn_att[A][0] || K - T == pawn_att[A][1]) m |= 1u << F_PAWN;
+    return m;
+}
+
+// The figures of the pieces of A other than the king that may move to T:
+// those attacking it and, on an empty T, pawns one or two steps behind it.
+inline unsigned movers_to(const Board& b, int T, int A, uint32_t AM) {
+    const Field* f = b.b_f;
+    unsigned m = 0;
+    for (uint32_t s = f[T].datt & AM & ~(1u << (A * 16 + KING_IDX)); s; s &= s - 1)
+        m |= 1u << f[b.piece[std::countr_zero(s)]].f_f;
+    if (f[T].f_c == C_EMPTY) {
+        const int P1 = T - pawn_fwd[A], P2 = P1 - pawn_fwd[A];
+        if ((f[P1].f_c == A && f[P1].f_f == F_PAWN) || (f[P2].f_c == A && f[P2].f_f == F_PAWN))
+            m |= 1u << F_PAWN;
+    }
+    return m;
+}
+
+// In check, no legal move can get a check attribute: no line of A runs
+// onto K through one piece (nothing to discover), no e.p. capture and no
+// promotion, and no piece other than the king that may land on the
+// checker's field or, for a single line checker, on a field between it
+// and the king could check from there.  Necessary conditions only, taken
+// from the attributes' own rules.
+bool no_check_in_check(const Board& b, int A, int K, int KA, uint32_t AM) {
+    const Field* f = b.b_f;
+    if (f[K].iatt & AM) return false;
+    if (b.b_ep >= 0 || b.b_bau[A][pawn_promo_from_rank[A]]) return false;
+    const uint32_t ch = f[KA].datt & ~AM;
+    if (ch & (ch - 1)) return true;  // double check: only the king moves
+    const int C = b.piece[std::countr_zero(ch)];
+    auto may_check_from = [&](int T) {
+        const unsigned figs = figures_checking_from(T, K, A);
+        return figs && (figs & movers_to(b, T, A, AM));
+    };
+    if (may_check_from(C)) return false;
+    const int g = f[C].f_f;
+    if (g < F_BISHOP || g > F_QUEEN) return true;
+    const int s = dir_tab[dir_of_diff(KA - C)];
+    for (int T = C + s; T != KA; T += s)
+        if (may_check_from(T)) return false;
+    return true;
+}
+
+// In check the candidates are the legal moves that give check.  When none
+// can, the full list is not made (at statistics level 2 and above it is,
+// since the generator then records every list); the list's flags still
+// tell whether a move exists, as after ml_keep_checks.
+int in_check_candidates(const Board& b, Movelist& l, int A, int K, int KA, uint32_t AM) {
+    if (opt.stats < 2 && no_check_in_check(b, A, K, KA, AM)) {
+        if (move_gen(b, nullptr)) l.ml_flags |= ML_ATTR_DONE;
+        return 0;
+    }
     if (!move_gen(b, &l)) return 0;
-    ml_ck_attr(b, l);
-    Move* w = l.slots;
-    for (Move* m = l.slots; m != l.ml_end; ++m)
-        if (m->m_attr & CK_ANY) *w++ = *m;
-    l.ml_end = w;
-    ml_relink(l);
-    return w != l.slots;
+    return ml_keep_checks(b, l);
 }
 
-}  // namespace
+// Flight analysis of K.  OPEN: squares nothing controls now.  FREE: open
+// squares that no own line piece looks at through one piece, so that only
+// the moving piece itself can take them away.  XRAY: the line pieces that
+// might control an open square once one piece moves.  SOLE and SINGLE: the
+// only guards of squares, and those squares.  FIGS: the figures that can
+// control all of FREE from one field.
+struct Flights {
+    unsigned open, free, single;
+    uint32_t xray, sole;
+    unsigned figs;
+};
 
-int is_pinned(const Board& b, int field) {
-    const int S = b.tomove;
-    const int KA = b.piece[S * 16 + KING_IDX];
-    const uint32_t pinners = b.b_f[KA].iatt & (0xFFFFu << (16 * (S ^ 1)));
-    return pinners && pin_line(b.b_f, field, KA, pinners) != NO_PIN;
+// FREE only grows while the squares are looked at, and a figure that
+// cannot control a set cannot control a larger one: once no figure is left
+// the rest is of no use and is not computed (FIGS 0, the other sets
+// partial).  X8 holds the own line pieces that look at K through one
+// piece; only then do lines through K count, and each case has its own
+// copy of the loop.  A border field carries no attack bits, so the field
+// opposite an area square needs no border test.
+template <bool LINES_THROUGH_K>
+inline Flights flight_analysis(const Field* f, int K, int A, uint32_t AM, uint32_t x8) {
+    Flights r{AREA_K, x8 ? 0u : AREA_K, 0, x8, 0, 0};
+    const unsigned counted = (1u << A) | (1u << C_EMPTY);  // area squares K could enter
+#pragma GCC unroll 8
+    for (int k = 0; k < 8; ++k) {
+        const Field& n = f[K + dir_tab[k]];
+        if (!((counted >> n.f_c) & 1)) continue;
+        uint32_t x = n.iatt & AM;
+        if constexpr (LINES_THROUGH_K) {
+            const Field& o = f[K - dir_tab[k]];
+            x |= x8 & (o.datt | o.iatt);
+        }
+        const uint32_t gd = n.datt & AM;
+        if (!gd) {
+            r.open |= 1u << k;
+            if (!x) {
+                r.free |= 1u << k;
+                if (!mate_figs[r.free]) return r;
+            } else {
+                r.xray |= x;
+            }
+        } else if (!x && !(gd & (gd - 1))) {
+            r.sole |= gd;
+            r.single |= 1u << k;
+        }
+    }
+    r.figs = mate_figs[r.free];
+    return r;
 }
 
-int move1gen(const Board& b, Movelist& l) {
+// The candidates of the pieces (when `pieces`), after those of en passant
+// and castling.  Kept out of line: most calls end before it, and their
+// path stays short.
+[[gnu::noinline]] int candidates(const Board& b, Movelist& l, const Flights& fl, bool pieces) {
     const int A = b.tomove;
     const int D = A ^ 1;
-    ++m1g_stats.calls[A];
-    ml_clear(l);
     const Field* f = b.b_f;
     const uint32_t AM = 0xFFFFu << (16 * A);
     const uint32_t DM = ~AM;
     const int KA = b.piece[A * 16 + KING_IDX];
     const int K = b.piece[D * 16 + KING_IDX];
-
-    if (f[KA].datt & DM) return in_check_candidates(b, l);
-
     Gen g{b, f, A, D, K, KA, AM, DM, 1u << (D * 16 + KING_IDX), f[KA].iatt & DM, l.slots};
     g.end = l.slots + ML_MAX;
 
     if (b.b_ep >= 0) g.en_passant();
     if (b.b_castle[A]) g.castling();
 
-    // Flight analysis of K.  OPEN: squares nothing controls now.  FREE:
-    // open squares that no own line piece looks at through one piece, so
-    // that only the moving piece itself can take them away.  XRAY: the line
-    // pieces that might control an open square once one piece moves.  SOLE
-    // and SINGLE: the only guards of squares, and those squares.
-    unsigned open = AREA_K, free = 0, single = 0;
-    uint32_t xray = 0, sole = 0;
-    for (int k = 0; k < 8; ++k) {
-        const int N = K + dir_tab[k];
-        const int c = f[N].f_c;
-        if (c == C_BORDER || c == D) continue;
-        const int O = K - dir_tab[k];
-        uint32_t x = f[N].iatt;
-        if (f[O].f_c != C_BORDER) x |= f[K].iatt & (f[O].datt | f[O].iatt);
-        x &= AM;
-        const uint32_t gd = f[N].datt & AM;
-        if (!gd) {
-            open |= 1u << k;
-            if (!x)
-                free |= 1u << k;
-            else
-                xray |= x;
-        } else if (!x && !(gd & (gd - 1))) {
-            sole |= gd;
-            single |= 1u << k;
-        }
-    }
-    const uint32_t x8 = f[K].iatt & AM;
-    if (x8)
-        xray |= x8;
-    else
-        free |= AREA_K;
-
-    if (!mate_pat[free].mp_figs) {
-        ++m1g_stats.empty[A];
-    } else {
+    if (pieces) {
+        const unsigned open = fl.open, free = fl.free, single = fl.single;
+        const uint32_t xray = fl.xray, sole = fl.sole;
         for (int idx = A * 16 + b.max_piece[A] - 1; idx >= A * 16; --idx) {
             const int F = b.piece[idx];
             if (F < 0) continue;
@@ -437,6 +517,8 @@ int move1gen(const Board& b, Movelist& l) {
             // square it alone guards.
             if (sole_guard && (fig == F_KNIGHT || (fig == F_PAWN && !promo))) continue;
             unsigned fs = promo ? (sole_guard ? FIG_BIT_HEAVY : FIG_BIT_PROMO) : 1u << fig;
+            fs &= fl.figs;
+            if (!fs) continue;
 
             // What this piece must control itself.  When it stands in front
             // of an own line piece that looks at an open square, the x-rayed
@@ -449,11 +531,11 @@ int move1gen(const Board& b, Movelist& l) {
                     const int k = std::countr_zero(s);
                     if (f[K + dir_tab[k]].datt & bit) R |= 1u << k;
                 }
-            fs &= mate_pat[R].mp_figs;
+            fs &= mate_figs[R];
             if (!fs) continue;
             if (!(R & AREA_K) && !g.may_discover(F)) {
                 R |= AREA_K;  // no line opens onto K: the move must check itself
-                fs &= mate_pat[R].mp_figs;
+                fs &= mate_figs[R];
                 if (!fs) continue;
             }
 
@@ -486,4 +568,37 @@ int move1gen(const Board& b, Movelist& l) {
     l.ml_end = g.mp;
     ml_relink(l);
     return g.mp != l.slots;
+}
+
+}  // namespace
+
+int is_pinned(const Board& b, int field) {
+    const int S = b.tomove;
+    const int KA = b.piece[S * 16 + KING_IDX];
+    const uint32_t pinners = b.b_f[KA].iatt & (0xFFFFu << (16 * (S ^ 1)));
+    return pinners && pin_line(b.b_f, field, KA, pinners) != NO_PIN;
+}
+
+int move1gen(const Board& b, Movelist& l) {
+    const int A = b.tomove;
+    ++m1g_stats.calls[A];
+    ml_clear(l);
+    const Field* f = b.b_f;
+    const uint32_t AM = 0xFFFFu << (16 * A);
+    const int KA = b.piece[A * 16 + KING_IDX];
+    const int K = b.piece[(A ^ 1) * 16 + KING_IDX];
+
+    if (f[KA].datt & ~AM) return in_check_candidates(b, l, A, K, KA, AM);
+
+    const uint32_t x8 = f[K].iatt & AM;
+    const Flights fl =
+        x8 ? flight_analysis<true>(f, K, A, AM, x8) : flight_analysis<false>(f, K, A, AM, 0);
+    // Every piece must control at least FREE itself (the set R below never
+    // loses a square of it), so only the figures that can control all of
+    // FREE from one field may yield a candidate; when the side has none of
+    // them, no piece needs to be looked at.
+    if (!fl.figs) ++m1g_stats.empty[A];
+    const bool pieces = fl.figs && side_has(b, A, fl.figs);
+    if (!pieces && b.b_ep < 0 && !b.b_castle[A]) return 0;  // the list stays empty
+    return candidates(b, l, fl, pieces);
 }

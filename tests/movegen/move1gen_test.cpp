@@ -18,6 +18,8 @@
 #include "board/move_exec.h"
 #include "board/position_output.h"
 #include "board/tables.h"
+#include "frame/options.h"
+#include "move1gen_reference.h"
 #include "movegen/check_attr.h"
 #include "movegen/move1gen.h"
 #include "movegen/move_gen.h"
@@ -175,15 +177,20 @@ Move pick_move(Board& b, std::mt19937& rng) {
     return from[rng() % from.size()];
 }
 
-// Plays up to `plies` random moves from b, checking every position reached.
-void random_game(Board& b, std::mt19937& rng, int plies, Tally& t) {
+// Plays up to `plies` random moves from b, visiting every position reached.
+template <class Visit>
+void play_random(Board& b, std::mt19937& rng, int plies, Visit visit) {
     int played = 0;
     for (; played < plies; ++played) {
-        check_position(b, t);
+        visit(b);
         if (!move_gen(b, nullptr)) break;
         move_exec(b, pick_move(b, rng));
     }
     while (played-- > 0 && b.b_usp < UNDO_WORDS) move_undo(b);
+}
+
+void random_game(Board& b, std::mt19937& rng, int plies, Tally& t) {
+    play_random(b, rng, plies, [&](Board& p) { check_position(p, t); });
 }
 
 bool playing_field(int fld) {
@@ -607,19 +614,46 @@ TEST(Move1genFilters, NoFreeSquareKeepsEveryCheck) {
     EXPECT_EQ(checks, 4);  // two knights to g6, one to f7, the guarded Qxh7
 }
 
-// In check, the candidates are exactly the legal moves that check.
+// In check, the candidates are exactly the legal moves that check: a king
+// step that opens a line, an interposition (by a piece or a pawn's push)
+// or a capture of the checker that checks, an e.p. capture of the checker
+// that opens a rank, a promotion on the checker's field; and none when no
+// move checks.
 TEST(Move1genFilters, InCheckCandidatesAreTheCheckingMoves) {
+    struct Case {
+        const char* fen;
+        std::vector<std::string> want;
+    } cases[] = {
+        {"8/8/4N3/4p1Pp/R2K3k/6pp/8/8 w - -", {}},  // the checking moves of the full list
+        {"4r3/8/8/6k1/8/2N5/8/4K3 w - -", {"c3e4"}},
+        {"8/8/8/8/4k3/3n4/4P3/4K3 w - -", {"e2d3"}},
+        {"8/8/8/1k6/r3K3/2P5/8/8 w - -", {"c3c4"}},  // a push that steps in between
+        {"8/8/8/1k6/r3K3/8/2P5/8 w - -", {"c2c4"}},  // a double step that does
+        {"8/8/8/k2pP2R/4K3/8/8/8 w - d6", {"e5d6"}},
+        {"r3k3/1P6/8/8/8/8/8/K7 w - -", {"b7a8q", "b7a8r"}},
+        {"4r3/8/8/8/8/3k4/8/4K3 w - -", {}},     // only king moves, none checks
+        {"4k3/8/8/8/1b6/8/8/R3K2R w KQ -", {}},  // in check: no castling
+    };
     Board b;
-    ASSERT_TRUE(load_fen(b, "8/8/4N3/4p1Pp/R2K3k/6pp/8/8 w - -"));
-    Movelist full;
-    move_gen(b, &full);
-    ml_ck_attr(b, full);
-    std::vector<Move> want;
-    for (const Move* m = full.slots; m != full.ml_end; ++m)
-        if (m->m_attr & CK_ANY) want.push_back(*m);
-    const std::vector<Move> got = candidates(b);
-    EXPECT_EQ(names_of(b, got), names_of(b, want));
-    EXPECT_GE(got.size(), 5u);
+    for (const Case& c : cases) {
+        ASSERT_TRUE(load_fen(b, c.fen)) << c.fen;
+        ASSERT_TRUE(side_in_check(b)) << c.fen;
+        Movelist full;
+        move_gen(b, &full);
+        ml_ck_attr(b, full);
+        std::vector<Move> want;
+        for (const Move* m = full.slots; m != full.ml_end; ++m)
+            if (m->m_attr & CK_ANY) want.push_back(*m);
+        const std::vector<Move> got = candidates(b);
+        EXPECT_EQ(names_of(b, got), names_of(b, want)) << c.fen;
+        if (!c.want.empty()) {
+            EXPECT_EQ(names_of(b, got), c.want) << c.fen;
+        } else if (c.fen == cases[0].fen) {
+            EXPECT_GE(got.size(), 5u);
+        } else {
+            EXPECT_TRUE(got.empty()) << c.fen;
+        }
+    }
 }
 
 TEST(IsPinned, PinTestOfTheSideToMove) {
@@ -673,6 +707,198 @@ TEST(Move1genStats, CountsCallsStopsAndPieces) {
     m1g_stats_clear();
     EXPECT_EQ(m1g_stats.calls[C_WHITE] + m1g_stats.calls[C_BLACK] + m1g_stats.expl_moves[C_WHITE],
               0u);
+}
+
+// The generator and the attributes against their reference forms: the
+// same moves in the same slots, the same list order, the same attributes,
+// flags, piece set and counters.  The search executes every candidate, so
+// any difference here changes the work it does.
+struct Difference {
+    long positions = 0;
+    long candidates = 0;       // candidates listed, over all positions
+    long checks = 0;           // moves marked as checking, over all lists
+    long discovered = 0;       // of them with a discovered check
+    long in_check = 0;         // positions with the side to move in check
+    long in_check_listed = 0;  // of them with a candidate
+    long failures = 0;
+};
+
+// The whole of a list that callers can see, links as slot numbers.
+std::string list_image(const Movelist& l) {
+    std::string out;
+    char buf[96];
+    std::snprintf(buf, sizeof buf, "flags %u ckset %08x n %d:", l.ml_flags, l.ml_ckset,
+                  ml_count(l));
+    out += buf;
+    for (const Move* m = l.slots; m != l.ml_end; ++m) {
+        std::snprintf(buf, sizeof buf, " %d-%d/%d/%d/%d/%d/%d", m->m_from, m->m_to, m->m_fig,
+                      m->m_idx, m->m_attr, m->val, m->val2);
+        out += buf;
+    }
+    out += " order";
+    int steps = 0;
+    for (const Move* m = l.ml_first; m && steps <= ML_MAX; m = m->link, ++steps) {
+        std::snprintf(buf, sizeof buf, " %d", int(m - l.slots));
+        out += buf;
+    }
+    return out;
+}
+
+// A copy with the same slots and the same links.
+void clone_list(const Movelist& src, Movelist& dst) {
+    dst.ml_flags = src.ml_flags;
+    dst.ml_ckset = src.ml_ckset;
+    dst.ml_end = dst.slots + ml_count(src);
+    for (int i = 0; i < ml_count(src); ++i) {
+        dst.slots[i] = src.slots[i];
+        const Move* next = src.slots[i].link;
+        dst.slots[i].link = next ? dst.slots + (next - src.slots) : nullptr;
+    }
+    dst.ml_first = src.ml_first ? dst.slots + (src.ml_first - src.slots) : nullptr;
+}
+
+// Links the list in a random order, as the ordering passes leave it.
+void shuffle_order(Movelist& l, std::mt19937& rng) {
+    std::vector<Move*> v;
+    for (Move* m = l.slots; m != l.ml_end; ++m) v.push_back(m);
+    std::shuffle(v.begin(), v.end(), rng);
+    l.ml_first = v.empty() ? nullptr : v[0];
+    for (size_t i = 0; i < v.size(); ++i) v[i]->link = i + 1 < v.size() ? v[i + 1] : nullptr;
+}
+
+std::string stats_image(const Move1genStats& s) {
+    char buf[160];
+    std::snprintf(buf, sizeof buf, "%u %u %u %u %u %u / %u %u %u %u %u %u", s.calls[0], s.empty[0],
+                  s.expl_pieces[0], s.expl_moves[0], s.impl_pieces[0], s.impl_moves[0], s.calls[1],
+                  s.empty[1], s.expl_pieces[1], s.expl_moves[1], s.impl_pieces[1], s.impl_moves[1]);
+    return buf;
+}
+
+void tally_checks(const Movelist& l, Difference& d) {
+    for (const Move* m = l.slots; m != l.ml_end; ++m) {
+        if (m->m_attr & CK_ANY) ++d.checks;
+        if (m->m_attr & CK_DISCOVERED) ++d.discovered;
+    }
+}
+
+void compare_with_reference(Board& b, std::mt19937& rng, Difference& d) {
+    ++d.positions;
+    auto fail = [&](const char* what, const std::string& got, const std::string& want) {
+        if (++d.failures <= 10)
+            ADD_FAILURE() << what << " in " << fen_of(b) << "\n got: " << got << "\nwant: " << want;
+    };
+    // The candidates, their counters and their attributes.
+    static Movelist got, want;
+    m1g_stats_clear();
+    reference::stats = Move1genStats{};
+    const int rg = move1gen(b, got);
+    const int rw = reference::move1gen(b, want);
+    d.candidates += ml_count(got);
+    if (side_in_check(b)) {
+        ++d.in_check;
+        if (rw) ++d.in_check_listed;
+    }
+    if (rg != rw) fail("move1gen result", std::to_string(rg), std::to_string(rw));
+    if (list_image(got) != list_image(want))
+        fail("move1gen list", list_image(got), list_image(want));
+    if (stats_image(m1g_stats) != stats_image(reference::stats))
+        fail("move1gen counters", stats_image(m1g_stats), stats_image(reference::stats));
+    ml_ck_attr(b, got);
+    reference::ml_ck_attr(b, want);
+    if (list_image(got) != list_image(want))
+        fail("attributes of the candidates", list_image(got), list_image(want));
+
+    // The attributes of the full list, in array order and in a mixed order.
+    static Movelist full, full_got, full_want;
+    move_gen(b, &full);
+    for (int pass = 0; pass < 2; ++pass) {
+        if (pass == 1) shuffle_order(full, rng);
+        clone_list(full, full_got);
+        clone_list(full, full_want);
+        ml_ck_attr(b, full_got);
+        reference::ml_ck_attr(b, full_want);
+        if (list_image(full_got) != list_image(full_want))
+            fail(pass ? "attributes, mixed order" : "attributes", list_image(full_got),
+                 list_image(full_want));
+        if (pass == 0) tally_checks(full_want, d);
+    }
+    // Only the checking moves kept, as the generator does in check.
+    static Movelist kept_got, kept_want;
+    move_gen(b, &kept_got);
+    move_gen(b, &kept_want);
+    const int kg = ml_keep_checks(b, kept_got);
+    reference::ml_ck_attr(b, kept_want);
+    Move* w = kept_want.slots;
+    for (Move* m = kept_want.slots; m != kept_want.ml_end; ++m)
+        if (m->m_attr & CK_ANY) *w++ = *m;
+    kept_want.ml_end = w;
+    ml_relink(kept_want);
+    if (kg != (w != kept_want.slots))
+        fail("ml_keep_checks result", std::to_string(kg), std::to_string(w != kept_want.slots));
+    if (list_image(kept_got) != list_image(kept_want))
+        fail("ml_keep_checks", list_image(kept_got), list_image(kept_want));
+
+    // The pin test, on every piece of the side to move.
+    for (int i = 0; i < 16; ++i) {
+        const int F = b.piece[b.tomove * 16 + i];
+        if (F < 0) continue;
+        if (is_pinned(b, F) != reference::is_pinned(b, F))
+            fail("is_pinned", std::to_string(is_pinned(b, F)),
+                 coord_text(b, Move{int16_t(F), int16_t(F), 0, 0, 0, 0, 0, nullptr}));
+    }
+}
+
+void report(const Difference& d) {
+    std::printf(
+        "positions %ld (in check %ld, %ld of them with candidates), candidates %ld, checking "
+        "moves %ld (discovered %ld)\n",
+        d.positions, d.in_check, d.in_check_listed, d.candidates, d.checks, d.discovered);
+}
+
+TEST(Move1genReference, RandomCrowdedPositions) {
+    std::mt19937 rng(31337);
+    Board b;
+    Difference d;
+    int made = 0;
+    while (made < 40000) {
+        if (!random_position(b, rng)) continue;
+        ++made;
+        play_random(b, rng, 1 + int(rng() % 6),
+                    [&](Board& p) { compare_with_reference(p, rng, d); });
+    }
+    report(d);
+    EXPECT_EQ(d.failures, 0);
+    EXPECT_GT(d.candidates, 25000);
+    EXPECT_GT(d.in_check, 20000);
+    EXPECT_GT(d.in_check_listed, 1000);
+    EXPECT_GT(d.in_check - d.in_check_listed, 10000);
+    EXPECT_GT(d.discovered, 10000);
+}
+
+TEST(Move1genReference, RandomPlayFromProblemsAndPerftPositions) {
+    std::vector<std::string> fens = data_fens("problems.jsonl");
+    const std::vector<std::string> more = data_fens("perft.jsonl");
+    fens.insert(fens.end(), more.begin(), more.end());
+    ASSERT_GT(fens.size(), 900u);
+    std::mt19937 rng(8086);
+    Board b;
+    Difference d;
+    // Half of the games at statistics level 2, where the generator in check
+    // always makes the full list (the move generator records it).
+    const int saved_stats = opt.stats;
+    int used = 0;
+    for (const std::string& fen : fens) {
+        if (!load_fen(b, fen.c_str()) || !playable(b)) continue;
+        opt.stats = (used++ & 1) ? 2 : 0;
+        for (int game = 0; game < 10; ++game)
+            play_random(b, rng, 14, [&](Board& p) { compare_with_reference(p, rng, d); });
+    }
+    opt.stats = saved_stats;
+    report(d);
+    EXPECT_EQ(d.failures, 0);
+    EXPECT_GT(d.in_check_listed, 1000);
+    EXPECT_GT(d.positions, 50000);
+    EXPECT_GT(d.checks, 20000);
 }
 
 }  // namespace
