@@ -374,15 +374,7 @@ bool lone_king_pass(const Board& b, Movelist& l, const DefenceView& v, int top) 
         m->val = int16_t(uint16_t(unsigned(top - imax(1, val) * int(m->val2)) & 0xFFFFu));
         Move* next = m->link;
         seen[n++] = m;
-        if (!head || m->val > head->val) {
-            m->link = head;
-            head = m;
-        } else {
-            Move* q = head;
-            while (q->link && q->link->val >= m->val) q = q->link;
-            m->link = q->link;
-            q->link = m;
-        }
+        sorted_insert(head, m);
         m = next;
     }
     l.ml_first = head;

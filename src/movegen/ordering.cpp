@@ -93,15 +93,7 @@ void insertion_sort(Movelist& l) {
     Move* head = nullptr;
     for (Move* m = l.ml_first; m;) {
         Move* next = m->link;
-        if (!head || m->val > head->val) {
-            m->link = head;
-            head = m;
-        } else {
-            Move* q = head;
-            while (q->link && q->link->val >= m->val) q = q->link;
-            m->link = q->link;
-            q->link = m;
-        }
+        sorted_insert(head, m);
         m = next;
     }
     l.ml_first = head;

@@ -39,5 +39,20 @@ int ana_att_moves(int n, const Board& b, Movelist& l);
 void order_simple(const Board& b, Movelist& l);
 
 // Sorts the list order by val, largest first, equal values keeping their
-// order: insertion for up to six moves, a linked radix sort beyond.
+// order: insertion for up to six moves, a keyed insertion up to twelve,
+// a linked radix sort beyond.
 void ml_sort_rdx(Movelist& l);
+
+// Links m into the chain from head, kept sorted by val, largest first; m
+// goes behind the moves of equal value already there.
+inline void sorted_insert(Move*& head, Move* m) {
+    if (!head || m->val > head->val) {
+        m->link = head;
+        head = m;
+        return;
+    }
+    Move* q = head;
+    while (q->link && q->link->val >= m->val) q = q->link;
+    m->link = q->link;
+    q->link = m;
+}
