@@ -7,6 +7,8 @@
 // walks, so a rejected move can never start a mate in 2.
 #include "search/mate2_filter.h"
 
+#include <bit>
+
 #include "board/move_exec.h"
 #include "board/tables.h"
 #include "frame/clock.h"
@@ -342,9 +344,9 @@ void build_vacate(const Board& b, int P, int fr) {
     list_open(lb);
     const uint32_t A = side_mask(m2.a);
     // Pieces attacking fr continue through it.
-    uint32_t att = b.b_f[fr].datt & A;
-    for (int qi = m2.a * 16; qi < m2.a * 16 + 16 && !lb.done; ++qi) {
-        if (!(att & piece_bit(qi))) continue;
+    // In index order, lowest first: the order of the list's masks.
+    for (uint32_t att = b.b_f[fr].datt & A; att && !lb.done; att &= att - 1) {
+        const int qi = std::countr_zero(att);
         const int q = b.piece[qi];
         const int k = b.b_f[q].f_f;
         const unsigned ah = opened_part(b, q, qi);
@@ -693,8 +695,10 @@ int m2_cand(const Board& b, const Move& w, M2Masks& masks) {
     const uint32_t others =
         m2.att_pieces & ~pbit & (m2.fpiece == NO_PIECE ? ~0u : ~piece_bit(m2.fpiece));
     if (!others) return outcome(M2C_SUCC);
-    for (int Q = m2.a * 16; Q < m2.a * 16 + 16; ++Q) {
-        if (!(others & piece_bit(Q)) || !(m2.att_pieces & piece_bit(Q))) continue;
+    // In index order, lowest first; a piece dropped on the way is only ever
+    // the one just looked at.
+    for (uint32_t rest = others & m2.att_pieces; rest; rest &= rest - 1) {
+        const int Q = std::countr_zero(rest);
         if (!(m2.list_built[LIST_MOVE] & piece_bit(Q))) {
             build_move(b, Q);
             int n;
