@@ -127,6 +127,28 @@ inline constexpr std::array<std::array<uint8_t, 239>, 6> m2_dirs_by_offset = mak
 // A king three files from F steps to distance 2 only towards it.
 static_assert(m2_dirs_by_offset[F_KING][3 + 119] == (1u << 1 | 1u << 5 | 1u << 7));
 
+// The directions 0..7 (row 0: dir_tab 0..7, row 1: the knight's jumps
+// dir_tab 8..15) that lead from a playing field to another playing field.
+constexpr bool on_playing(int fld) {
+    return fld >= 0 && fld < BOARD_FIELDS && field_file(fld) >= 0 && field_file(fld) < 8 &&
+           field_rank(fld) >= 0 && field_rank(fld) < 8;
+}
+constexpr std::array<std::array<uint8_t, BOARD_FIELDS>, 2> make_dirs_on_board() {
+    std::array<std::array<uint8_t, BOARD_FIELDS>, 2> t{};
+    for (int fld = 0; fld < BOARD_FIELDS; ++fld) {
+        if (!on_playing(fld)) continue;
+        for (int row = 0; row < 2; ++row)
+            for (int j = 0; j < 8; ++j)
+                if (on_playing(fld + dir_tab[8 * row + j]))
+                    t[row][fld] = uint8_t(t[row][fld] | (1u << j));
+    }
+    return t;
+}
+inline constexpr std::array<std::array<uint8_t, BOARD_FIELDS>, 2> dirs_on_board =
+    make_dirs_on_board();
+// A knight in a corner has two jumps, a king on an edge five steps.
+static_assert(dirs_on_board[1][132] == (1u << 4 | 1u << 6) && dirs_on_board[0][133] == 0x97);
+
 struct M2State {
     M2Masks* owner = nullptr;
     const Movelist* att = nullptr;
@@ -151,6 +173,7 @@ struct M2State {
     int pool_n = 0;
     int16_t start[2][32];
     int16_t count[2][32];
+    uint16_t joined[2][32];  // all squares of a built list: no mask holds more
 };
 M2State m2;
 
@@ -324,6 +347,9 @@ void list_close(const ListBuilder& lb) {
     m2.list_built[lb.which] |= piece_bit(lb.idx);
     const int n = m2.count[lb.which][lb.idx];
     if (n == 0) m2.start[lb.which][lb.idx] = NO_LIST;
+    unsigned joined = 0;
+    for (int i = 0; i < n; ++i) joined |= m2.pool[m2.start[lb.which][lb.idx] + i];
+    m2.joined[lb.which][lb.idx] = uint16_t(joined);
     ++search_stats.m2_len[lb.which][n < LEN_HIST ? n : LEN_HIST];
 }
 
@@ -434,11 +460,8 @@ void build_move(const Board& b, int Q) {
             if (field_rank(x) == base_rank && empty_or_d(b, s2)) arrive(s2);
         }
     } else {
-        unsigned on_board = 0;
         const int first_dir = k == F_KNIGHT ? 8 : 0;
-        for (int j = 0; j < 8; ++j)
-            if (b.b_f[x + dir_tab[first_dir + j]].f_c != C_BORDER) on_board |= 1u << j;
-        const unsigned dirs = on_board & m2_dirs_by_offset[k][o + 119];
+        const unsigned dirs = dirs_on_board[k == F_KNIGHT][x] & m2_dirs_by_offset[k][o + 119];
         for (int j = 0; j < 8 && !lb.done; ++j) {
             if (!(dirs & (1u << j))) continue;
             if (is_line_fig(k)) {
@@ -465,6 +488,7 @@ const uint16_t* list_masks(int which, int idx, int& n) {
 }
 
 bool list_contains(int which, int idx, unsigned area) {
+    if (area & ~unsigned(m2.joined[which][idx])) return false;
     int n;
     const uint16_t* p = list_masks(which, idx, n);
     for (int i = 0; i < n; ++i)
@@ -712,6 +736,7 @@ int m2_cand(const Board& b, const Move& w, M2Masks& masks) {
                 return outcome(M2C_REST);
             }
         }
+        if (area & ~unsigned(m2.joined[LIST_MOVE][Q])) continue;
         int n;
         const uint16_t* p = list_masks(LIST_MOVE, Q, n);
         for (int i = 0; i < n; ++i)
