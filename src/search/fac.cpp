@@ -240,6 +240,7 @@ const Move* fac_test(const Board& b, const Movelist& def) {
             if (pawn && (double_step || (b.b_ep >= 0 && t == b.b_ep + pawn_fwd[sd.d]))) continue;
             // 3.3 A check by the moved piece.
             const int dk = dir_between(t, sd.K);
+            if (dk < 0) continue;  // on no line nor jump to the king: no piece checks from t
             switch (q->m_fig) {
                 case F_PAWN:
                     if (sd.K - t == pawn_att[sd.d][0] || sd.K - t == pawn_att[sd.d][1])

@@ -312,44 +312,45 @@ void m2_build(const Board& b) {
 
 // ------------------------------------------------------- coverage lists
 
+// A list under construction: its masks go to the end of the pool, one
+// list at a time, so the builder keeps count, last mask and squares itself.
 struct ListBuilder {
     int which, idx;
+    int first = 0, n = 0, cap = 0;
+    unsigned last = 0, joined = 0;
     bool done = false;
 };
 
 void list_open(ListBuilder& lb) {
-    m2.start[lb.which][lb.idx] = int16_t(m2.pool_n);
-    m2.count[lb.which][lb.idx] = 0;
+    lb.first = m2.pool_n;
+    lb.cap = lb.which == LIST_VACATE ? VACATE_MAX : MOVE_MAX;
 }
 
 // Appends a mask when it adds a square to the last one; a mask of the whole
 // free area replaces the list and ends it.
-void list_add(ListBuilder& lb, unsigned mask) {
-    if (lb.done) return;
-    int16_t& n = m2.count[lb.which][lb.idx];
-    const int first = m2.start[lb.which][lb.idx];
-    const unsigned last = n ? m2.pool[first + n - 1] : 0;
-    if (!(mask & ~last)) return;
+inline void list_add(ListBuilder& lb, unsigned mask) {
+    if (lb.done || !(mask & ~lb.last)) return;
     if (mask == m2.fmask) {
-        m2.pool[first] = uint16_t(mask);
-        n = 1;
-        m2.pool_n = first + 1;
+        m2.pool[lb.first] = uint16_t(mask);
+        lb.n = 1;
+        m2.pool_n = lb.first + 1;
+        lb.last = lb.joined = mask;
         lb.done = true;
         return;
     }
-    const int cap = lb.which == LIST_VACATE ? VACATE_MAX : MOVE_MAX;
-    if (n >= cap || m2.pool_n >= POOL_SIZE) panic("m2 mask pool full");
+    if (lb.n >= lb.cap || m2.pool_n >= POOL_SIZE) panic("m2 mask pool full");
     m2.pool[m2.pool_n++] = uint16_t(mask);
-    ++n;
+    ++lb.n;
+    lb.last = mask;
+    lb.joined |= mask;
 }
 
 void list_close(const ListBuilder& lb) {
     m2.list_built[lb.which] |= piece_bit(lb.idx);
-    const int n = m2.count[lb.which][lb.idx];
-    if (n == 0) m2.start[lb.which][lb.idx] = NO_LIST;
-    unsigned joined = 0;
-    for (int i = 0; i < n; ++i) joined |= m2.pool[m2.start[lb.which][lb.idx] + i];
-    m2.joined[lb.which][lb.idx] = uint16_t(joined);
+    const int n = lb.n;
+    m2.start[lb.which][lb.idx] = int16_t(n ? lb.first : NO_LIST);
+    m2.count[lb.which][lb.idx] = int16_t(n);
+    m2.joined[lb.which][lb.idx] = uint16_t(lb.joined);
     ++search_stats.m2_len[lb.which][n < LEN_HIST ? n : LEN_HIST];
 }
 
@@ -366,7 +367,7 @@ unsigned mask_at(int k, int s, unsigned ah) { return (cover_at(k, s - m2.F) | ah
 bool empty_or_d(const Board& b, int s) { return s == m2.D || b.b_f[s].f_c == C_EMPTY; }
 
 void build_vacate(const Board& b, int P, int fr) {
-    ListBuilder lb{LIST_VACATE, P};
+    ListBuilder lb{LIST_VACATE, P, 0, 0, 0, 0, 0, false};
     list_open(lb);
     const uint32_t A = side_mask(m2.a);
     // Pieces attacking fr continue through it.
@@ -432,7 +433,7 @@ void walk_line(const Board& b, int x, int dir, Visit visit) {
 }
 
 void build_move(const Board& b, int Q) {
-    ListBuilder lb{LIST_MOVE, Q};
+    ListBuilder lb{LIST_MOVE, Q, 0, 0, 0, 0, 0, false};
     list_open(lb);
     const int x = b.piece[Q];
     const int k = b.b_f[x].f_f;
@@ -476,7 +477,7 @@ void build_move(const Board& b, int Q) {
         }
         // Any move of the piece opens the lines through x, also one in a
         // direction that reaches nothing of the area itself.
-        if (m2.count[LIST_MOVE][Q] == 0) list_add(lb, ah & m2.fmask);
+        if (lb.n == 0) list_add(lb, ah & m2.fmask);
     }
     list_close(lb);
 }
