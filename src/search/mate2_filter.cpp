@@ -159,7 +159,6 @@ struct M2State {
     unsigned fmask = 0;
     bool roomy = false;
     int fpiece = NO_PIECE;
-    uint64_t between = 0;
     uint32_t cover_pieces = 0, free_cover = 0;
     unsigned cover_sq = 0;
     int line_fig = F_NONE;
@@ -275,8 +274,7 @@ void m2_build(const Board& b) {
     // piece: such a piece may well take part in the mate (the defender
     // piece need not be able to capture along the line, and a piece that
     // covers without checking is not answered by its capture), so its cover
-    // always counts.
-    m2.between = 0;
+    // always counts: no walk, list or cover test sets a square aside.
     // 7. Cover pieces and the line table.
     m2.cover_pieces = m2.free_cover = 0;
     m2.cover_sq = 0;
@@ -293,7 +291,6 @@ void m2_build(const Board& b) {
         const unsigned c = cover_at(k, s - m2.F) & m2.fmask;
         if (!c) continue;
         m2.cover_pieces |= piece_bit(idx);
-        if (m2.between & sq_bit(b, s)) continue;
         m2.free_cover |= piece_bit(idx);
         m2.cover_sq |= c;
     }
@@ -386,7 +383,7 @@ void build_vacate(const Board& b, int P, int fr) {
                 const Field& f = b.b_f[s];
                 if (f.f_c == C_BORDER) break;
                 if (s != fr && s != m2.D && f.f_c == m2.a) break;
-                list_add(lb, (m2.between & sq_bit(b, s)) ? (ah & m2.fmask) : mask_at(k, s, ah));
+                list_add(lb, mask_at(k, s, ah));
                 if (s != fr && s != m2.D && f.f_c == m2.d) break;
             }
         }
@@ -467,7 +464,7 @@ void build_move(const Board& b, int Q) {
             if (!(dirs & (1u << j))) continue;
             if (is_line_fig(k)) {
                 walk_line(b, x, j, [&](int s) {
-                    if (!(m2.between & sq_bit(b, s))) list_add(lb, mask_at(k, s, ah));
+                    list_add(lb, mask_at(k, s, ah));
                     return lb.done;
                 });
             } else {
@@ -688,20 +685,17 @@ int m2_cand(const Board& b, const Move& w, M2Masks& masks) {
             area &= ~cover_at(F_QUEEN, to - F);
             if (!area) return outcome(M2C_BEAT);
         }
-        const uint64_t* between = capture ? nullptr : &m2.between;
         const int before_promo = m2.a == C_WHITE ? 6 : 1;
         if (pf == F_PAWN && k == F_PAWN && field_rank(to) == before_promo) {
-            if (m2_promo_cover(b, area, F, to, D, fr, between)) return outcome(M2C_MOVE);
+            if (m2_promo_cover(b, area, F, to, D, fr, nullptr)) return outcome(M2C_MOVE);
         } else if ((mate_pat[area].mp_figs & (1u << k)) &&
-                   m2_piece_cover(b, area, F, k, to, D, fr, between)) {
+                   m2_piece_cover(b, area, F, k, to, D, fr, nullptr)) {
             return outcome(M2C_MOVE);
         }
     }
     // 11. What the moved piece covers from to.
-    if (!(is_line_fig(k) && (m2.between & sq_bit(b, to)))) {
-        area &= ~cover_at(k, to - F);
-        if (!area) return outcome(M2C_FRST);
-    }
+    area &= ~cover_at(k, to - F);
+    if (!area) return outcome(M2C_FRST);
     // 12. Lines through the vacated field.
     if (P == m2.ls_piece && !(area & ~m2.ls_mask)) return outcome(M2C_OTHR);
     if (!(m2.list_built[LIST_VACATE] & pbit)) {
