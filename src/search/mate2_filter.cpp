@@ -382,9 +382,9 @@ void build_vacate(const Board& b, int P, int fr) {
             for (int s = fr;; s += dir_tab[dir]) {
                 const Field& f = b.b_f[s];
                 if (f.f_c == C_BORDER) break;
-                if (s != fr && s != m2.D && f.f_c == m2.a) break;
+                if (f.f_c == m2.a && s != fr) break;  // D holds a defender
                 list_add(lb, mask_at(k, s, ah));
-                if (s != fr && s != m2.D && f.f_c == m2.d) break;
+                if (f.f_c == m2.d && s != m2.D) break;
             }
         }
     }
@@ -423,9 +423,9 @@ void walk_line(const Board& b, int x, int dir, Visit visit) {
     for (int s = x + dir_tab[dir];; s += dir_tab[dir]) {
         const Field& f = b.b_f[s];
         if (f.f_c == C_BORDER) return;
-        if (s != m2.D && f.f_c == m2.a) return;
+        if (f.f_c == m2.a) return;  // never D, which holds the defending king
         if (visit(s)) return;
-        if (s != m2.D && f.f_c == m2.d) return;
+        if (f.f_c == m2.d && s != m2.D) return;
     }
 }
 
@@ -449,7 +449,7 @@ void build_move(const Board& b, int Q) {
         };
         for (int c = 0; c < 2; ++c) {
             const int s = x + pawn_att[m2.a][c];
-            if (s != m2.D && b.b_f[s].f_c == m2.d) arrive(s);
+            if (b.b_f[s].f_c == m2.d && s != m2.D) arrive(s);
         }
         const int s1 = x + fwd;
         if (b.b_f[s1].f_c != C_BORDER && empty_or_d(b, s1)) {
@@ -469,7 +469,7 @@ void build_move(const Board& b, int Q) {
                 });
             } else {
                 const int s = x + dir_tab[first_dir + j];
-                if (s == m2.D || b.b_f[s].f_c != m2.a) list_add(lb, mask_at(k, s, ah));
+                if (b.b_f[s].f_c != m2.a) list_add(lb, mask_at(k, s, ah));
             }
         }
         // Any move of the piece opens the lines through x, also one in a
