@@ -6,6 +6,8 @@
 // that a claimed refutation is never wrong.
 #include "search/fac.h"
 
+#include <bit>
+
 #include "board/tables.h"
 #include "search/search_stats.h"
 
@@ -120,8 +122,8 @@ bool discovers(const Board& b, const Sides& sd, int h, int f) {
 // or, when allowed, by checking from s.
 bool some_answer_mates(const Board& b, const Sides& sd, uint32_t pieces, int s, int f,
                        bool may_check_from_s, bool capture_field) {
-    for (int idx = sd.a * 16 + 1; idx < sd.a * 16 + 16; ++idx) {
-        if (!(pieces & piece_bit(idx))) continue;
+    for (uint32_t rest = pieces & sd.A & ~sd.kbit; rest; rest &= rest - 1) {
+        const int idx = std::countr_zero(rest);
         const int h = b.piece[idx];
         const int fig = b.b_f[h].f_f;
         if (fig == F_PAWN && !capture_field && field_file(h) != field_file(s)) continue;
@@ -214,6 +216,8 @@ const Move* fac_test(const Board& b, const Movelist& def) {
     if (!excluded_field(b, sd, X)) return nullptr;
     // 3.
     ++search_stats.fac_scans;
+    // Defender pieces behind which the attacker king stands on a line.
+    const uint32_t behind_k = F[sd.K].iatt & sd.D;
     for (const Move* q = def.ml_first; q; q = q->link) {
         const int f = q->m_from, t = q->m_to;
         if (f == sd.DK || f == X) continue;
@@ -221,8 +225,8 @@ const Move* fac_test(const Board& b, const Movelist& def) {
         const bool double_step = pawn && iabs(t - f) == 32;
         int checker = NO_FIELD, o = 0;
         // 3.1 A check discovered by leaving f.
-        const int L = dir_between(f, sd.K);
-        if ((F[sd.K].iatt & F[f].datt & sd.D) && is_line(L) && dir_between(t, sd.K) != L) {
+        const int L = (behind_k & F[f].datt) ? dir_between(f, sd.K) : -1;
+        if (is_line(L) && dir_between(t, sd.K) != L) {
             int r = f - dir_tab[L];
             while (F[r].f_c == C_EMPTY) r -= dir_tab[L];
             if (F[r].f_c == sd.d && (F[sd.K].iatt & piece_bit(F[r].f_idx))) {
@@ -236,6 +240,7 @@ const Move* fac_test(const Board& b, const Movelist& def) {
             if (pawn && (double_step || (b.b_ep >= 0 && t == b.b_ep + pawn_fwd[sd.d]))) continue;
             // 3.3 A check by the moved piece.
             const int dk = dir_between(t, sd.K);
+            if (dk < 0) continue;  // on no line nor jump to the king: no piece checks from t
             switch (q->m_fig) {
                 case F_PAWN:
                     if (sd.K - t == pawn_att[sd.d][0] || sd.K - t == pawn_att[sd.d][1])

@@ -7,6 +7,8 @@
 // walks, so a rejected move can never start a mate in 2.
 #include "search/mate2_filter.h"
 
+#include <bit>
+
 #include "board/move_exec.h"
 #include "board/tables.h"
 #include "frame/clock.h"
@@ -125,6 +127,28 @@ inline constexpr std::array<std::array<uint8_t, 239>, 6> m2_dirs_by_offset = mak
 // A king three files from F steps to distance 2 only towards it.
 static_assert(m2_dirs_by_offset[F_KING][3 + 119] == (1u << 1 | 1u << 5 | 1u << 7));
 
+// The directions 0..7 (row 0: dir_tab 0..7, row 1: the knight's jumps
+// dir_tab 8..15) that lead from a playing field to another playing field.
+constexpr bool on_playing(int fld) {
+    return fld >= 0 && fld < BOARD_FIELDS && field_file(fld) >= 0 && field_file(fld) < 8 &&
+           field_rank(fld) >= 0 && field_rank(fld) < 8;
+}
+constexpr std::array<std::array<uint8_t, BOARD_FIELDS>, 2> make_dirs_on_board() {
+    std::array<std::array<uint8_t, BOARD_FIELDS>, 2> t{};
+    for (int fld = 0; fld < BOARD_FIELDS; ++fld) {
+        if (!on_playing(fld)) continue;
+        for (int row = 0; row < 2; ++row)
+            for (int j = 0; j < 8; ++j)
+                if (on_playing(fld + dir_tab[8 * row + j]))
+                    t[row][fld] = uint8_t(t[row][fld] | (1u << j));
+    }
+    return t;
+}
+inline constexpr std::array<std::array<uint8_t, BOARD_FIELDS>, 2> dirs_on_board =
+    make_dirs_on_board();
+// A knight in a corner has two jumps, a king on an edge five steps.
+static_assert(dirs_on_board[1][132] == (1u << 4 | 1u << 6) && dirs_on_board[0][133] == 0x97);
+
 struct M2State {
     M2Masks* owner = nullptr;
     const Movelist* att = nullptr;
@@ -135,7 +159,6 @@ struct M2State {
     unsigned fmask = 0;
     bool roomy = false;
     int fpiece = NO_PIECE;
-    uint64_t between = 0;
     uint32_t cover_pieces = 0, free_cover = 0;
     unsigned cover_sq = 0;
     int line_fig = F_NONE;
@@ -149,6 +172,7 @@ struct M2State {
     int pool_n = 0;
     int16_t start[2][32];
     int16_t count[2][32];
+    uint16_t joined[2][32];  // all squares of a built list: no mask holds more
 };
 M2State m2;
 
@@ -250,8 +274,7 @@ void m2_build(const Board& b) {
     // piece: such a piece may well take part in the mate (the defender
     // piece need not be able to capture along the line, and a piece that
     // covers without checking is not answered by its capture), so its cover
-    // always counts.
-    m2.between = 0;
+    // always counts: no walk, list or cover test sets a square aside.
     // 7. Cover pieces and the line table.
     m2.cover_pieces = m2.free_cover = 0;
     m2.cover_sq = 0;
@@ -268,7 +291,6 @@ void m2_build(const Board& b) {
         const unsigned c = cover_at(k, s - m2.F) & m2.fmask;
         if (!c) continue;
         m2.cover_pieces |= piece_bit(idx);
-        if (m2.between & sq_bit(b, s)) continue;
         m2.free_cover |= piece_bit(idx);
         m2.cover_sq |= c;
     }
@@ -287,41 +309,45 @@ void m2_build(const Board& b) {
 
 // ------------------------------------------------------- coverage lists
 
+// A list under construction: its masks go to the end of the pool, one
+// list at a time, so the builder keeps count, last mask and squares itself.
 struct ListBuilder {
     int which, idx;
+    int first = 0, n = 0, cap = 0;
+    unsigned last = 0, joined = 0;
     bool done = false;
 };
 
 void list_open(ListBuilder& lb) {
-    m2.start[lb.which][lb.idx] = int16_t(m2.pool_n);
-    m2.count[lb.which][lb.idx] = 0;
+    lb.first = m2.pool_n;
+    lb.cap = lb.which == LIST_VACATE ? VACATE_MAX : MOVE_MAX;
 }
 
 // Appends a mask when it adds a square to the last one; a mask of the whole
 // free area replaces the list and ends it.
-void list_add(ListBuilder& lb, unsigned mask) {
-    if (lb.done) return;
-    int16_t& n = m2.count[lb.which][lb.idx];
-    const int first = m2.start[lb.which][lb.idx];
-    const unsigned last = n ? m2.pool[first + n - 1] : 0;
-    if (!(mask & ~last)) return;
+inline void list_add(ListBuilder& lb, unsigned mask) {
+    if (lb.done || !(mask & ~lb.last)) return;
     if (mask == m2.fmask) {
-        m2.pool[first] = uint16_t(mask);
-        n = 1;
-        m2.pool_n = first + 1;
+        m2.pool[lb.first] = uint16_t(mask);
+        lb.n = 1;
+        m2.pool_n = lb.first + 1;
+        lb.last = lb.joined = mask;
         lb.done = true;
         return;
     }
-    const int cap = lb.which == LIST_VACATE ? VACATE_MAX : MOVE_MAX;
-    if (n >= cap || m2.pool_n >= POOL_SIZE) panic("m2 mask pool full");
+    if (lb.n >= lb.cap || m2.pool_n >= POOL_SIZE) panic("m2 mask pool full");
     m2.pool[m2.pool_n++] = uint16_t(mask);
-    ++n;
+    ++lb.n;
+    lb.last = mask;
+    lb.joined |= mask;
 }
 
 void list_close(const ListBuilder& lb) {
     m2.list_built[lb.which] |= piece_bit(lb.idx);
-    const int n = m2.count[lb.which][lb.idx];
-    if (n == 0) m2.start[lb.which][lb.idx] = NO_LIST;
+    const int n = lb.n;
+    m2.start[lb.which][lb.idx] = int16_t(n ? lb.first : NO_LIST);
+    m2.count[lb.which][lb.idx] = int16_t(n);
+    m2.joined[lb.which][lb.idx] = uint16_t(lb.joined);
     ++search_stats.m2_len[lb.which][n < LEN_HIST ? n : LEN_HIST];
 }
 
@@ -338,13 +364,13 @@ unsigned mask_at(int k, int s, unsigned ah) { return (cover_at(k, s - m2.F) | ah
 bool empty_or_d(const Board& b, int s) { return s == m2.D || b.b_f[s].f_c == C_EMPTY; }
 
 void build_vacate(const Board& b, int P, int fr) {
-    ListBuilder lb{LIST_VACATE, P};
+    ListBuilder lb{LIST_VACATE, P, 0, 0, 0, 0, 0, false};
     list_open(lb);
     const uint32_t A = side_mask(m2.a);
     // Pieces attacking fr continue through it.
-    uint32_t att = b.b_f[fr].datt & A;
-    for (int qi = m2.a * 16; qi < m2.a * 16 + 16 && !lb.done; ++qi) {
-        if (!(att & piece_bit(qi))) continue;
+    // In index order, lowest first: the order of the list's masks.
+    for (uint32_t att = b.b_f[fr].datt & A; att && !lb.done; att &= att - 1) {
+        const int qi = std::countr_zero(att);
         const int q = b.piece[qi];
         const int k = b.b_f[q].f_f;
         const unsigned ah = opened_part(b, q, qi);
@@ -356,9 +382,9 @@ void build_vacate(const Board& b, int P, int fr) {
             for (int s = fr;; s += dir_tab[dir]) {
                 const Field& f = b.b_f[s];
                 if (f.f_c == C_BORDER) break;
-                if (s != fr && s != m2.D && f.f_c == m2.a) break;
-                list_add(lb, (m2.between & sq_bit(b, s)) ? (ah & m2.fmask) : mask_at(k, s, ah));
-                if (s != fr && s != m2.D && f.f_c == m2.d) break;
+                if (f.f_c == m2.a && s != fr) break;  // D holds a defender
+                list_add(lb, mask_at(k, s, ah));
+                if (f.f_c == m2.d && s != m2.D) break;
             }
         }
     }
@@ -397,14 +423,14 @@ void walk_line(const Board& b, int x, int dir, Visit visit) {
     for (int s = x + dir_tab[dir];; s += dir_tab[dir]) {
         const Field& f = b.b_f[s];
         if (f.f_c == C_BORDER) return;
-        if (s != m2.D && f.f_c == m2.a) return;
+        if (f.f_c == m2.a) return;  // never D, which holds the defending king
         if (visit(s)) return;
-        if (s != m2.D && f.f_c == m2.d) return;
+        if (f.f_c == m2.d && s != m2.D) return;
     }
 }
 
 void build_move(const Board& b, int Q) {
-    ListBuilder lb{LIST_MOVE, Q};
+    ListBuilder lb{LIST_MOVE, Q, 0, 0, 0, 0, 0, false};
     list_open(lb);
     const int x = b.piece[Q];
     const int k = b.b_f[x].f_f;
@@ -423,7 +449,7 @@ void build_move(const Board& b, int Q) {
         };
         for (int c = 0; c < 2; ++c) {
             const int s = x + pawn_att[m2.a][c];
-            if (s != m2.D && b.b_f[s].f_c == m2.d) arrive(s);
+            if (b.b_f[s].f_c == m2.d && s != m2.D) arrive(s);
         }
         const int s1 = x + fwd;
         if (b.b_f[s1].f_c != C_BORDER && empty_or_d(b, s1)) {
@@ -432,26 +458,23 @@ void build_move(const Board& b, int Q) {
             if (field_rank(x) == base_rank && empty_or_d(b, s2)) arrive(s2);
         }
     } else {
-        unsigned on_board = 0;
         const int first_dir = k == F_KNIGHT ? 8 : 0;
-        for (int j = 0; j < 8; ++j)
-            if (b.b_f[x + dir_tab[first_dir + j]].f_c != C_BORDER) on_board |= 1u << j;
-        const unsigned dirs = on_board & m2_dirs_by_offset[k][o + 119];
+        const unsigned dirs = dirs_on_board[k == F_KNIGHT][x] & m2_dirs_by_offset[k][o + 119];
         for (int j = 0; j < 8 && !lb.done; ++j) {
             if (!(dirs & (1u << j))) continue;
             if (is_line_fig(k)) {
                 walk_line(b, x, j, [&](int s) {
-                    if (!(m2.between & sq_bit(b, s))) list_add(lb, mask_at(k, s, ah));
+                    list_add(lb, mask_at(k, s, ah));
                     return lb.done;
                 });
             } else {
                 const int s = x + dir_tab[first_dir + j];
-                if (s == m2.D || b.b_f[s].f_c != m2.a) list_add(lb, mask_at(k, s, ah));
+                if (b.b_f[s].f_c != m2.a) list_add(lb, mask_at(k, s, ah));
             }
         }
         // Any move of the piece opens the lines through x, also one in a
         // direction that reaches nothing of the area itself.
-        if (m2.count[LIST_MOVE][Q] == 0) list_add(lb, ah & m2.fmask);
+        if (lb.n == 0) list_add(lb, ah & m2.fmask);
     }
     list_close(lb);
 }
@@ -463,6 +486,7 @@ const uint16_t* list_masks(int which, int idx, int& n) {
 }
 
 bool list_contains(int which, int idx, unsigned area) {
+    if (area & ~unsigned(m2.joined[which][idx])) return false;
     int n;
     const uint16_t* p = list_masks(which, idx, n);
     for (int i = 0; i < n; ++i)
@@ -661,20 +685,17 @@ int m2_cand(const Board& b, const Move& w, M2Masks& masks) {
             area &= ~cover_at(F_QUEEN, to - F);
             if (!area) return outcome(M2C_BEAT);
         }
-        const uint64_t* between = capture ? nullptr : &m2.between;
         const int before_promo = m2.a == C_WHITE ? 6 : 1;
         if (pf == F_PAWN && k == F_PAWN && field_rank(to) == before_promo) {
-            if (m2_promo_cover(b, area, F, to, D, fr, between)) return outcome(M2C_MOVE);
+            if (m2_promo_cover(b, area, F, to, D, fr, nullptr)) return outcome(M2C_MOVE);
         } else if ((mate_pat[area].mp_figs & (1u << k)) &&
-                   m2_piece_cover(b, area, F, k, to, D, fr, between)) {
+                   m2_piece_cover(b, area, F, k, to, D, fr, nullptr)) {
             return outcome(M2C_MOVE);
         }
     }
     // 11. What the moved piece covers from to.
-    if (!(is_line_fig(k) && (m2.between & sq_bit(b, to)))) {
-        area &= ~cover_at(k, to - F);
-        if (!area) return outcome(M2C_FRST);
-    }
+    area &= ~cover_at(k, to - F);
+    if (!area) return outcome(M2C_FRST);
     // 12. Lines through the vacated field.
     if (P == m2.ls_piece && !(area & ~m2.ls_mask)) return outcome(M2C_OTHR);
     if (!(m2.list_built[LIST_VACATE] & pbit)) {
@@ -693,8 +714,10 @@ int m2_cand(const Board& b, const Move& w, M2Masks& masks) {
     const uint32_t others =
         m2.att_pieces & ~pbit & (m2.fpiece == NO_PIECE ? ~0u : ~piece_bit(m2.fpiece));
     if (!others) return outcome(M2C_SUCC);
-    for (int Q = m2.a * 16; Q < m2.a * 16 + 16; ++Q) {
-        if (!(others & piece_bit(Q)) || !(m2.att_pieces & piece_bit(Q))) continue;
+    // In index order, lowest first; a piece dropped on the way is only ever
+    // the one just looked at.
+    for (uint32_t rest = others & m2.att_pieces; rest; rest &= rest - 1) {
+        const int Q = std::countr_zero(rest);
         if (!(m2.list_built[LIST_MOVE] & piece_bit(Q))) {
             build_move(b, Q);
             int n;
@@ -708,6 +731,7 @@ int m2_cand(const Board& b, const Move& w, M2Masks& masks) {
                 return outcome(M2C_REST);
             }
         }
+        if (area & ~unsigned(m2.joined[LIST_MOVE][Q])) continue;
         int n;
         const uint16_t* p = list_masks(LIST_MOVE, Q, n);
         for (int i = 0; i < n; ++i)
