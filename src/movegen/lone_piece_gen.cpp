@@ -146,8 +146,7 @@ int ala_move_gen(const Board& b, Movelist* l) {
                     w.add(PF, CF, fig, PI);
             }
         } else if (CF == b.b_ep && fig == F_PAWN && (PF == CF - 1 || PF == CF + 1)) {
-            if (!(f[PF].datt & PN) || !is_line_dir(dir_of_diff(K - PF)))
-                w.add(PF, CF + s, F_PAWN, PI);
+            if (ep_legal(b, PF, CF + s, K)) w.add(PF, CF + s, F_PAWN, PI);
         }
     } else if (nchk == 0) {
         // 4. No check.

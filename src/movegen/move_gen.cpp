@@ -371,11 +371,11 @@ int generate(const Board& b, Movelist* l) {
             }
             if (at_checker) break;
         }
-        // The checker is the pawn that has just double-stepped.
+        // The checker is the pawn that has just double-stepped.  Taking it
+        // e.p. empties two fields: either may open a line to the king.
         if (cf == b.b_ep) {
             for (int A : {cf - 1, cf + 1}) {
-                if (f[A].f_c == S && f[A].f_f == F_PAWN &&
-                    (!(f[A].datt & P) || unsigned(dir_of_diff(K - A)) > 7))
+                if (f[A].f_c == S && f[A].f_f == F_PAWN && ep_legal(b, A, cf + s, K))
                     EMIT(with_to(head_of(A, F_PAWN, f[A].f_idx), cf + s));
             }
         }

@@ -260,6 +260,11 @@ const ListCase list_cases[] = {
     // Pinned: only the capture of the pinner.
     {"pinned_pawn_takes_pinner", "7k/8/8/8/8/5b2/4P3/3K4 w - -", "e2f3"},
     {"pinned_rook_takes_pinner", "k7/8/8/8/8/8/8/rR2K3 w - -", "b1a1"},
+    // The checker has just double-stepped and shields the king from a
+    // bishop: taking it e.p. would open the diagonal.  No game reaches this
+    // board, but it passes the set-up check.
+    {"ep_capture_of_checker_opens_a_line", "8/b7/8/2pP4/3K4/8/2k5/8 w - c6", "d4e4 d4c4 d4e5 d4e3"},
+    {"ep_capture_of_checker", "8/8/8/2pP4/3K4/8/2k5/8 w - c6", "d5c6 d4e4 d4c4 d4e5 d4e3 d4c5"},
     // Not pinned, the rook behind looks through: not along that ray.
     {"rook_behind_piece", "k7/8/8/8/8/8/4K3/rR6 w - -", "b1a1 b1b2 b1b3 b1b4 b1b5 b1b6"},
 };

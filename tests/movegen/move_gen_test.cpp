@@ -94,6 +94,11 @@ TEST(MoveGen, CheckEvasions) {
     EXPECT_TRUE(has(ep, "e5d6"));
     EXPECT_TRUE(has(ep, "e4d5"));
     EXPECT_FALSE(has(ep, "e5e6"));
+    // ... unless the checker shields the king from a bishop: the capture
+    // opens the diagonal.  No game reaches this board, but the set-up
+    // check lets it through.
+    EXPECT_FALSE(has(gen("8/b7/7P/2pP1R2/3K4/8/2k5/7N w - c6"), "d5c6"));
+    EXPECT_TRUE(has(gen("8/8/7P/2pP1R2/3K4/8/2k5/7N w - c6"), "d5c6"));
     // Double check: only king moves.
     const std::vector<std::string> dbl = gen("4r2k/8/8/8/1b5Q/8/8/4K3 w - -");
     ASSERT_FALSE(dbl.empty());
