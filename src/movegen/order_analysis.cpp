@@ -173,21 +173,15 @@ int mobility(const Board& b, int i, int D, int KD, uint32_t PN) {
             break;
         case F_ROOK:
         case F_QUEEN:
-            // Along the rank and the file from the occupancy, the diagonals
-            // of a queen by walking.
+            // Along the rank and the file from the occupancy; the diagonals
+            // of a queen by walking, as a bishop's.
             for (int pair = 0; pair < 2; ++pair)
                 if (pd == NO_DIR || (pd >> 1) == pair) n += straight_moves(b, F, pair, A);
             if (fig == F_ROOK) break;
-            for (int d = 4; d < 8; ++d) {
-                if (pd != NO_DIR && (d >> 1) != (pd >> 1)) continue;
-                int T = F + dir_tab[d];
-                for (; f[T].f_c == C_EMPTY; T += dir_tab[d]) ++n;
-                n += f[T].f_c == A;
-            }
-            break;
+            [[fallthrough]];
         case F_BISHOP:
-            for (int d = 0; d < 8; ++d) {
-                if (!moves_along(fig, d) || (pd != NO_DIR && (d >> 1) != (pd >> 1))) continue;
+            for (int d = 4; d < 8; ++d) {  // the diagonal directions
+                if (pd != NO_DIR && (d >> 1) != (pd >> 1)) continue;
                 int T = F + dir_tab[d];
                 for (; f[T].f_c == C_EMPTY; T += dir_tab[d]) ++n;
                 n += f[T].f_c == A;
