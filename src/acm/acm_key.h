@@ -72,6 +72,8 @@ constexpr uint32_t acm_hash(const uint32_t w[8], uint16_t xkey) {
 // h / n further on, then steps of 1, 2, 3 and 4, all modulo n.  Only the
 // first two need the quotient: below n, a step of at most 4 wraps with
 // subtractions (more than one only in a table of fewer than 4 nodes).
+// The plain form of the sequence: the look-ups walk it with AcmProbeRun,
+// which the tests hold to this one.
 inline void acm_probe_slots(uint32_t h, uint32_t n, uint32_t p[ACM_PROBES]) {
     const uint32_t q = h / n;
     uint64_t s = h - q * n;
@@ -123,13 +125,3 @@ struct AcmProbeRun {
         slot = uint32_t(s);
     }
 };
-
-// acm_probe_slots by the run.
-inline void acm_probe_slots_fast(uint32_t h, uint32_t n, uint64_t r, uint32_t p[ACM_PROBES]) {
-    AcmProbeRun run(h, n, r);
-    p[0] = run.slot;
-    for (int i = 1; i < ACM_PROBES; ++i) {
-        run.next();
-        p[i] = run.slot;
-    }
-}

@@ -69,6 +69,16 @@ TEST(AcmKey, ProbeSequenceStepsOneTwoThreeFourAfterTheJump) {
     }
 }
 
+// The six slots as the look-ups walk them, one at a time.
+void run_slots(uint32_t h, uint32_t n, uint64_t r, uint32_t p[ACM_PROBES]) {
+    AcmProbeRun run(h, n, r);
+    p[0] = run.slot;
+    for (int i = 1; i < ACM_PROBES; ++i) {
+        run.next();
+        p[i] = run.slot;
+    }
+}
+
 // The slots from the reciprocal agree with those from the division, for
 // tables from one node to the largest and hashes at both ends of the range
 // and near multiples of the table size, where a quotient off by one shows.
@@ -94,7 +104,7 @@ TEST(AcmKey, ReciprocalSlotsEqualDividedSlots) {
         for (uint32_t h : hashes) {
             uint32_t want[ACM_PROBES], got[ACM_PROBES];
             acm_probe_slots(h, n, want);
-            acm_probe_slots_fast(h, n, r, got);
+            run_slots(h, n, r, got);
             ASSERT_EQ(acm_quotient(h, n, r), h / n) << "h " << h << " n " << n;
             for (int j = 0; j < ACM_PROBES; ++j)
                 ASSERT_EQ(got[j], want[j]) << "h " << h << " n " << n << " probe " << j;
