@@ -7,7 +7,7 @@
 
 #include "board/board.h"
 #include "board/move_exec.h"
-#include "frame/options.h"
+#include "ground/options.h"
 #include "input/fen.h"
 #include "movegen/movelist.h"
 #include "search/ana.h"

@@ -11,8 +11,8 @@
 #include "acm/acm_table.h"
 #include "board/tables.h"
 #include "board/verify.h"
-#include "frame/options.h"
-#include "frame/panic.h"
+#include "ground/options.h"
+#include "ground/panic.h"
 
 namespace {
 

@@ -4,8 +4,8 @@
 
 #include "acm/acm_table.h"
 #include "board/move_exec.h"
-#include "frame/clock.h"
-#include "frame/options.h"
+#include "ground/clock.h"
+#include "ground/options.h"
 
 AcmStats acm_stats;
 AcmRunTotals acm_run = {0, 0};

@@ -9,7 +9,7 @@
 #include "acm/acm_flags.h"
 #include "acm/acm_key.h"
 #include "acm/acm_stats.h"
-#include "frame/options.h"
+#include "ground/options.h"
 
 AcmTable acm_tab = {nullptr, 0, -1, 0, 0};
 int acm_flags = 0;

@@ -8,8 +8,8 @@
 #include "board/names.h"
 #include "board/tables.h"
 #include "board/verify.h"
-#include "frame/options.h"
-#include "frame/panic.h"
+#include "ground/options.h"
+#include "ground/panic.h"
 
 uint32_t exec_count = 0;
 MoveCounts move_counts = {};

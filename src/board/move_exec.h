@@ -4,7 +4,7 @@
 #include <cstdint>
 
 #include "board/board.h"
-#include "frame/clock.h"
+#include "ground/clock.h"
 
 // Undo command codes; each record ends with (is topped by) its length word.
 constexpr int16_t DD_EP_SET = 2;      // no operand

@@ -2,7 +2,7 @@
 
 #include <cstdio>
 
-#include "frame/options.h"
+#include "ground/options.h"
 
 namespace {
 constexpr char german_letters[] = "BSLTDK";

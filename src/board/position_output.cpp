@@ -4,7 +4,7 @@
 
 #include "board/names.h"
 #include "board/tables.h"
-#include "frame/options.h"
+#include "ground/options.h"
 
 void piece_list(const Board& b) {
     for (int c = 0; c < 2; ++c) {

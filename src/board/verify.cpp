@@ -7,7 +7,7 @@
 #include "board/game_state_check.h"
 #include "board/position_output.h"
 #include "board/tables.h"
-#include "frame/panic.h"
+#include "ground/panic.h"
 
 BoardReport board_rep = {false, 0, "", 0};
 

@@ -6,9 +6,9 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "frame/clock.h"
-#include "frame/options.h"
-#include "frame/panic.h"
+#include "ground/clock.h"
+#include "ground/options.h"
+#include "ground/panic.h"
 #include "stats/stats_report.h"
 
 namespace {

@@ -2,7 +2,7 @@
 
 #include "frame/cli.h"
 #include "frame/driver.h"
-#include "frame/stdout_check.h"
+#include "ground/stdout_check.h"
 #include "input/reader.h"
 
 int kalvo_main(int argc, char** argv) {

@@ -4,7 +4,7 @@
 #include <cstring>
 
 #include "board/board.h"
-#include "frame/options.h"
+#include "ground/options.h"
 #include "input/letters.h"
 #include "input/reader.h"
 

@@ -1,7 +1,7 @@
 #include "input/letters.h"
 
 #include "board/board.h"
-#include "frame/options.h"
+#include "ground/options.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 #include <cstring>
 
 #include "board/board.h"
-#include "frame/options.h"
+#include "ground/options.h"
 #include "input/epd.h"
 #include "input/fen.h"
 #include "input/job.h"

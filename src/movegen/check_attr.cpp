@@ -2,7 +2,7 @@
 #include "movegen/check_attr.h"
 
 #include "board/tables.h"
-#include "frame/panic.h"
+#include "ground/panic.h"
 #include "movegen/move_gen.h"
 #include "movegen/screened_line.h"
 

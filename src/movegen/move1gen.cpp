@@ -12,8 +12,8 @@
 #include <cstring>
 
 #include "board/tables.h"
-#include "frame/options.h"
-#include "frame/panic.h"
+#include "ground/options.h"
+#include "ground/panic.h"
 #include "movegen/check_attr.h"
 #include "movegen/move_gen.h"
 #include "movegen/screened_line.h"

@@ -6,8 +6,8 @@
 #include <cstring>
 
 #include "board/tables.h"
-#include "frame/options.h"
-#include "frame/panic.h"
+#include "ground/options.h"
+#include "ground/panic.h"
 
 MoveGenStats mg_stats;
 

@@ -13,7 +13,7 @@
 
 #include "board/board_bits.h"
 #include "board/tables.h"
-#include "frame/panic.h"
+#include "ground/panic.h"
 #include "movegen/check_attr.h"
 #include "movegen/ordering.h"
 

@@ -5,7 +5,7 @@
 #include <cstdio>
 
 #include "board/tables.h"
-#include "frame/panic.h"
+#include "ground/panic.h"
 #include "movegen/check_attr.h"
 
 namespace {

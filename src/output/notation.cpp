@@ -6,7 +6,7 @@
 
 #include "board/move_exec.h"
 #include "board/names.h"
-#include "frame/options.h"
+#include "ground/options.h"
 #include "movegen/check_attr.h"
 #include "movegen/move_gen.h"
 

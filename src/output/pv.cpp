@@ -3,7 +3,7 @@
 #include <cstring>
 
 #include "board/move_exec.h"
-#include "frame/options.h"
+#include "ground/options.h"
 #include "input/job.h"
 #include "movegen/check_attr.h"
 #include "movegen/move_gen.h"

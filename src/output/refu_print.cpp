@@ -3,7 +3,7 @@
 #include <cstdio>
 
 #include "board/move_exec.h"
-#include "frame/options.h"
+#include "ground/options.h"
 #include "output/notation.h"
 
 namespace {

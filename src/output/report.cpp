@@ -2,7 +2,7 @@
 
 #include <cstdio>
 
-#include "frame/options.h"
+#include "ground/options.h"
 #include "movegen/move_gen.h"
 #include "output/notation.h"
 #include "output/refu_print.h"

@@ -4,8 +4,8 @@
 #include <cstring>
 
 #include "board/move_exec.h"
-#include "frame/options.h"
-#include "frame/panic.h"
+#include "ground/options.h"
+#include "ground/panic.h"
 #include "input/job.h"
 #include "movegen/check_attr.h"
 #include "movegen/move_gen.h"

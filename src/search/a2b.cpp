@@ -10,7 +10,7 @@
 #include "board/names.h"
 #include "board/position_output.h"
 #include "board/tables.h"
-#include "frame/options.h"
+#include "ground/options.h"
 #include "search/search_stats.h"
 
 bool a2b_enabled = true;

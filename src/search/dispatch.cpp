@@ -5,7 +5,7 @@
 #include <cstdio>
 
 #include "board/move_exec.h"
-#include "frame/panic.h"
+#include "ground/panic.h"
 #include "input/job.h"
 #include "search/do1mate.h"
 #include "search/do1self.h"

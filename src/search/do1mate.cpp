@@ -5,8 +5,8 @@
 #include "search/do1mate.h"
 
 #include "board/move_exec.h"
-#include "frame/clock.h"
-#include "frame/options.h"
+#include "ground/clock.h"
+#include "ground/options.h"
 #include "movegen/check_attr.h"
 #include "movegen/move1gen.h"
 #include "movegen/move_gen.h"

@@ -4,8 +4,8 @@
 #include "search/do1stale.h"
 
 #include "board/move_exec.h"
-#include "frame/clock.h"
-#include "frame/options.h"
+#include "ground/clock.h"
+#include "ground/options.h"
 #include "movegen/check_attr.h"
 #include "movegen/move_gen.h"
 #include "search/dispatch.h"

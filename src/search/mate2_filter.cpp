@@ -11,8 +11,8 @@
 
 #include "board/move_exec.h"
 #include "board/tables.h"
-#include "frame/clock.h"
-#include "frame/panic.h"
+#include "ground/clock.h"
+#include "ground/panic.h"
 #include "movegen/move1gen.h"
 #include "search/refu_tab.h"
 #include "search/search_stats.h"

@@ -5,7 +5,7 @@
 #include <cstdlib>
 
 #include "board/tables.h"
-#include "frame/panic.h"
+#include "ground/panic.h"
 #include "input/job.h"
 #include "search/search_stats.h"
 

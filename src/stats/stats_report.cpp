@@ -5,7 +5,7 @@
 
 #include "board/move_exec.h"
 #include "board/names.h"
-#include "frame/options.h"
+#include "ground/options.h"
 #include "movegen/lone_piece_gen.h"
 #include "movegen/move1gen.h"
 #include "movegen/move_gen.h"

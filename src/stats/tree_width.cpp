@@ -4,8 +4,8 @@
 
 #include "board/move_exec.h"
 #include "board/position_output.h"
-#include "frame/clock.h"
-#include "frame/options.h"
+#include "ground/clock.h"
+#include "ground/options.h"
 #include "movegen/move_gen.h"
 #include "movegen/movelist.h"
 

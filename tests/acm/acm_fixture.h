@@ -14,7 +14,7 @@
 #include "acm/acm_stats.h"
 #include "acm/acm_table.h"
 #include "board/board.h"
-#include "frame/options.h"
+#include "ground/options.h"
 #include "input/job.h"
 
 namespace at {

@@ -9,7 +9,7 @@
 #include "../support/capture.h"
 #include "board/tables.h"
 #include "board_fixture.h"
-#include "frame/options.h"
+#include "ground/options.h"
 #include "movegen/move_gen.h"
 #include "movegen/movelist.h"
 

@@ -6,7 +6,7 @@
 #include "board/names.h"
 #include "board/position_output.h"
 #include "board_fixture.h"
-#include "frame/options.h"
+#include "ground/options.h"
 
 using namespace bt;
 

@@ -7,7 +7,7 @@
 #include "../support/child.h"
 #include "board/game_state_check.h"
 #include "board_fixture.h"
-#include "frame/options.h"
+#include "ground/options.h"
 
 using namespace bt;
 

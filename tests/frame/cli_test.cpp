@@ -9,7 +9,7 @@
 #include "../support/capture.h"
 #include "../support/child.h"
 #include "frame/cli.h"
-#include "frame/options.h"
+#include "ground/options.h"
 
 using namespace std::string_literals;
 

@@ -14,7 +14,7 @@
 #include "board/board.h"
 #include "board/move_exec.h"
 #include "frame/driver.h"
-#include "frame/options.h"
+#include "ground/options.h"
 #include "input/job.h"
 #include "movegen/lone_piece_gen.h"
 #include "movegen/move1gen.h"

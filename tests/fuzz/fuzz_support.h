@@ -10,9 +10,9 @@
 
 #include "acm/acm_table.h"
 #include "frame/cli.h"
-#include "frame/clock.h"
+#include "ground/clock.h"
 #include "frame/driver.h"
-#include "frame/options.h"
+#include "ground/options.h"
 #include "input/job.h"
 
 namespace fuzz {

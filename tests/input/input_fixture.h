@@ -11,7 +11,7 @@
 
 #include "../support/capture.h"
 #include "board/board.h"
-#include "frame/options.h"
+#include "ground/options.h"
 #include "input/job.h"
 #include "input/reader.h"
 

@@ -1,16 +1,16 @@
 #!/usr/bin/env python3
 """Fails when an include in src/ runs against the layout.
 
-The ground (frame/options.h, frame/panic.h, frame/clock.h) may be included
-from anywhere; otherwise a folder includes only itself and the folders
-before it in ORDER.  Usage: check_includes.py SRC_DIR
+A folder includes only itself and the folders before it in ORDER; the
+ground (options, panic, clock) comes first, so every folder may include it
+and it includes nothing of the others.  Usage: check_includes.py SRC_DIR
 """
 import os
 import re
 import sys
 
-ORDER = ["board", "input", "movegen", "acm", "search", "output", "stats", "frame"]
-GROUND = {"frame/options.h", "frame/panic.h", "frame/clock.h"}
+ORDER = ["ground", "board", "input", "movegen", "acm", "search", "output", "stats", "frame"]
+GROUND = {"ground/options.h", "ground/panic.h", "ground/clock.h"}
 INCLUDE = re.compile(r'^\s*#\s*include\s+"([a-z_]+)/([A-Za-z0-9_]+\.h)"')
 
 
@@ -30,8 +30,6 @@ def violations(src):
                     if not m:
                         continue
                     target = f"{m.group(1)}/{m.group(2)}"
-                    if target in GROUND:
-                        continue
                     if m.group(1) not in rank:
                         yield f"{folder}/{name}:{number}: {target}: unknown folder"
                     elif rank[m.group(1)] > rank[folder]:

@@ -11,7 +11,7 @@
 
 #include "../support/child.h"
 #include "../support/placement.h"
-#include "frame/options.h"
+#include "ground/options.h"
 #include "movegen/lone_piece_gen.h"
 #include "movegen_fixture.h"
 

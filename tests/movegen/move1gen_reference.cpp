@@ -9,7 +9,7 @@
 #include <bit>
 
 #include "board/tables.h"
-#include "frame/panic.h"
+#include "ground/panic.h"
 #include "movegen/move_gen.h"
 #include "movegen/screened_line.h"
 

@@ -18,7 +18,7 @@
 #include "board/move_exec.h"
 #include "board/position_output.h"
 #include "board/tables.h"
-#include "frame/options.h"
+#include "ground/options.h"
 #include "move1gen_reference.h"
 #include "movegen/check_attr.h"
 #include "movegen/move1gen.h"

@@ -3,7 +3,7 @@
 #include <set>
 #include <utility>
 
-#include "frame/options.h"
+#include "ground/options.h"
 #include "movegen_fixture.h"
 
 using namespace mgtest;

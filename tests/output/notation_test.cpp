@@ -9,7 +9,7 @@
 #include "../support/capture.h"
 #include "board/board.h"
 #include "board/names.h"
-#include "frame/options.h"
+#include "ground/options.h"
 #include "movegen/movelist.h"
 #include "output/notation.h"
 

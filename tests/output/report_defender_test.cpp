@@ -8,7 +8,7 @@
 #include <string>
 
 #include "board/move_exec.h"
-#include "frame/clock.h"
+#include "ground/clock.h"
 #include "frame/driver.h"
 #include "report_fixture.h"
 #include "search/refu_tab.h"

@@ -9,7 +9,7 @@
 #include "../support/capture.h"
 #include "acm/acm_flags.h"
 #include "board/board.h"
-#include "frame/options.h"
+#include "ground/options.h"
 #include "input/job.h"
 
 namespace reptest {

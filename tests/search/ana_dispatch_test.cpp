@@ -12,7 +12,7 @@
 #include "board/board.h"
 #include "board/move_exec.h"
 #include "frame/acm_decision.h"
-#include "frame/options.h"
+#include "ground/options.h"
 #include "input/fen.h"
 #include "input/job.h"
 #include "movegen/move_gen.h"

@@ -14,7 +14,7 @@
 #include "acm/acm_table.h"
 #include "board/board.h"
 #include "board/move_exec.h"
-#include "frame/options.h"
+#include "ground/options.h"
 #include "input/fen.h"
 #include "input/job.h"
 #include "movegen/move1gen.h"

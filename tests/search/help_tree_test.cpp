@@ -9,7 +9,7 @@
 
 #include "acm/acm_flags.h"
 #include "board/board.h"
-#include "frame/options.h"
+#include "ground/options.h"
 #include "input/fen.h"
 #include "input/job.h"
 #include "movegen/move_gen.h"

@@ -16,7 +16,7 @@
 #include "acm/acm_flags.h"
 #include "acm/acm_table.h"
 #include "board/board.h"
-#include "frame/options.h"
+#include "ground/options.h"
 #include "input/job.h"
 #include "movegen/lone_piece_gen.h"
 #include "search/dispatch.h"

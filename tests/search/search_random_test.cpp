@@ -24,7 +24,7 @@
 #include "acm/acm_table.h"
 #include "board/board.h"
 #include "board/move_exec.h"
-#include "frame/options.h"
+#include "ground/options.h"
 #include "input/job.h"
 #include "movegen/move_gen.h"
 #include "search/dispatch.h"

@@ -9,7 +9,7 @@
 
 #include "../support/capture.h"
 #include "board/move_exec.h"
-#include "frame/options.h"
+#include "ground/options.h"
 #include "movegen/lone_piece_gen.h"
 #include "movegen/move1gen.h"
 #include "movegen/move_gen.h"

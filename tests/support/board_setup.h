@@ -9,7 +9,7 @@
 #include <string>
 
 #include "board/board.h"
-#include "frame/options.h"
+#include "ground/options.h"
 #include "input/fen.h"
 #include "movegen/move_gen.h"
 

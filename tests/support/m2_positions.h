@@ -16,7 +16,7 @@
 #include "board/board.h"
 #include "board/move_exec.h"
 #include "board/position_output.h"
-#include "frame/options.h"
+#include "ground/options.h"
 #include "input/fen.h"
 #include "input/job.h"
 #include "input/setup_check.h"

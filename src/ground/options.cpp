@@ -1,4 +1,4 @@
-#include "frame/options.h"
+#include "ground/options.h"
 
 Options opt;
 Languages lang;

@@ -5,7 +5,7 @@
 #include <cstdio>
 
 #include "../support/child.h"
-#include "frame/panic.h"
+#include "ground/panic.h"
 
 namespace {
 

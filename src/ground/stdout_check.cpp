@@ -1,11 +1,11 @@
-#include "frame/stdout_check.h"
+#include "ground/stdout_check.h"
 
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
-#include "frame/options.h"
+#include "ground/options.h"
 
 bool stdout_flush_ok() {
     errno = 0;

@@ -1,10 +1,10 @@
-#include "frame/panic.h"
+#include "ground/panic.h"
 
 #include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
 
-#include "frame/stdout_check.h"
+#include "ground/stdout_check.h"
 
 void panic(const char* fmt, ...) {
     // Whatever the run printed so far must precede the panic line, and

@@ -1,4 +1,4 @@
-#include "frame/clock.h"
+#include "ground/clock.h"
 
 #include <cstdio>
 #include <ctime>

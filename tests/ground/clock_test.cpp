@@ -4,7 +4,7 @@
 #include <string>
 
 #include "../support/capture.h"
-#include "frame/clock.h"
+#include "ground/clock.h"
 
 namespace {
 
