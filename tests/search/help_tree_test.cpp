@@ -7,6 +7,7 @@
 #include <initializer_list>
 #include <string>
 
+#include "../support/search_setup.h"
 #include "acm/acm_flags.h"
 #include "board/board.h"
 #include "ground/options.h"
@@ -27,7 +28,7 @@ struct HelpTreeTest : ::testing::Test {
     void SetUp() override {
         lang.in = LANG_ENGLISH;
         lang.out = LANG_ENGLISH;
-        acm_flags = 0;
+        test_acm_flags = 0;
         saved_dual = opt.dual;
         saved_print = opt.print_depth;
         saved_e = opt.e_level;
@@ -83,7 +84,7 @@ TEST_F(HelpTreeTest, ContinuationsAreReducedWhereDualsAreSuppressed) {
         SCOPED_TRACE(std::to_string(c.plies) + " plies, -u " + std::to_string(c.dual));
         opt.dual = c.dual;
         Movelist next;
-        const AnaResult r = tree_next_help(b, c.plies, next);
+        const AnaResult r = tree_next_help(job_ctx(), b, c.plies, next);
         EXPECT_EQ(r, 9u);  // solved in 4 plies
         EXPECT_EQ(ml_count(next), c.want);
     }
@@ -94,7 +95,7 @@ TEST_F(HelpTreeTest, UnsolvedContinuationLeavesTheListEmpty) {
     for (int u : {0, 5}) {
         opt.dual = u;
         Movelist next;
-        const AnaResult r = tree_next_help(b, 4, next);
+        const AnaResult r = tree_next_help(job_ctx(), b, 4, next);
         EXPECT_EQ(r & 1, 0u);
         EXPECT_EQ(ml_count(next), 0);
     }
@@ -109,7 +110,7 @@ TEST_F(HelpTreeTest, DefenderFirstTreeHasOneMorePly) {
     opt.print_depth = 63;
     opt.dual = 0;
     ::testing::internal::CaptureStdout();
-    EXPECT_EQ(solution_tree_print(b, 1, true, firsts), 1);
+    EXPECT_EQ(solution_tree_print(job_ctx(), b, 1, true, firsts), 1);
     EXPECT_EQ(captured(),
               "\n"
               " Kg6    Kg8    Ra8#  \n"
@@ -117,7 +118,7 @@ TEST_F(HelpTreeTest, DefenderFirstTreeHasOneMorePly) {
               "\nend of solution tree\n");
 
     char pv[200];
-    pv_build(b, 1, true, firsts.ml_first, pv, sizeof pv);
+    pv_build(job_ctx(), b, 1, true, firsts.ml_first, pv, sizeof pv);
     EXPECT_STREQ(pv, " Kg6 Kg8 Ra8#");
 }
 
@@ -130,18 +131,18 @@ TEST_F(HelpTreeTest, PrintLevelEndsTheTreeInAMarker) {
     opt.dual = 0;
     tree_cursor_reset();
     ::testing::internal::CaptureStdout();
-    tree_help(b, 4, keys, 3);
+    tree_help(job_ctx(), b, 4, keys, 3);
     EXPECT_EQ(captured(), " Kd1    Kc3    Kc1    ...+0");
     tree_cursor_reset();
     ::testing::internal::CaptureStdout();
-    tree_help(b, 4, keys, 4);
+    tree_help(job_ctx(), b, 4, keys, 4);
     EXPECT_EQ(captured(), " Kd1    Kc3    Kc1    Rg1#  ");
 
     char pv[200];
-    pv_build(b, 2, false, keys.ml_first, pv, sizeof pv);
+    pv_build(job_ctx(), b, 2, false, keys.ml_first, pv, sizeof pv);
     EXPECT_STREQ(pv, " Kd1 Kc3 Kc1 Rg1#");
     // A buffer too small for the second move keeps only the first.
-    pv_build(b, 2, false, keys.ml_first, pv, 8);
+    pv_build(job_ctx(), b, 2, false, keys.ml_first, pv, 8);
     EXPECT_STREQ(pv, " Kd1");
 }
 
