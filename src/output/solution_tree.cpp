@@ -155,11 +155,14 @@ void tree_help(SearchContext& ctx, Board& b, int p, Movelist& list, int c) {
 AnaResult tree_next_help(SearchContext& ctx, Board& b, int p, Movelist& list) {
     ml_clear(list);
     AnaResult r;
-    if (opt.dual < p / 2) {
+    // The dual level counts moves, and an odd ply count is a move of its
+    // own: the mating side's last ply is a subtree of depth 1, so with
+    // -u 0 every mate of that ply is printed, as in direct play.
+    if (opt.dual < moves_spanning(p)) {
         r = do_help(ctx, b, p, &list, nullptr);
         if (!ana_solved(r))
             ml_clear(list);
-        else if (ml_count(list) >= 2 && int(r >> 2) <= opt.dual)
+        else if (ml_count(list) >= 2 && moves_spanning(ana_moves(r)) <= opt.dual)
             keep_first(list);
     } else {
         Move key{};
