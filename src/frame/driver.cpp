@@ -56,6 +56,7 @@ void process_file(const char* name) {
     // One context for the run: the filters' state is per job, the trace
     // countdown of the pawn-ending bound runs on from job to job.
     SearchContext ctx;
+    ctx.sink.depth_line = stats_depth_line;
     input_open(name);
     for (;;) {
         int depth = read_job(board, epd, d0);

@@ -731,8 +731,8 @@ AnaResult do_ana(SearchContext& ctx, Board& b, int depth, const AnaRequest* req)
 
         // Step 10. The end of the iteration.
         end_iteration(n, h, solved);
-        if ((n.flags & DEPTH_STATS) && opt.stats >= 1)
-            stats_depth_line(h, job_time(), ctx.acm_flags & ACM_USE);
+        if ((n.flags & DEPTH_STATS) && opt.stats >= 1 && ctx.sink.depth_line)
+            ctx.sink.depth_line(h, job_time(), ctx.acm_flags & ACM_USE);
     }
 
     // Step 11. The result: every key at the last depth, or the depth proven

@@ -18,11 +18,20 @@ struct SearchSwitches {
     bool lone_piece_gen = true;  // the lone-piece generator for a king and one piece
 };
 
+// Where the search hands what it reports to the printers, which it may not
+// include: the statistics line of the top analysis after each depth (the
+// depth in moves, the seconds so far, whether the memory is in use).  A
+// null entry prints nothing.
+struct SearchSink {
+    void (*depth_line)(int depth, double secs, bool memory_used) = nullptr;
+};
+
 struct SearchContext {
     int jobtype = JT_MATE;
     int job_flags = JF_DIRECT | JF_MATE;
     int acm_flags = 0;  // ACM_USE, ACM_TRUST (acm/acm_flags.h)
     SearchSwitches switches;
+    SearchSink sink;
     M2State m2;             // the mate-in-2 filter of the active depth-2 iteration
     FacMemory fac;          // the checking defence the FAC tests remember
     int a2b_countdown = 0;  // -e: calls of the pawn-ending bound until the next trace

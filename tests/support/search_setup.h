@@ -5,12 +5,17 @@
 #pragma once
 #include "input/job.h"
 #include "search/search_context.h"
+#include "stats/depth_line.h"
 
 // The memory flags the next analyses run with (ACM_USE, ACM_TRUST).
 inline int test_acm_flags = 0;
 
 inline SearchContext& job_ctx() {
-    static SearchContext ctx;
+    static SearchContext ctx = [] {
+        SearchContext c;
+        c.sink.depth_line = stats_depth_line;
+        return c;
+    }();
     ctx.jobtype = job.jobtype;
     ctx.job_flags = job.job_flags;
     ctx.acm_flags = test_acm_flags;
