@@ -172,9 +172,8 @@ LineResult read_castle_line(Board& b, const char* s) {
     return LineResult::more;
 }
 
-// A square that must end its line ("e" and piece lines): the field, or -1
-// after reporting `bad`.  The line end is known to follow the square's two
-// characters once square_read has accepted them.
+// A square that must end its line ("e" and piece lines): its field, or -1
+// once the error (`bad` square, or `garbage` after it) is reported.
 int line_square(const char* s, const char* bad, const char* garbage) {
     const int fld = square_read(s, s + std::strlen(s));
     if (fld < 0) {
