@@ -585,8 +585,7 @@ int is_pinned(const Board& b, int field) {
 
 int move1gen(const Board& b, Movelist& l) {
     const int A = b.tomove;
-    MoveCounters* const k = b.counters;
-    if (k) ++k->m1g.calls[A];
+    if (MoveCounters* k = b.counters) ++k->m1g.calls[A];
     ml_clear(l);
     const Field* f = b.b_f;
     const uint32_t AM = 0xFFFFu << (16 * A);
@@ -602,7 +601,9 @@ int move1gen(const Board& b, Movelist& l) {
     // loses a square of it), so only the figures that can control all of
     // FREE from one field may yield a candidate; when the side has none of
     // them, no piece needs to be looked at.
-    if (!fl.figs && k) ++k->m1g.empty[A];
+    if (!fl.figs) {
+        if (MoveCounters* k = b.counters) ++k->m1g.empty[A];
+    }
     const bool pieces = fl.figs && side_has(b, A, fl.figs);
     if (!pieces && b.b_ep < 0 && !b.b_castle[A]) return 0;  // the list stays empty
     return candidates(b, l, fl, pieces);

@@ -179,8 +179,7 @@ int generate(const Board& b, Movelist* l) {
         if (nchk == 0) checker = j;
         if (nchk < 2) ++nchk;
     }
-    MoveCounters* const counters = b.counters;
-    if (counters) ++counters->mg.calls[nchk][S];
+    if (MoveCounters* k = b.counters) ++k->mg.calls[nchk][S];
 
     // Pinned own pieces: for each potential pinner, the piece between it
     // and the king, when that piece is ours, may move only along the line
@@ -211,7 +210,7 @@ int generate(const Board& b, Movelist* l) {
             if constexpr (M == Gen::List && !kChecked) {
                 // A list that may overflow is made again, checking every store.
                 if (mp > guard) [[unlikely]] {
-                    if (counters) --counters->mg.calls[nchk][S];
+                    if (MoveCounters* k = b.counters) --k->mg.calls[nchk][S];
                     return generate<Gen::List, S, true>(b, l);
                 }
             }
@@ -380,7 +379,7 @@ int generate(const Board& b, Movelist* l) {
 
     if constexpr (M == Gen::List && !kChecked) {
         if (lim - mp < KING_SLOTS) [[unlikely]] {
-            if (counters) --counters->mg.calls[nchk][S];
+            if (MoveCounters* k = b.counters) --k->mg.calls[nchk][S];
             return generate<Gen::List, S, true>(b, l);
         }
     }
@@ -419,7 +418,7 @@ int generate(const Board& b, Movelist* l) {
         if (mp == l->slots) return 0;
         finish_list(l->slots, mp);
         l->ml_first = l->slots;
-        if (opt.stats >= 2 && counters) mg_record_list(counters->mg, b, *l, nchk);
+        if (opt.stats >= 2 && b.counters) mg_record_list(b.counters->mg, b, *l, nchk);
         return 1;
     } else {
         return 0;
