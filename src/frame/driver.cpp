@@ -85,7 +85,7 @@ void process_file(const char* name) {
         } else if (depth <= MAX_DEPTH) {
             job_run(ctx, board, depth, epd, sol);
         } else {
-            std::printf("depth %d is too large (max %d)\n", depth, MAX_DEPTH);
+            std::printf("depth %d is too large (max %d)%s\n", depth, MAX_DEPTH, input_record_tag());
         }
         stdout_flush_checked();
         if (opt.debug > 0) board_verify(board, "kalvo", 1153, true);
