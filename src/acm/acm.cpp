@@ -74,6 +74,12 @@ AcmNode* create(AcmNode& nd, uint32_t h, const uint32_t w[8], uint16_t xkey) {
     return &nd;
 }
 
+// The byte of v; a verdict longer than a byte holds is a fault.
+uint8_t checked_byte(Verdict v, const char* op) {
+    if (v.moves() >= ACM_INFOS / 2) panic("%s: verdict of %d moves out of range", op, v.moves());
+    return memory_byte(v);
+}
+
 // -p: the first positions proven to have a solution of each new length.
 // The threshold is a memory byte: below it, solutions are not reported.
 void ppp_note(const AcmNode& nd, Verdict v) {
@@ -234,7 +240,7 @@ void acm_prefetch_after(const Board& b, const Move& m) {
 
 void acm_note(AcmNode* node, Verdict v, double cost) {
     if (!node) return;
-    const uint8_t byte = memory_byte(v);
+    const uint8_t byte = checked_byte(v, "acm_note");
     if (acm_tab.debug >= 2) {
         std::printf("acm_note: [%u] (%u,%.0f)\n", unsigned(node->info), unsigned(byte), cost);
         acm_node_dump(*node, true);
@@ -258,7 +264,7 @@ void acm_release(AcmNode* node) {
 }
 
 void acm_note_used(AcmNode*, Verdict v) {
-    const uint8_t byte = memory_byte(v);
+    const uint8_t byte = checked_byte(v, "acm_note_used");
     ++acm_stats.used[byte];
     acm_run.saved += acm_stats.made[byte] ? acm_stats.cost[byte] / acm_stats.made[byte] : 1.0;
 }

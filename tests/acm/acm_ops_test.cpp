@@ -162,6 +162,18 @@ TEST_F(AcmOps, ReleaseOfAnUnpinnedNodeIsAFault) {
     EXPECT_DEATH(acm_release(n), "not pinned");
 }
 
+// A verdict the node's byte cannot hold is a fault, never a wrapped byte.
+TEST_F(AcmOps, AVerdictBeyondTheByteIsAFault) {
+    Board b;
+    board_of(b, "4k3/8/8/8/8/8/8/R3K3 w - -");
+    AcmNode* n = acm_search(b);
+    acm_note(n, Verdict::solved_in(127), 1);
+    EXPECT_EQ(n->info, 255);
+    EXPECT_DEATH(acm_note(n, Verdict::fails_within(128), 1), "out of range");
+    EXPECT_DEATH(acm_note_used(n, Verdict::solved_in(128)), "out of range");
+    acm_release(n);
+}
+
 // Positions with castling both ways, e.p. captures, promotions with and
 // without capture, and double steps with and without an enemy pawn beside.
 constexpr const char* special_move_fens[] = {
