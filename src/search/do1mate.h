@@ -5,9 +5,8 @@
 #include "search/ana.h"
 #include "search/search_context.h"
 
-// Returns 3 (mates in 1), 2 (no mate in 1) or 126 (attacker has a bare
-// king).  With a request its solution list receives every mating move in
-// candidate order and its key slot the last one; with a key slot alone the
-// first mate found ends the search.  The board is restored before return.
-AnaResult do1mate(SearchContext& ctx, Board& b, const AnaRequest* req = nullptr);
+// Solved in 1, fails within 1, or never (the attacker has a bare king).  With a request its
+// solution list receives every mating move in candidate order and its key slot the last one; with a
+// key slot alone the first mate found ends the search.  The board is restored before return.
+Verdict do1mate(SearchContext& ctx, Board& b, const AnaRequest* req = nullptr);
 // Its outcomes are counted in the context's statistics (m1_outcome).
