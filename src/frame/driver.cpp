@@ -217,7 +217,7 @@ AnaResult defender_analysis(Board& b, JobRun& r, int n) {
 
 void analyse_and_report(Board& b, JobRun& r, const char* prefix, bool print_tree) {
     refu_clear(r.refu);
-    r.result = ana_dispatch(b, r.depth, r.sol_list, r.key_move, r.refu);
+    r.result = ana_job(b, r.depth, r.sol_list, r.key_move, r.refu);
     // The analysis may run below the first traced move (-x), so its cost line
     // ends the trace whatever the nesting level.
     if (opt.trace) std::printf("+%10.0f\n", trace_cost_growth());
@@ -271,7 +271,7 @@ void job_analyse(Board& b, JobRun& r) {
         analysed = true;
         acm_init_job(job.jobtype);
         refu_clear(r.refu);
-        r.result = ana_dispatch(b, n, r.sol_list, nullptr, r.refu);
+        r.result = ana_job(b, n, r.sol_list, nullptr, r.refu);
         r.time = job_time();
         analysis_trace_line();
         publish_result(b, r, {r.result, false, r.sol_list, nullptr, nullptr, r.refu}, "", true,

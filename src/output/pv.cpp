@@ -83,7 +83,10 @@ void pv_build(Board& b, int depth, bool defender_first, const Move* key, char* b
     const TraceOff quiet;
     PvLine pv{b, buf, size, 0, false};
     if (defender_first) {
-        pv_reply(pv, *key, depth);
+        // Only the longest defences hold out for the whole depth; the list
+        // of a lost side need not begin with one.
+        for (const Move* m = key; m; m = m->link)
+            if (pv_reply(pv, *m, depth)) break;
     } else if (depth >= 1) {
         Move k = *key;
         move_check_attr(b, k);

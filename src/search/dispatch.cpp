@@ -7,6 +7,7 @@
 #include "board/move_exec.h"
 #include "ground/panic.h"
 #include "input/job.h"
+#include "movegen/move_gen.h"
 #include "search/do1mate.h"
 #include "search/do1self.h"
 #include "search/do1stale.h"
@@ -33,6 +34,14 @@ AnaResult ana_dispatch(Board& b, int depth, Movelist* sol, Move* key, RefuTab* r
         }
         default: panic("jobtype %d", job.jobtype);
     }
+}
+
+AnaResult ana_job(Board& b, int depth, Movelist* sol, Move* key, RefuTab* refu) {
+    const AnaResult r = ana_dispatch(b, depth, sol, key, refu);
+    // Only a side without a move reaches a goal in 0 moves; the generator
+    // is asked only then, so that ordinary jobs count no extra call.
+    if (!ana_solved(r) || ana_moves(r) > 0 || move_gen(b, nullptr)) return r;
+    return ANA_NEVER;
 }
 
 void ana_progress(int h) {
