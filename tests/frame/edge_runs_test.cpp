@@ -28,6 +28,7 @@ struct EdgeRun {
     Lines err;          // lines of standard error, in this order
     Lines absent;       // lines neither stream may hold
     int status;
+    const char* env = nullptr;  // KALVO_OPTS, unset without
 };
 
 // The time and the work of a bulk record are not what these runs test.
@@ -63,15 +64,31 @@ struct Ran {
     std::string out, err;
 };
 
+std::string input_name() {
+    return ::testing::TempDir() + "/kalvo_edge_" + std::to_string(getpid()) + ".in";
+}
+
+std::string replaced(std::string s, const std::string& by) {
+    for (size_t p; (p = s.find("{in}")) != std::string::npos;) s.replace(p, 4, by);
+    return s;
+}
+
+// The expected lines with the input file's name in place of {in}.
+Lines with_input(const Lines& lines) {
+    Lines v;
+    for (const std::string& l : lines) v.push_back(replaced(l, input_name()));
+    return v;
+}
+
 Ran run(const EdgeRun& c) {
-    const std::string base = ::testing::TempDir() + "/kalvo_edge_" + std::to_string(getpid());
-    const std::string in = base + ".in", out = base + ".out", err = base + ".err";
+    const std::string in = input_name();
+    const std::string out = in + ".out", err = in + ".err";
     std::ofstream(in) << c.input;
-    std::string words = c.words;
-    for (size_t p; (p = words.find("{in}")) != std::string::npos;)
-        words.replace(p, 4, "'" + in + "'");
-    const std::string cmd = "env -u KALVO_OPTS '" + std::string(KALVO_BINARY) + "' " + words +
-                            " <'" + in + "' >'" + out + "' 2>'" + err + "'";
+    const std::string words = replaced(c.words, "'" + in + "'");
+    const std::string env =
+        c.env ? "env KALVO_OPTS='" + std::string(c.env) + "' " : std::string("env -u KALVO_OPTS ");
+    const std::string cmd =
+        env + "'" + KALVO_BINARY + "' " + words + " <'" + in + "' >'" + out + "' 2>'" + err + "'";
     const int ws = std::system(cmd.c_str());
     Ran r{ws != -1 && WIFEXITED(ws) ? WEXITSTATUS(ws) : -1, ts::file_contents(out),
           ts::file_contents(err)};
@@ -85,9 +102,9 @@ void check(const EdgeRun& c) {
     SCOPED_TRACE(c.what);
     const Ran r = run(c);
     const Lines out = lines_of(r.out), err = lines_of(r.err);
-    EXPECT_TRUE(holds_in_order(out, c.out)) << r.out;
-    EXPECT_TRUE(holds_in_order(err, c.err)) << r.err;
-    for (const std::string& a : c.absent) {
+    EXPECT_TRUE(holds_in_order(out, with_input(c.out))) << r.out;
+    EXPECT_TRUE(holds_in_order(err, with_input(c.err))) << r.err;
+    for (const std::string& a : with_input(c.absent)) {
         EXPECT_FALSE(holds_in_order(out, {a})) << r.out;
         EXPECT_FALSE(holds_in_order(err, {a})) << r.err;
     }
@@ -173,6 +190,106 @@ const EdgeRun result_runs[] = {
 
 TEST(EdgeRuns, Results) {
     for (const EdgeRun& c : result_runs) check(c);
+}
+
+#define MATE1 "L E\nF k7/8/1K6/8/8/8/8/7R w - -\nz1w\n.\n"
+#define MATE1_EPD "k7/8/1K6/8/8/8/8/7R w - - dm 1;\n"
+#define BANNER "KALVO version 3.19 QX, 16-Feb-2008"
+#define USAGE "Usage: " KALVO_BINARY " [options] [--] [file]"
+
+// The reason of a mistake is on standard output, where callers read it,
+// and on standard error beside the usage; nothing is solved.
+const EdgeRun command_line_runs[] = {
+    {"an option after the file",
+     "{in} -r",
+     MATE1,
+     {BANNER, "Option -r after the file {in}: options come before the file"},
+     {"(" KALVO_BINARY ":) Option -r after the file {in}: options come before the file", USAGE},
+     {"Solution (in 1 moves):"},
+     1},
+    {"two files",
+     "{in} {in}",
+     MATE1,
+     {"Second file {in}: one input file only"},
+     {"(" KALVO_BINARY ":) Second file {in}: one input file only", USAGE},
+     {"Solution (in 1 moves):"},
+     1},
+    {"an unknown option, bulk mode",
+     "-b -q {in}",
+     MATE1_EPD,
+     {BANNER, "Unknown option -q"},
+     {"(" KALVO_BINARY ":) Unknown option -q", USAGE},
+     {"k7/8/1K6/8/8/8/8/7R w - - acn 1; acs 0; bm Rh8#; ce 32766; dm 1; pv Rh8#;"},
+     1},
+    {"--help: the usage on standard output",
+     "--help {in}",
+     MATE1,
+     {BANNER, USAGE, "\t--version\tprint the version on standard output"},
+     {},
+     {"Solution (in 1 moves):"},
+     0},
+    {"--version, bulk mode",
+     "-b --version {in}",
+     MATE1_EPD,
+     {BANNER},
+     {},
+     {USAGE, "k7/8/1K6/8/8/8/8/7R w - - acn 1; acs 0; bm Rh8#; ce 32766; dm 1; pv Rh8#;"},
+     0},
+    {"a depth above the maximum",
+     "-z 40 {in}",
+     MATE1,
+     {BANNER, "Options = -z 40", "Depth -z 40 out of range (1 to 30)"},
+     {"(" KALVO_BINARY ":) Depth -z 40 out of range (1 to 30)"},
+     {"Reading job:", USAGE},
+     1},
+    {"depth 0, bulk mode",
+     "-b -z 0 {in}",
+     MATE1_EPD,
+     {"Depth -z 0 out of range (1 to 30)"},
+     {"(" KALVO_BINARY ":) Depth -z 0 out of range (1 to 30)"},
+     {"k7/8/1K6/8/8/8/8/7R w - - acn 1; acs 0; bm Rh8#; ce 32766; dm 1; pv Rh8#;"},
+     1},
+    {"the depth of a job above the maximum is the job's error only",
+     "{in}",
+     "L E\nF k7/8/1K6/8/8/8/8/7R w - -\nz31w\n.\n" MATE1,
+     {"depth 31 is too large (max 30)", "Solution (in 1 moves):"},
+     {},
+     {},
+     0},
+    {"a number argument without a digit",
+     "-M '' {in}",
+     MATE1,
+     {BANNER},
+     {"(" KALVO_BINARY ":) missing number for option -M", USAGE},
+     {"Reading job:"},
+     1},
+    {"KALVO_OPTS with a word that is no option",
+     "{in}",
+     MATE1,
+     {BANNER, "Options = -s"},
+     {"(" KALVO_BINARY ":) non-option in Env-Var KALVO_OPTS: x"},
+     {"Reading job:"},
+     1,
+     "-s x"},
+    {"KALVO_OPTS with a depth the command line replaces",
+     "-z 1 {in}",
+     MATE1,
+     {"Options = -z 0", "Options = -z 1", "Solution (in 1 moves):"},
+     {},
+     {},
+     0,
+     "-z 0"},
+    {"a file that cannot be opened",
+     "{in}.none",
+     "",
+     {"Cannot open '{in}.none' for reading: No such file or directory"},
+     {},
+     {"Cannot open '{in}.none' for reading, ignored."},
+     1},
+};
+
+TEST(EdgeRuns, CommandLine) {
+    for (const EdgeRun& c : command_line_runs) check(c);
 }
 
 }  // namespace
