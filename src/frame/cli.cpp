@@ -8,6 +8,7 @@
 #include <cstring>
 
 #include "frame/driver.h"
+#include "ground/address_space.h"
 #include "ground/clock.h"
 #include "ground/options.h"
 #include "ground/panic.h"
@@ -374,5 +375,6 @@ const char* cli_startup(int argc, char** argv) {
     if (opt.bulk == 0) banner_print();
     int left = argc - first;
     if (left > 1) extra_words(argc, argv, first, dashes);
+    address_space_check();
     return left == 1 ? argv[first] : "-";
 }
