@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "../tests/support/corpus.h"
+#include "../tests/support/search_setup.h"
 #include "acm/acm.h"
 #include "acm/acm_flags.h"
 #include "acm/acm_table.h"
@@ -55,19 +56,20 @@ Keys keys_of(const Board& b, const Movelist& l) {
 }
 
 void all_bounds(bool on) {
-    naked_bound_enabled = att_naked_enabled = sm_tfac_enabled = a2b_enabled = on;
+    job_ctx().switches.naked_bound = job_ctx().switches.att_naked = job_ctx().switches.sm_tfac =
+        job_ctx().switches.a2b = on;
 }
 
 struct Solved {
-    AnaResult r;
+    Verdict r;
     Keys keys;
     double secs;
 };
 
 Solved solve(Board& b, int depth) {
-    acm_flags = ACM_USE | ACM_TRUST;
+    test_acm_flags = ACM_USE | ACM_TRUST;
     acm_prepare_job();
-    acm_init_job(job.jobtype);
+    acm_init_job(test_acm_flags, job.jobtype);
     acm_table_clear();
     Movelist sol;
     ml_clear(sol);
@@ -168,22 +170,22 @@ void compare_position(Board& b, int jobtype, int lo, int max_depth, Tally& t, co
     job_set_type(jobtype);
     all_bounds(false);
     const Solved truth = solve(b, max_depth);
-    const bool solved = ana_solved(truth.r);
-    const int len = solved ? ana_moves(truth.r) : -1;
+    const bool solved = truth.r.solved();
+    const int len = solved ? truth.r.moves() : -1;
     ++t.positions;
     t.solved += solved;
     all_bounds(!only_tests);
-    if (only_tests) att_naked_enabled = sm_tfac_enabled = true;
+    if (only_tests) job_ctx().switches.att_naked = job_ctx().switches.sm_tfac = true;
     char msg[200];
     if (solved && check_naked) {
-        const int n = naked_bound(b);
+        const int n = naked_bound(job_ctx(), b);
         if (n > len) {
             std::snprintf(msg, sizeof msg, "naked bound %d above the true length %d", n, len);
             report(t, b, what, len, msg);
         }
     }
     if (solved && check_a2b) {
-        const int n = a2b_bound(b, 1, 0);
+        const int n = a2b_bound(job_ctx(), b, 1, 0);
         if (n > len) {
             std::snprintf(msg, sizeof msg, "a2b bound %d above the true length %d", n, len);
             report(t, b, what, len, msg);
@@ -194,13 +196,13 @@ void compare_position(Board& b, int jobtype, int lo, int max_depth, Tally& t, co
         const Solved s = solve(b, d);
         ++t.compared;
         if (solved && d >= len) {
-            if (!ana_solved(s.r) || ana_moves(s.r) != len || s.keys != truth.keys) {
+            if (!s.r.solved() || s.r.moves() != len || s.keys != truth.keys) {
                 std::snprintf(msg, sizeof msg, "true length %d (%zu keys), got word %u (%zu keys)",
-                              len, truth.keys.size(), s.r, s.keys.size());
+                              len, truth.keys.size(), s.r.word(), s.keys.size());
                 report(t, b, what, d, msg);
             }
-        } else if (ana_solved(s.r) || ana_moves(s.r) < d || (solved && ana_moves(s.r) >= len)) {
-            std::snprintf(msg, sizeof msg, "true length %d, got word %u", len, s.r);
+        } else if (s.r.solved() || s.r.moves() < d || (solved && s.r.moves() >= len)) {
+            std::snprintf(msg, sizeof msg, "true length %d, got word %u", len, s.r.word());
             report(t, b, what, d, msg);
         }
     }
@@ -364,9 +366,9 @@ bool run_direct(const char* piece, int jobtype, int max_depth, bool near_goal) {
         const Solved truth = solve(b, max_depth);
         all_bounds(true);
         ++checked;
-        if (!ana_solved(truth.r)) continue;
+        if (!truth.r.solved()) continue;
         ++solved;
-        const int n = naked_bound(b), len = ana_moves(truth.r);
+        const int n = naked_bound(job_ctx(), b), len = truth.r.moves();
         // A few proven lengths in the form of the test fixture.
         if (solved <= 4)
             std::printf("fixture: %s;%s;%d\n", fen_of(b).c_str(), job_type_name(jobtype), len);
@@ -391,7 +393,8 @@ bool run_fen(const char* fen, const char* type, int max_depth) {
                    : std::strcmp(type, "selfmate") == 0 ? JT_SELFMATE
                                                         : JT_MATE;
     job_set_type(jt);
-    std::printf("naked bound %d, a2b bound %d\n", naked_bound(b), a2b_bound(b, 1, 0));
+    std::printf("naked bound %d, a2b bound %d\n", naked_bound(job_ctx(), b),
+                a2b_bound(job_ctx(), b, 1, 0));
     compare_position(b, jt, 1, max_depth, t, "fen", true, jt == JT_MATE);
     t.print(fen);
     return t.bad == 0;
@@ -412,8 +415,8 @@ bool run_speed(const char* what, const char* att, const char* def, bool near_goa
         ++tried;
         all_bounds(true);
         const Solved first = solve(b, hi);
-        if (!ana_solved(first.r) || ana_moves(first.r) < lo) continue;
-        const int len = ana_moves(first.r);
+        if (!first.r.solved() || first.r.moves() < lo) continue;
+        const int len = first.r.moves();
         ++found;
         const Solved on = solve(b, len);
         all_bounds(true);
@@ -425,7 +428,7 @@ bool run_speed(const char* what, const char* att, const char* def, bool near_goa
         if (on.r != off.r || on.keys != off.keys) {
             ok = false;
             std::printf("DISAGREE speed: %s mate in %d: word %u with, %u without\n",
-                        fen_of(b).c_str(), len, on.r, off.r);
+                        fen_of(b).c_str(), len, on.r.word(), off.r.word());
         }
         std::printf("%-40s %2d moves %9.3f s with %9.3f s without\n", fen_of(b).c_str(), len,
                     on.secs, off.secs);
@@ -454,13 +457,14 @@ int main(int argc, char** argv) {
     }
     if (argc > 2) positions_per_set = std::atoi(argv[2]);
     if (!std::strcmp(mode, "speed")) {
-        bool ok =
-            run_speed("KR v K", "R", "", false, 8, 16, positions_per_set, &naked_bound_enabled);
-        ok &=
-            run_speed("KQ v K", "Q", "", false, 5, 10, positions_per_set / 2, &naked_bound_enabled);
-        ok &= run_speed("K+pawns v K", "PP", "", true, 4, 8, positions_per_set / 2, &a2b_enabled);
+        bool ok = run_speed("KR v K", "R", "", false, 8, 16, positions_per_set,
+                            &job_ctx().switches.naked_bound);
+        ok &= run_speed("KQ v K", "Q", "", false, 5, 10, positions_per_set / 2,
+                        &job_ctx().switches.naked_bound);
+        ok &= run_speed("K+pawns v K", "PP", "", true, 4, 8, positions_per_set / 2,
+                        &job_ctx().switches.a2b);
         ok &= run_speed("K+pawns v K+pawns", "PPP", "PP", true, 4, 8, positions_per_set / 2,
-                        &a2b_enabled);
+                        &job_ctx().switches.a2b);
         return ok ? 0 : 1;
     }
     bool ok = true;

@@ -3,6 +3,7 @@
 // order) that holds out for the full remaining depth.
 #pragma once
 #include <cstddef>
+#include "search/search_context.h"
 
 #include "board/board.h"
 
@@ -13,4 +14,5 @@
 // that holds out for the whole depth.
 // A move that does not fit ends the line before it.  The execution trace is
 // off meanwhile; the board is unchanged on return.
-void pv_build(Board& b, int depth, bool defender_first, const Move* key, char* buf, size_t size);
+void pv_build(SearchContext& ctx, Board& b, int depth, bool defender_first, const Move* key,
+              char* buf, size_t size);

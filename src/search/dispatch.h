@@ -5,11 +5,13 @@
 #include "movegen/movelist.h"
 #include "search/ana.h"
 #include "search/refu_tab.h"
+#include "search/search_context.h"
 
 // Analyses `depth` moves (at least 0) for the current job type.  A request
 // is built only when `sol` or `key` is given (a table alone is ignored).
 // The Board is unchanged on return.
-AnaResult ana_dispatch(Board& b, int depth, Movelist* sol, Move* key, RefuTab* refu);
+Verdict ana_dispatch(SearchContext& ctx, Board& b, int depth, Movelist* sol, Move* key,
+                     RefuTab* refu);
 
 // The question of a job: can the side to move reach the goal, playing at
 // least one of the `depth` moves?  As ana_dispatch, except where the goal
@@ -17,7 +19,7 @@ AnaResult ana_dispatch(Board& b, int depth, Movelist* sol, Move* key, RefuTab* r
 // stalemate kind, without a legal move): the recursion counts that as
 // reached in 0 moves, but a job that asks for moves has no solution then,
 // at no depth.
-AnaResult ana_job(Board& b, int depth, Movelist* sol, Move* key, RefuTab* refu);
+Verdict ana_job(SearchContext& ctx, Board& b, int depth, Movelist* sol, Move* key, RefuTab* refu);
 
 // Progress line at the start of an iteration of depth h; callers call it
 // only while the -t level is not 0.

@@ -11,7 +11,6 @@
 #include "ground/clock.h"
 #include "ground/options.h"
 #include "ground/panic.h"
-#include "input/job.h"
 #include "movegen/move1gen.h"
 #include "movegen/move_gen.h"
 #include "search/do1self.h"
@@ -32,24 +31,23 @@ bool goal_impossible(const Board& b, bool mate_goal) {
            (b.fig_cnt[s][F_KNIGHT] != 0 || b.fig_cnt[s][F_BISHOP] != 0);
 }
 
-// What the memory knows about the position after m, with b moves to go
-// after it.  Sets e (plies result of that position) and returns true when
-// the stored fact settles the move.
-bool snooped_answer(const Board& board, const Move& m, int moves_after, AnaResult& e) {
+// What the memory knows about the position after m, with moves_after
+// moves to go after it.  Sets e (the verdict of that position, in plies)
+// and returns true when the stored fact settles the move.
+bool snooped_answer(const SearchContext& ctx, const Board& board, const Move& m, int moves_after,
+                    PlyVerdict& e) {
     AcmNode* node = acm_snoop(board, m);
     search_stats.acm_lookups += 1.0;
     bool found = false;
-    if (node && (acm_flags & ACM_TRUST) && node->info != 0) {
-        const int info = node->info;
-        const int c = info / 2, s = info % 2;
-        if (c == moves_after) {
-            e = AnaResult(4 * c + s);
-            acm_note_used(node, info);
+    const Verdict known = node ? acm_verdict(*node) : Verdict();
+    if (node && (ctx.acm_flags & ACM_TRUST) && known != Verdict()) {
+        if (known.moves() == moves_after) {
+            e = in_plies(known);
+            acm_note_used(node, known);
             found = true;
-        } else if (c > moves_after) {
-            // Solved in c means no solution in c - 1.
-            e = AnaResult(4 * (c - s));
-            acm_note_used(node, 2 * moves_after);
+        } else if (known.moves() > moves_after) {
+            e = in_plies(Verdict::fails_within(known.failure_depth()));
+            acm_note_used(node, Verdict::fails_within(moves_after));
             found = true;
         }
     }
@@ -59,30 +57,30 @@ bool snooped_answer(const Board& board, const Move& m, int moves_after, AnaResul
 
 }  // namespace
 
-AnaResult do_help(Board& b, int plies, Movelist* sol, Move* key) {
-    if (!(job.job_flags & JF_HELP)) panic("jobtype %d", job.jobtype);
-    if (plies <= 0) return do0goal(b, sol, key);
+PlyVerdict do_help(SearchContext& ctx, Board& b, int plies, Movelist* sol, Move* key) {
+    if (!(ctx.job_flags & JF_HELP)) panic("jobtype %d", ctx.jobtype);
+    if (plies <= 0) return in_plies(do0goal(ctx, b, sol, key));
     AnaRequest request{sol, key, nullptr};
     const AnaRequest* req = (sol || key) ? &request : nullptr;
-    return (plies & 1) ? help_odd(b, plies, req) : help_even(b, plies, req);
+    return (plies & 1) ? help_odd(ctx, b, plies, req) : help_even(ctx, b, plies, req);
 }
 
-AnaResult help_even(Board& b, int plies, const AnaRequest* req) {
-    AnaResult r = do_ana(b, plies / 2, req);
-    if (!(r & 1) && r / 2 >= 32) r = 2 * 31;
-    return ana_in_plies(r);
+PlyVerdict help_even(SearchContext& ctx, Board& b, int plies, const AnaRequest* req) {
+    Verdict r = do_ana(ctx, b, plies / 2, req);
+    if (!r.solved() && r.moves() >= 32) r = Verdict::fails_within(31);
+    return in_plies(r);
 }
 
-AnaResult help_odd(Board& b, int plies, const AnaRequest* req) {
+PlyVerdict help_odd(SearchContext& ctx, Board& b, int plies, const AnaRequest* req) {
     const int p = plies;
     Movelist* sol = req ? req->sol_list : nullptr;
     if (sol) ml_clear(*sol);
-    const bool mate_goal = job.job_flags & JF_MATE;
-    if (goal_impossible(b, mate_goal)) return ANA_NEVER;
+    const bool mate_goal = ctx.job_flags & JF_MATE;
+    if (goal_impossible(b, mate_goal)) return PlyVerdict::never();
 
-    int m = 63;  // smallest failure bound (plies) among the moves tried
+    int m = NEVER;  // smallest failure bound (plies) among the moves tried
     double cost = 2;
-    AnaResult result = AnaResult(2 * p);
+    PlyVerdict result = PlyVerdict::fails_within(p);
     Movelist moves;
     bool searched = false;
     if (mate_goal && p == 1) {
@@ -90,21 +88,21 @@ AnaResult help_odd(Board& b, int plies, const AnaRequest* req) {
         searched = move1gen(b, moves) != 0;
     } else {
         searched = move_gen(b, &moves) != 0;
-        if (!searched) result = ANA_NEVER;
+        if (!searched) result = PlyVerdict::never();
     }
 
     if (searched) {
-        const bool probe = (opt.e_level & E_HELP_SNOOP) && p >= 3 && (acm_flags & ACM_USE);
+        const bool probe = (opt.e_level & E_HELP_SNOOP) && p >= 3 && (ctx.acm_flags & ACM_USE);
         // The position after each move is looked up in the memory first
         // thing: its slots can load while the move is executed.
-        const bool prefetch = p >= 3 && (acm_flags & ACM_USE);
+        const bool prefetch = p >= 3 && (ctx.acm_flags & ACM_USE);
         const int other = b.tomove ^ 1;
         for (Move* w = moves.ml_first; w; w = w->link) {
-            AnaResult e = 0;
+            PlyVerdict e;
             bool known = false;
             if (probe) {
                 cost += 1;
-                known = snooped_answer(b, *w, (p - 1) / 2, e);
+                known = snooped_answer(ctx, b, *w, (p - 1) / 2, e);
             }
             if (!known) {
                 if (prefetch) acm_prefetch_after(b, *w);
@@ -112,17 +110,17 @@ AnaResult help_odd(Board& b, int plies, const AnaRequest* req) {
                 cost += 1;
                 count_def_exec((p + 1) / 2);
                 if (p >= 3) {
-                    e = help_even(b, p - 1, nullptr);
+                    e = help_even(ctx, b, p - 1, nullptr);
                 } else if (in_check(b, other) != mate_goal) {
-                    e = 0;
+                    e = PlyVerdict();
                 } else {
                     cost += 1;
-                    e = move_gen(b, nullptr) ? 0 : 1;
+                    e = move_gen(b, nullptr) ? PlyVerdict() : PlyVerdict::solved_in(0);
                 }
                 move_undo(b);
             }
-            if (e & 1) {
-                result = (e & ~1u) + 2 + 1;
+            if (e.solved()) {
+                result = PlyVerdict::solved_in(e.plies() + 1);
                 if (!req) {
                     cost_done += cost;
                     return result;
@@ -138,14 +136,14 @@ AnaResult help_odd(Board& b, int plies, const AnaRequest* req) {
                 *sol->ml_end++ = *w;
                 continue;
             }
-            m = std::min(m, int(e / 2));
+            m = std::min(m, e.plies());
         }
-        if (!(result & 1) && p >= 3) {
+        if (!result.solved() && p >= 3) {
             // Failure of an odd-ply position is proven for an odd number of
             // plies; 63 plies stand for never.
-            int bound = std::min(m + 1, 63);
+            int bound = std::min(m + 1, NEVER);
             if (bound % 2 == 0) --bound;
-            if (bound > p) result = AnaResult(2 * bound);
+            if (bound > p) result = PlyVerdict::fails_within(bound);
         }
         if (sol) ml_relink(*sol);
     }

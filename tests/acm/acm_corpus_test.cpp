@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "../support/corpus.h"
+#include "../support/search_setup.h"
 #include "acm_fixture.h"
 #include "search/dispatch.h"
 
@@ -17,7 +18,7 @@ namespace {
 using ts::Problem;
 
 struct Outcome {
-    AnaResult result;
+    Verdict result;
     std::set<std::string> keys;
 };
 
@@ -28,14 +29,14 @@ class AcmCorpus : public at::AcmTest {
         Board b;
         at::board_of(b, p.fen.c_str());
         job_set_type(ts::job_type_of(p.type));
-        acm_flags = memory ? ACM_USE | ACM_TRUST : 0;
+        test_acm_flags = memory ? ACM_USE | ACM_TRUST : 0;
         acm_prepare_job();
-        acm_init_job(job.jobtype);
+        acm_init_job(test_acm_flags, job.jobtype);
         const Board before = b;
         Movelist sol;
         ml_clear(sol);
         Outcome o;
-        o.result = ana_dispatch(b, depth, &sol, nullptr, nullptr);
+        o.result = ana_dispatch(job_ctx(), b, depth, &sol, nullptr, nullptr);
         for (const Move* m = sol.ml_first; m; m = m->link) o.keys.insert(ts::coord_text(b, *m));
         EXPECT_EQ(std::memcmp(before.b_packed, b.b_packed, sizeof b.b_packed), 0) << p.fen;
         EXPECT_EQ(before.b_usp, b.b_usp) << p.fen;
@@ -62,18 +63,18 @@ class AcmCorpus : public at::AcmTest {
             evictions += acm_stats.evicted;
             hits += acm_stats.found_search + acm_stats.found_snoop;
             expect_no_pins(p);
-            EXPECT_EQ(ana_solved(mem.result), ana_solved(plain.result)) << p.type << " " << p.fen;
-            if (ana_solved(plain.result)) {
+            EXPECT_EQ(mem.result.solved(), plain.result.solved()) << p.type << " " << p.fen;
+            if (plain.result.solved()) {
                 EXPECT_EQ(mem.result, plain.result) << p.type << " " << p.fen;
                 EXPECT_EQ(mem.keys, plain.keys) << p.type << " " << p.fen;
             } else {
                 // A stored longer solution may prove more than was asked.
-                EXPECT_GE(ana_moves(mem.result), depth) << p.type << " " << p.fen;
+                EXPECT_GE(mem.result.moves(), depth) << p.type << " " << p.fen;
             }
             if (extra_depth == 0) {
-                EXPECT_EQ(ana_solved(mem.result), p.solved) << p.type << " " << p.fen;
+                EXPECT_EQ(mem.result.solved(), p.solved) << p.type << " " << p.fen;
                 if (p.solved) {
-                    EXPECT_EQ(ana_moves(mem.result), p.length) << p.fen;
+                    EXPECT_EQ(mem.result.moves(), p.length) << p.fen;
                 }
             }
         }
