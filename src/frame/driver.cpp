@@ -226,7 +226,7 @@ Verdict defender_analysis(SearchContext& ctx, Board& b, JobRun& r, int n) {
 void analyse_and_report(SearchContext& ctx, Board& b, JobRun& r, const char* prefix,
                         bool print_tree) {
     refu_clear(r.refu);
-    r.result = ana_dispatch(ctx, b, r.depth, r.sol_list, r.key_move, r.refu);
+    r.result = ana_job(ctx, b, r.depth, r.sol_list, r.key_move, r.refu);
     // The analysis may run below the first traced move (-x), so its cost line
     // ends the trace whatever the nesting level.
     if (opt.trace) std::printf("+%10.0f\n", trace_cost_growth());
@@ -280,7 +280,7 @@ void job_analyse(SearchContext& ctx, Board& b, JobRun& r) {
         analysed = true;
         acm_init_job(ctx.acm_flags, ctx.jobtype);
         refu_clear(r.refu);
-        r.result = ana_dispatch(ctx, b, n, r.sol_list, nullptr, r.refu);
+        r.result = ana_job(ctx, b, n, r.sol_list, nullptr, r.refu);
         r.time = job_time();
         analysis_trace_line();
         publish_result(ctx, b, r, {r.result, false, r.sol_list, nullptr, nullptr, r.refu}, "", true,
