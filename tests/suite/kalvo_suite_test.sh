@@ -112,18 +112,21 @@ k7/2P5/1K6/8/8/8/8/8 w - - 0 1 bm #1; id "counters";
 $mated b - - ce $((-32767 + 2 * d3)); id "ce mated exact";
 $krk w - - 0 1 bm #$d1; id "counters exact";
 $krk w - - 3 40 dm $((d1 + 1)); id "counters too long";
+4K3/8/8/8/R3B3/8/k7/1Q6 b - - bm #-1; id "mated now";
 SUITE
 "$suite_script" -j 2 "$tmp/claims.epd" >"$tmp/out3" 2>"$tmp/err3"
 check "exit status with a long dm claim" 1 "$?"
-check "claims summary" "records: 7,claim confirmed: 5,shorter mate found: 2,not proven within N: 0,timed out: 0,faulty: 0," \
+check "claims summary" "records: 8,claim confirmed: 5,shorter mate found: 3,not proven within N: 0,timed out: 0,faulty: 0," \
     "$(counts "$tmp/err3")"
 grep -q "line 2 id \"dm too long\": claimed #$((d1 + 3)), proven #$d1" "$tmp/err3" ||
     { echo "FAIL: dm claim not compared"; cat "$tmp/err3"; fail=1; }
 grep -q "line 7 id \"counters too long\": claimed #$((d1 + 1)), proven #$d1" "$tmp/err3" ||
     { echo "FAIL: claim with move counters not compared"; cat "$tmp/err3"; fail=1; }
+grep -q 'line 8 id "mated now": claimed #-1, proven #-0' "$tmp/err3" ||
+    { echo "FAIL: a side mated already is not a shorter distance 0"; cat "$tmp/err3"; fail=1; }
 grep -q "^$krk w - - 3 40 acn .* dm $d1; id \"counters too long\"" "$tmp/out3" ||
     { echo "FAIL: move counters not kept"; fail=1; }
-check "claims in order" "dm exact,dm too long,ce exact,counters,ce mated exact,counters exact,counters too long," \
+check "claims in order" "dm exact,dm too long,ce exact,counters,ce mated exact,counters exact,counters too long,mated now," \
     "$(sed -n 's/.*id "\([^"]*\)".*/\1/p' "$tmp/out3" | tr '\n' ',')"
 
 # The suite on standard input, through "-" and through a pipe.
@@ -285,7 +288,7 @@ printf '1/ %s alpha\n1/ %s beta\n' "$tmp/bin/ssh" "$tmp/bin/ssh" >"$tmp/machines
 check "two machines: status" 1 "$?"
 check "two machines: output" "$(no_acs "$tmp/out3")" "$(no_acs "$tmp/out11")"
 check "two machines: summary" "$(cat "$tmp/err3")" "$(cat "$tmp/err11")"
-check "two machines: records solved" 7 "$(cat "$tmp/machines/"*.log | wc -l)"
+check "two machines: records solved" 8 "$(cat "$tmp/machines/"*.log | wc -l)"
 for host in alpha beta; do
     [ -s "$tmp/machines/$host.log" ] || { echo "FAIL: machine $host solved nothing"; fail=1; }
 done
