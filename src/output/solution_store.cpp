@@ -6,6 +6,7 @@
 #include "board/move_exec.h"
 #include "ground/options.h"
 #include "ground/panic.h"
+#include "ground/stop.h"
 #include "input/job.h"
 #include "movegen/check_attr.h"
 #include "movegen/move_gen.h"
@@ -386,6 +387,11 @@ void so_print_tree(Board& b, int len, bool defender_first, const Movelist& sol, 
     const int ok =
         defender_first ? so_defences(b, m, first, c, &head) : so_attacks(b, m, first, c, &head);
     if (store.needed > so_stats.needed) so_stats.needed = store.needed;
+    // A stopped search built a tree that proves nothing: none is printed.
+    if (stop_requested()) {
+        if (ok) so_node_release(head);
+        return;
+    }
     if (ok) {
         int width[SO_LEVELS] = {};
         int column[SO_LEVELS + 1] = {};

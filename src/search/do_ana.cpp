@@ -17,6 +17,7 @@
 #include "ground/clock.h"
 #include "ground/options.h"
 #include "ground/panic.h"
+#include "ground/stop.h"
 #include "input/job.h"
 #include "movegen/check_attr.h"
 #include "movegen/lone_piece_gen.h"
@@ -703,8 +704,13 @@ AnaResult do_ana(Board& b, int depth, const AnaRequest* req) {
         const Mate2Scope m2_scope(n, h);
 
         // Step 8. Every attacker move: known failures, the filters, then
-        // the move itself with every defence.
-        for (Move* w = n.att.ml_first; w; w = w->link) {
+        // the move itself with every defence.  A request to stop ends the
+        // node between two moves, before any result of a stopped child is
+        // built upon: the keys found so far, else the failure at h - 1 that
+        // the iterations before proved.
+        for (Move* w = n.att.ml_first;; w = w->link) {
+            if (stop_requested()) return solved ? AnaResult(2 * h + 1) : AnaResult(2 * (h - 1));
+            if (!w) break;
             const int v = int(w - n.att.slots);
             if (n.cant[v] >= h) {
                 n.mincant = std::min<int>(n.mincant, n.cant[v]);
@@ -727,6 +733,7 @@ AnaResult do_ana(Board& b, int depth, const AnaRequest* req) {
 
         // Step 10. The end of the iteration.
         end_iteration(n, h, solved);
+        if (req) iteration_done(h, n.g, solved);
         if ((n.flags & DEPTH_STATS) && opt.stats >= 1) stats_depth_line(h, job_time());
     }
 
