@@ -12,6 +12,7 @@
 #include "ground/stop.h"
 #include "input/epd.h"
 #include "input/job.h"
+#include "search/search_context.h"
 
 namespace {
 
@@ -23,7 +24,8 @@ struct ProgressState {
     int width = LINE_MAX;   // characters the terminal row holds, less one
     int on_screen = 0;      // characters of the line now standing on the terminal
     uint32_t exec_last = 0;
-    double moves = 0;  // moves executed since the scope began
+    double moves = 0;            // moves executed since the scope began
+    const char* goal_name = "";  // "mate", "helpmate", ...
     char first[48] = "";
 };
 
@@ -88,7 +90,7 @@ void progress_text(char* out, int size, const char* first, int h, int goal, bool
     else
         std::snprintf(speed, sizeof speed, "%.0f moves/s", rate);
     std::snprintf(out, size, "kalvo: %s%sdepth %d of %d done, %s%s in %d%s, %.2f s, %s", first,
-                  *first ? ", " : "", h, goal, solved ? "" : "no ", job_type_name(job.jobtype), h,
+                  *first ? ", " : "", h, goal, solved ? "" : "no ", ps.goal_name, h,
                   solved ? " found" : "", secs, speed);
 }
 
@@ -111,7 +113,7 @@ void write_interrupted_record(EpdRecord& e, const char* why) {
 
 }  // namespace
 
-ProgressScope::ProgressScope(int) {
+ProgressScope::ProgressScope(SearchContext& context, int) : ctx(context) {
     const bool terminal = isatty(STDERR_FILENO);
     ps.shown = opt.progress == PROGRESS_ON ||
                (opt.progress == PROGRESS_AUTO && terminal && !search_writes_to_terminal());
@@ -121,11 +123,12 @@ ProgressScope::ProgressScope(int) {
     ps.exec_last = exec_count;
     ps.moves = 0;
     ps.first[0] = '\0';
-    if (ps.shown) iteration_watch = on_iteration;
+    ps.goal_name = job_type_name(ctx.jobtype);
+    if (ps.shown) ctx.sink.iteration_done = on_iteration;
 }
 
 ProgressScope::~ProgressScope() {
-    iteration_watch = nullptr;
+    ctx.sink.iteration_done = nullptr;
     clear_line();
     ps.shown = false;
 }
@@ -140,9 +143,10 @@ void progress_first_move(int index, int count, const char* move, int lost) {
     show(text);
 }
 
-void report_interrupted(const JobRun& r, AnaResult result, const char* prefix) {
+void report_interrupted(const SearchContext& ctx, const JobRun& r, AnaResult result,
+                        const char* prefix) {
     const int n = ana_moves(result);
-    const char* goal = job_type_name(job.jobtype);
+    const char* goal = job_type_name(ctx.jobtype);
     char why[120];
     if (ana_solved(result))
         std::snprintf(why, sizeof why, "%s in %d proven, not every key searched", goal, n);

@@ -8,15 +8,20 @@
 #pragma once
 #include "board/board.h"
 #include "frame/job_run.h"
+#include "search/search_context.h"
 
-// While it lives, the end of each iteration of the top analysis updates the
-// line (when it is shown); the line is cleared when it ends.  `goal` is the
-// depth asked, in moves.
+// While it lives, the end of each iteration of the top analysis of ctx
+// updates the line (when it is shown: the scope takes the sink's
+// iteration_done); the line is cleared when it ends.  `goal` is the depth
+// asked, in moves.
 struct ProgressScope {
-    explicit ProgressScope(int goal);
+    ProgressScope(SearchContext& ctx, int goal);
     ~ProgressScope();
     ProgressScope(const ProgressScope&) = delete;
     ProgressScope& operator=(const ProgressScope&) = delete;
+
+  private:
+    SearchContext& ctx;
 };
 
 // The defender analysis: first move `index` (from 1) of `count`, written
@@ -26,7 +31,8 @@ void progress_first_move(int index, int count, const char* move, int lost);
 // The attacker's analysis of r was stopped with `result`, what it proved:
 // its verdict line (after prefix) or, in bulk mode, its record with the
 // operation kalvo "interrupted; ...".
-void report_interrupted(const JobRun& r, AnaResult result, const char* prefix);
+void report_interrupted(const SearchContext& ctx, const JobRun& r, AnaResult result,
+                        const char* prefix);
 // The defender analysis was stopped after `done` of `count` first moves had
 // been analysed, `lost` of them proven lost within n moves (the others
 // escape).

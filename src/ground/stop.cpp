@@ -5,7 +5,6 @@
 #include "ground/stdout_check.h"
 
 volatile std::sig_atomic_t stop_signal = 0;
-IterationWatch iteration_watch = nullptr;
 
 namespace {
 

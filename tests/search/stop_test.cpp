@@ -23,6 +23,7 @@
 #include "input/job.h"
 #include "search/dispatch.h"
 #include "search/refu_tab.h"
+#include "search/search_context.h"
 
 namespace {
 
@@ -52,7 +53,6 @@ class StopCorpus : public ::testing::Test {
         arm_timer(0);
         sigaction(SIGALRM, &saved, nullptr);
         stop_signal = 0;
-        acm_flags = 0;
         acm_table_make(0);
     }
     struct sigaction saved = {};
@@ -72,21 +72,22 @@ TEST_F(StopCorpus, StoppedResultsAreProven) {
         ASSERT_TRUE(fen_read(p.fen.c_str(), *b));
         *before = *b;
         job_set_type(ts::job_type_of(p.type));
-        acm_flags = ACM_USE | ACM_TRUST;
-        acm_init_job(job.jobtype);
+        SearchContext ctx;
+        search_context_begin_job(ctx, job.jobtype, ACM_USE | ACM_TRUST);
+        acm_init_job(ctx.acm_flags, ctx.jobtype);
         Movelist sol;
         refu->n_refu = refu->n_solu = 0;
         const auto t0 = std::chrono::steady_clock::now();
-        const AnaResult full = ana_dispatch(*b, p.depth, &sol, nullptr, refu.get());
+        const AnaResult full = ana_dispatch(ctx, *b, p.depth, &sol, nullptr, refu.get());
         const long took = long(std::chrono::duration_cast<std::chrono::microseconds>(
                                    std::chrono::steady_clock::now() - t0)
                                    .count());
         for (int k = 1; k <= POINTS; ++k) {
-            acm_init_job(job.jobtype);
+            acm_init_job(ctx.acm_flags, ctx.jobtype);
             refu->n_refu = refu->n_solu = 0;
             stop_signal = 0;
             arm_timer(1 + took * k / (POINTS + 1));
-            const AnaResult r = ana_dispatch(*b, p.depth, &sol, nullptr, refu.get());
+            const AnaResult r = ana_dispatch(ctx, *b, p.depth, &sol, nullptr, refu.get());
             arm_timer(0);
             ++c.runs;
             ASSERT_TRUE(ts::same_position(*b, *before)) << "stopped at " << k;
@@ -137,7 +138,8 @@ TEST(Stop, AtTheEndOfAnIterationTheSearchReturnsItsProof) {
     const auto before = std::make_unique<Board>(*b);
     job_set_type(JT_MATE);
     ASSERT_TRUE(acm_allocate(-1));  // the program's own size: the mate takes a second
-    acm_flags = ACM_USE | ACM_TRUST;
+    SearchContext ctx;
+    search_context_begin_job(ctx, JT_MATE, ACM_USE | ACM_TRUST);
     Movelist sol;
     struct {
         int stop_after;
@@ -151,14 +153,14 @@ TEST(Stop, AtTheEndOfAnIterationTheSearchReturnsItsProof) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.stop_after);
-        acm_init_job(JT_MATE);
+        acm_init_job(ctx.acm_flags, JT_MATE);
         watched.clear();
         stop_after = c.stop_after;
         // 0: the stop comes before the search begins.
         stop_signal = c.stop_after == 0 ? SIGINT : 0;
-        iteration_watch = watch;
-        const AnaResult r = ana_dispatch(*b, 16, &sol, nullptr, nullptr);
-        iteration_watch = nullptr;
+        ctx.sink.iteration_done = watch;
+        const AnaResult r = ana_dispatch(ctx, *b, 16, &sol, nullptr, nullptr);
+        ctx.sink.iteration_done = nullptr;
         EXPECT_TRUE(stop_requested());
         stop_signal = 0;
         EXPECT_EQ(r, c.want);
@@ -171,9 +173,8 @@ TEST(Stop, AtTheEndOfAnIterationTheSearchReturnsItsProof) {
         }
     }
     // Not stopped: the mate in 14 it is.
-    acm_init_job(JT_MATE);
-    EXPECT_EQ(ana_dispatch(*b, 16, &sol, nullptr, nullptr), ana_word(14, true));
-    acm_flags = 0;
+    acm_init_job(ctx.acm_flags, JT_MATE);
+    EXPECT_EQ(ana_dispatch(ctx, *b, 16, &sol, nullptr, nullptr), ana_word(14, true));
     acm_table_make(0);
 }
 
