@@ -158,26 +158,31 @@ check(re.search(r"kalvo: move 3 of 8 \(K..\), 2 lost so far, [0-9.]+ s\n"
 
 
 # ---- 3. Interruption: what is proven, then 130 (SIGINT) or 143 (SIGTERM).
-def interrupted(args, wait_for, sig):
-    """Runs kalvo with -P, sends sig once stderr shows wait_for; returns
-    (stdout, stderr, status)."""
-    p = subprocess.Popen([KALVO, "-P"] + args, stdin=subprocess.DEVNULL, stdout=subprocess.PIPE,
+def interrupted(args, wait_for, sig, watch_stdout=False):
+    """Runs kalvo, sends sig once stderr (or stdout) shows wait_for;
+    returns (stdout, stderr, status)."""
+    p = subprocess.Popen([KALVO] + args, stdin=subprocess.DEVNULL, stdout=subprocess.PIPE,
                          stderr=subprocess.PIPE, env=env())
-    err = b""
+    watched = p.stdout if watch_stdout else p.stderr
+    seen = b""
     deadline = time.time() + 120
-    while wait_for.encode() not in err and time.time() < deadline:
-        ready, _, _ = select.select([p.stderr], [], [], 1)
+    while wait_for.encode() not in seen and time.time() < deadline:
+        ready, _, _ = select.select([watched], [], [], 1)
         if ready:
-            chunk = os.read(p.stderr.fileno(), 4096)
+            chunk = os.read(watched.fileno(), 65536)
             if not chunk:
                 break
-            err += chunk
+            seen += chunk
     p.send_signal(sig)
-    out, rest = p.communicate(timeout=120)
-    return out.decode(), (err + rest).decode(), p.returncode
+    out, err = p.communicate(timeout=120)
+    if watch_stdout:
+        out = seen + out
+    else:
+        err = seen + err
+    return out.decode(), err.decode(), p.returncode
 
 
-out, err, status = interrupted([job], "depth 5 of 16 done", signal.SIGINT)
+out, err, status = interrupted(["-P", job], "depth 5 of 16 done", signal.SIGINT)
 check(status == 130, "SIGINT ends with 130, not %s" % status)
 tail = out.splitlines()[-2:]
 m = re.fullmatch(r"Interrupted: no solution in (\d+) moves proven\.", tail[0]) if tail else None
@@ -186,41 +191,28 @@ check(len(tail) == 2 and tail[1].startswith("Time ("), "the job's time follows: 
 check("Solution" not in out and "Refu tab" not in out, "no verdict of a stopped search")
 check(out.endswith("\n"), "whole lines only")
 
-out, err, status = interrupted(["-b", data("rook_mate14.epd")], "depth 6 of 14", signal.SIGTERM)
+out, err, status = interrupted(["-P", "-b", data("rook_mate14.epd")], "depth 6 of 14", signal.SIGTERM)
 check(status == 143, "SIGTERM ends with 143, not %s" % status)
 m = re.fullmatch(r'8/8/8/3k4/8/8/8/R3K3 w - - bm #14; id "kr"; '
                  r'kalvo "interrupted; no mate in (\d+) proven";\n', out)
 check(m and 6 <= int(m.group(1)) < 14, "bulk mode writes the record with what is proven: %r" % out)
 
-out, err, status = interrupted(["-b", data("rook_mated.epd")], "move 3 of 8", signal.SIGINT)
+out, err, status = interrupted(["-P", "-b", data("rook_mated.epd")], "move 3 of 8", signal.SIGINT)
 check(status == 130, "defender analysis: SIGINT ends with 130, not %s" % status)
 m = re.fullmatch(r'8/8/8/3k4/8/8/8/R3K3 b - - bm #-16; id "mated"; '
                  r'kalvo "interrupted; (\d) of 8 first moves proven lost in 16";\n', out)
 check(m and 2 <= int(m.group(1)) < 8, "defender analysis writes how many moves lose: %r" % out)
 
-out, err, status = interrupted([data("helpstale4.txt")], "depth 2 of 4 done, no helpstalemate in 2",
-                               signal.SIGINT)
+out, err, status = interrupted(["-P", data("helpstale4.txt")],
+                               "depth 2 of 4 done, no helpstalemate in 2", signal.SIGINT)
 check(status == 130, "help play: SIGINT ends with 130, not %s" % status)
 check(out.endswith("Interrupted: no solution in 2 moves proven.\n" + out.splitlines()[-1] + "\n"),
       "help play says what is proven: %r" % out[-200:])
 
 # After the verdict, during the solution tree: the tree stops with a note,
 # the verdict stands.
-p = subprocess.Popen([KALVO, "-L", job], stdin=subprocess.DEVNULL, stdout=subprocess.PIPE,
-                     stderr=subprocess.PIPE, env=env())
-out = b""
-deadline = time.time() + 120
-while b"\nTime (" not in out and time.time() < deadline:
-    ready, _, _ = select.select([p.stdout], [], [], 1)
-    if ready:
-        chunk = os.read(p.stdout.fileno(), 65536)
-        if not chunk:
-            break
-        out += chunk
-p.send_signal(signal.SIGINT)
-rest, _ = p.communicate(timeout=120)
-out = (out + rest).decode()
-check(p.returncode == 130, "stopped tree: SIGINT ends with 130, not %s" % p.returncode)
+out, _, status = interrupted(["-L", job], "\nTime (", signal.SIGINT, watch_stdout=True)
+check(status == 130, "stopped tree: SIGINT ends with 130, not %s" % status)
 check("Solution (in 14 moves):" in out, "the verdict before the tree stands")
 check("\nInterrupted: solution tree incomplete.\n" in out and "end of solution tree" not in out,
       "the tree says it is incomplete: %r" % out[-300:])
