@@ -138,6 +138,14 @@ for args, opts, what in (([ "-q", job], None, "-q"), ([job], "-q", "KALVO_OPTS=-
     raw, _, _ = run_pty(args, opts=opts)
     check("kalvo:" not in raw, "no line with " + what)
 
+# An option that prints during the search (-s: a line per depth) would run
+# into the line on a shared terminal: the line is left out then, and only
+# then.
+raw, _, _ = run_pty(["-s", job], both=True)
+check("# 13" in raw and "kalvo:" not in raw, "no line beside -s output on the same terminal")
+raw, piped, _ = run_pty(["-s", job])
+check("# 13" in piped and "kalvo: depth 13 of 16" in raw, "the line with -s output in a pipe")
+
 out, err, status = run_plain(["-P", job])
 check(status == 0 and mask_times(out) == mask_times(plain_out),
       "-P leaves standard output as it was")
