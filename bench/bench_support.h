@@ -44,7 +44,7 @@ inline bool load_fen(Board& b, const char* fen) {
 }
 
 struct Timed {
-    AnaResult result;
+    Verdict result;
     double secs;
     uint32_t moves;  // moves executed by the analysis
 };
@@ -53,7 +53,7 @@ struct Timed {
 inline Timed timed_dispatch(Board& b, int depth, Movelist* sol) {
     const uint32_t moves0 = exec_count;
     const Clock::time_point t0 = Clock::now();
-    const AnaResult r = ana_dispatch(job_ctx(), b, depth, sol, nullptr, nullptr);
+    const Verdict r = ana_dispatch(job_ctx(), b, depth, sol, nullptr, nullptr);
     return {r, seconds_since(t0), exec_count - moves0};
 }
 
@@ -65,7 +65,7 @@ struct Tally {
 
     void add(const Timed& t) {
         ++jobs;
-        solved += t.result & ANA_SOLVED;
+        solved += t.result.solved();
         moves += t.moves;
         secs += t.secs;
         if (t.secs > slowest) slowest = t.secs;

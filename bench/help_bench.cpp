@@ -69,7 +69,7 @@ int main(int argc, char** argv) {
         acm_init_job(test_acm_flags, job.jobtype);
         const uint32_t moves0 = exec_count;
         const auto t0 = std::chrono::steady_clock::now();
-        const AnaResult r = ana_dispatch(job_ctx(), b, BENCH_DEPTH, &sol, nullptr, nullptr);
+        const Verdict r = ana_dispatch(job_ctx(), b, BENCH_DEPTH, &sol, nullptr, nullptr);
         const double secs =
             std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
         Tally& t = by_type[jt - JT_HELPMATE];
@@ -77,7 +77,7 @@ int main(int argc, char** argv) {
         if (secs > t.slowest) t.slowest = secs;
         t.moves += exec_count - moves0;
         ++t.jobs;
-        t.solved += r & 1;
+        t.solved += r.solved();
     }
     Tally all;
     const char* names[2] = {"helpmate", "helpstalemate"};

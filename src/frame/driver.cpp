@@ -106,7 +106,7 @@ void job_run(SearchContext& ctx, Board& b, int n, EpdRecord* e, Movelist& sol) {
     }
 
     bool with_refu = !opt.refu_suppress && !(ctx.job_flags & JF_HELP);
-    JobRun r = {n, &sol, nullptr, with_refu ? &job_refu : nullptr, e, 0, 0, exec_count, 0};
+    JobRun r = {n, &sol, nullptr, with_refu ? &job_refu : nullptr, e, Verdict(), 0, exec_count, 0};
 
     if (opt.bulk == 0) {
         piece_list(b);
@@ -144,10 +144,10 @@ void bulk_line(SearchContext& ctx, Board& b, JobRun& r, const ResultReport& rep,
                         : rep.key_move && rep.key_move->m_from >= 0 ? rep.key_move
                                                                     : nullptr;
     char pv[1024];
-    pv_build(ctx, b, ana_moves(rep.result), rep.defender, first, pv, sizeof pv);
+    pv_build(ctx, b, rep.result.moves(), rep.defender, first, pv, sizeof pv);
     if (timing) r.time = job_time();
     if (!r.epd) return;
-    epd_note_result(*r.epd, !rep.defender, ana_moves(rep.result), pv, r.time, r.moves_used);
+    epd_note_result(*r.epd, !rep.defender, rep.result.moves(), pv, r.time, r.moves_used);
     if (!rep.defender && rep.sol_list) {
         char keys[EPD_TEXT_MAX + 1];
         movelist_san_text(b, *rep.sol_list, keys, sizeof keys);
@@ -162,7 +162,7 @@ void bulk_line(SearchContext& ctx, Board& b, JobRun& r, const ResultReport& rep,
 // table, with print_tree the solution tree).
 void publish_result(SearchContext& ctx, Board& b, JobRun& r, const ResultReport& rep,
                     const char* prefix, bool timing, bool print_tree) {
-    if (opt.bulk > 0 && ana_solved(rep.result)) bulk_line(ctx, b, r, rep, timing);
+    if (opt.bulk > 0 && rep.result.solved()) bulk_line(ctx, b, r, rep, timing);
     report_result(ctx, b, rep, prefix, print_tree);
 }
 
@@ -171,7 +171,7 @@ void refu_clear(RefuTab* t) {
 }
 
 // The stopped analysis of r: what it proved, then the end of the run.
-[[noreturn]] void stop_analysis(const SearchContext& ctx, const JobRun& r, AnaResult result,
+[[noreturn]] void stop_analysis(const SearchContext& ctx, const JobRun& r, Verdict result,
                                 const char* prefix) {
     report_interrupted(ctx, r, result, prefix);
     if (opt.bulk == 0) time_report("Time", job_time());
@@ -185,8 +185,8 @@ void refu_clear(RefuTab* t) {
 }
 
 // Does the side to move lose whatever it plays, within n moves of the
-// opponent?  Returns the result word; S receives all first moves when lost.
-AnaResult defender_analysis(SearchContext& ctx, Board& b, JobRun& r, int n) {
+// opponent?  Returns the verdict; S receives all first moves when lost.
+Verdict defender_analysis(SearchContext& ctx, Board& b, JobRun& r, int n) {
     acm_init_job(ctx.acm_flags, ctx.jobtype);
     // The per-move questions ask for one key only.  Their outcomes go into
     // the job's table as "lost" (with the attacker's key) and "safe" (the
@@ -198,15 +198,15 @@ AnaResult defender_analysis(SearchContext& ctx, Board& b, JobRun& r, int n) {
     Movelist firsts;
     ml_clear(escapes);
 
-    AnaResult result;
+    Verdict result;
     if (!move_gen(b, &firsts)) {
         const bool mate_goal = ctx.job_flags & JF_MATE;
         result = !(ctx.job_flags & JF_FIRST_TARGET) && in_check(b, b.tomove) == mate_goal
-                     ? 1
-                     : ANA_NEVER;
+                     ? Verdict::solved_in(0)
+                     : Verdict::never();
     } else {
         trace_reset_level();
-        result = 1;
+        result = Verdict::solved_in(0);
         ml_ck_attr(b, firsts);
         if (opt.answer_heuristic) order_att_moves(n + 1, b, firsts);
         const ProgressScope progress(ctx, n);
@@ -216,21 +216,21 @@ AnaResult defender_analysis(SearchContext& ctx, Board& b, JobRun& r, int n) {
             r2_key.m_from = -1;
             progress_first_move(done + 1, count, move_san(b, *m), lost);
             move_exec(b, *m);
-            const AnaResult rr = ana_dispatch(ctx, b, n, nullptr, &r2_key, nullptr);
+            const Verdict rr = ana_dispatch(ctx, b, n, nullptr, &r2_key, nullptr);
             move_undo(b);
             // A stopped analysis of this move proves less than it says.
             if (stop_requested()) stop_defence(r, n, done, lost, count);
             ++done;
-            if (ana_solved(rr)) ++lost;
-            if (ana_solved(rr))
-                refu_note_lost(r.refu, m, r2_key.m_from >= 0 ? &r2_key : nullptr, int(rr));
+            if (rr.solved()) ++lost;
+            if (rr.solved())
+                refu_note_lost(r.refu, m, r2_key.m_from >= 0 ? &r2_key : nullptr, rr);
             else
-                solu_note(r.refu, m, nullptr, int(rr), 1);
-            if (!ana_solved(rr)) {
+                solu_note(r.refu, m, nullptr, rr, 1);
+            if (!rr.solved()) {
                 result = rr;
                 *escapes.ml_end++ = *m;
                 if (opt.bulk > 0) break;
-            } else if (ml_count(escapes) == 0 && int(rr) > int(result)) {
+            } else if (ml_count(escapes) == 0 && rr.moves() > result.moves()) {
                 result = rr;
             }
         }
@@ -238,7 +238,7 @@ AnaResult defender_analysis(SearchContext& ctx, Board& b, JobRun& r, int n) {
     }
     r.time = job_time();
     analysis_trace_line();
-    if (ana_solved(result) && r.sol_list) ml_copy(&firsts, *r.sol_list);
+    if (result.solved() && r.sol_list) ml_copy(&firsts, *r.sol_list);
     publish_result(ctx, b, r, {result, true, r.sol_list, nullptr, &escapes, r.refu}, "", true,
                    false);
     return result;
@@ -318,7 +318,7 @@ void job_analyse(SearchContext& ctx, Board& b, JobRun& r) {
                        false);
     }
 
-    if (!(analysed && ana_solved(r.result) && (job.ana_mode & AM_STOP))) {
+    if (!(analysed && r.result.solved() && (job.ana_mode & AM_STOP))) {
         if ((job.ana_mode & AM_SHORTEN) && n >= 2) --n;
         if (job.ana_mode & AM_DEFEND) {
             analysed = defended = true;
@@ -343,8 +343,8 @@ void job_analyse(SearchContext& ctx, Board& b, JobRun& r) {
     stats_heuristic_block(true);
     fac_reset(ctx.fac);  // the remembered defence belongs to the analyses just reported
 
-    if (analysed && ana_solved(r.result) && r.sol_list &&
-        solution_tree_print(ctx, b, ana_moves(r.result), defended, *r.sol_list)) {
+    if (analysed && r.result.solved() && r.sol_list &&
+        solution_tree_print(ctx, b, r.result.moves(), defended, *r.sol_list)) {
         time_report("Total Time", job_time());
         std::fflush(stdout);
         stats_report(false);  // what the tree's searches counted

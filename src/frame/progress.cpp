@@ -143,18 +143,18 @@ void progress_first_move(int index, int count, const char* move, int lost) {
     show(text);
 }
 
-void report_interrupted(const SearchContext& ctx, const JobRun& r, AnaResult result,
+void report_interrupted(const SearchContext& ctx, const JobRun& r, Verdict result,
                         const char* prefix) {
-    const int n = ana_moves(result);
+    const int n = result.moves();
     const char* goal = job_type_name(ctx.jobtype);
     char why[120];
-    if (ana_solved(result))
+    if (result.solved())
         std::snprintf(why, sizeof why, "%s in %d proven, not every key searched", goal, n);
     else
         std::snprintf(why, sizeof why, "no %s in %d proven", goal, n);
     if (opt.bulk > 0) {
         if (r.epd) write_interrupted_record(*r.epd, why);
-    } else if (ana_solved(result)) {
+    } else if (result.solved()) {
         std::printf("%sInterrupted: solution in %d %s proven, not every key searched.\n", prefix, n,
                     moves_word(n));
     } else {

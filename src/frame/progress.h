@@ -31,7 +31,7 @@ void progress_first_move(int index, int count, const char* move, int lost);
 // The attacker's analysis of r was stopped with `result`, what it proved:
 // its verdict line (after prefix) or, in bulk mode, its record with the
 // operation kalvo "interrupted; ...".
-void report_interrupted(const SearchContext& ctx, const JobRun& r, AnaResult result,
+void report_interrupted(const SearchContext& ctx, const JobRun& r, Verdict result,
                         const char* prefix);
 // The defender analysis was stopped after `done` of `count` first moves had
 // been analysed, `lost` of them proven lost within n moves (the others

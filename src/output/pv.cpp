@@ -59,9 +59,9 @@ bool pv_reply(PvLine& pv, const Move& r, int a) {
     key.m_from = -1;
     if (a > 0 || help) {
         move_exec(pv.b, r);
-        const AnaResult res = ana_dispatch(pv.ctx, pv.b, a, nullptr, &key, nullptr);
+        const Verdict res = ana_dispatch(pv.ctx, pv.b, a, nullptr, &key, nullptr);
         move_undo(pv.b);
-        if (!ana_solved(res) || ana_moves(res) != a) return false;
+        if (!res.solved() || res.moves() != a) return false;
     } else if (!(pv.ctx.job_flags & JF_SELF)) {
         return false;
     }

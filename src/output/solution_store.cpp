@@ -362,7 +362,7 @@ int so_defences(SearchContext& ctx, Board& b, int m, Movelist& list, int c, uint
         if (m < 1) continue;
         move_exec(b, *d);
         Movelist keys;
-        const int next_len = ana_moves(tree_next_keys(ctx, b, m, keys));
+        const int next_len = tree_next_keys(ctx, b, m, keys).moves();
         ok = so_attacks(ctx, b, next_len, keys, c, &item.child);
         item.depth = uint8_t(2 * next_len + 1);
         move_undo(b);

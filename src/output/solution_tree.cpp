@@ -104,27 +104,27 @@ void tree_defences(SearchContext& ctx, Board& b, int m, Movelist& list, int c) {
         move_exec(b, *d);
         ++tree_cursor.target;
         Movelist keys;
-        const AnaResult r = tree_next_keys(ctx, b, m, keys);
-        tree_attacks(ctx, b, ana_moves(r), keys, c);
+        const Verdict r = tree_next_keys(ctx, b, m, keys);
+        tree_attacks(ctx, b, r.moves(), keys, c);
         --tree_cursor.target;
         move_undo(b);
     }
 }
 
-AnaResult tree_next_keys(SearchContext& ctx, Board& b, int a, Movelist& list) {
+Verdict tree_next_keys(SearchContext& ctx, Board& b, int a, Movelist& list) {
     ml_clear(list);
-    AnaResult r;
+    Verdict r;
     if (opt.dual < a) {
         r = ana_dispatch(ctx, b, a, &list, nullptr, nullptr);
-        if (!ana_solved(r))
+        if (!r.solved())
             ml_clear(list);
-        else if (ml_count(list) >= 2 && ana_moves(r) <= opt.dual)
+        else if (ml_count(list) >= 2 && r.moves() <= opt.dual)
             keep_first(list);
     } else {
         Move key{};
         key.m_from = -1;
         r = ana_dispatch(ctx, b, a, nullptr, &key, nullptr);
-        if (ana_solved(r) && key.m_from >= 0) {
+        if (r.solved() && key.m_from >= 0) {
             list.slots[0] = key;
             list.ml_end = list.slots + 1;
             ml_relink(list);
@@ -142,8 +142,8 @@ void tree_help(SearchContext& ctx, Board& b, int p, Movelist& list, int c) {
             move_exec(b, *w);
             if (p >= 2) {
                 Movelist next;
-                const AnaResult r = tree_next_help(ctx, b, p - 1, next);
-                tree_help(ctx, b, int(r >> 1), next, c - 1);
+                const PlyVerdict r = tree_next_help(ctx, b, p - 1, next);
+                tree_help(ctx, b, r.plies(), next, c - 1);
             }
             move_undo(b);
         } else {
@@ -153,23 +153,23 @@ void tree_help(SearchContext& ctx, Board& b, int p, Movelist& list, int c) {
     }
 }
 
-AnaResult tree_next_help(SearchContext& ctx, Board& b, int p, Movelist& list) {
+PlyVerdict tree_next_help(SearchContext& ctx, Board& b, int p, Movelist& list) {
     ml_clear(list);
-    AnaResult r;
+    PlyVerdict r;
     // The dual level counts moves, and an odd ply count is a move of its
     // own: the mating side's last ply is a subtree of depth 1, so with
     // -u 0 every mate of that ply is printed, as in direct play.
     if (opt.dual < moves_spanning(p)) {
         r = do_help(ctx, b, p, &list, nullptr);
-        if (!ana_solved(r))
+        if (!r.solved())
             ml_clear(list);
-        else if (ml_count(list) >= 2 && moves_spanning(ana_moves(r)) <= opt.dual)
+        else if (ml_count(list) >= 2 && moves_spanning(r.plies()) <= opt.dual)
             keep_first(list);
     } else {
         Move key{};
         key.m_from = -1;
         r = do_help(ctx, b, p, nullptr, &key);
-        if (ana_solved(r) && key.m_from >= 0) {
+        if (r.solved() && key.m_from >= 0) {
             list.slots[0] = key;
             list.ml_end = list.slots + 1;
             ml_relink(list);

@@ -12,8 +12,8 @@
 #include "search/do_ana.h"
 #include "search/do_help.h"
 
-AnaResult ana_dispatch(SearchContext& ctx, Board& b, int depth, Movelist* sol, Move* key,
-                       RefuTab* refu) {
+Verdict ana_dispatch(SearchContext& ctx, Board& b, int depth, Movelist* sol, Move* key,
+                     RefuTab* refu) {
     AnaRequest request{sol, key, refu};
     const AnaRequest* req = (sol || key) ? &request : nullptr;
     switch (ctx.jobtype) {
@@ -29,7 +29,7 @@ AnaResult ana_dispatch(SearchContext& ctx, Board& b, int depth, Movelist* sol, M
                               : do_ana(ctx, b, depth, req);
         case JT_HELPMATE:
         case JT_HELPSTALE: {
-            return ana_in_moves(do_help(ctx, b, 2 * depth, sol, key));
+            return in_moves(do_help(ctx, b, 2 * depth, sol, key));
         }
         default: panic("jobtype %d", ctx.jobtype);
     }

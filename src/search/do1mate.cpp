@@ -15,7 +15,7 @@
 
 uint32_t m1_outcome[2];
 
-AnaResult do1mate(SearchContext& /*ctx*/, Board& b, const AnaRequest* req) {
+Verdict do1mate(SearchContext& /*ctx*/, Board& b, const AnaRequest* req) {
     Movelist* sol = req ? req->sol_list : nullptr;
     if (sol) ml_clear(*sol);
 
@@ -23,9 +23,9 @@ AnaResult do1mate(SearchContext& /*ctx*/, Board& b, const AnaRequest* req) {
     const int def = att ^ 1;
     if (opt.stats >= 2) count_piece_dist(b.b_cnt[att], b.b_cnt[def]);
 
-    AnaResult res = 2;
+    Verdict res = Verdict::fails_within(1);
     if (b.b_cnt[att] <= 1) {
-        res = ANA_NEVER;  // a bare king never mates
+        res = Verdict::never();  // a bare king never mates
     } else {
         cost_done += 2;
         Movelist ml;
@@ -48,12 +48,12 @@ AnaResult do1mate(SearchContext& /*ctx*/, Board& b, const AnaRequest* req) {
                 }
                 move_undo(b);
                 if (!mates) continue;
-                res = 3;
+                res = Verdict::solved_in(1);
                 if (!ana_take_key(req, *m)) break;
             }
             if (sol && ml_count(*sol) > 0) ml_relink(*sol);
         }
     }
-    ++m1_outcome[res & 1];
+    ++m1_outcome[res.solved()];
     return res;
 }

@@ -118,8 +118,8 @@ bool sm1_flights_keep(const Board& b, const Sm1Flights& ff, const Move& m) {
 namespace {
 
 // The common frame of the two depth-1 solvers; mate_goal selects selfmate.
-AnaResult do1self(SearchContext& ctx, Board& b, const AnaRequest* req, Movelist* list,
-                  int* list_depth, AcmNode** node_out, bool mate_goal) {
+Verdict do1self(SearchContext& ctx, Board& b, const AnaRequest* req, Movelist* list,
+                int* list_depth, AcmNode** node_out, bool mate_goal) {
     const double cost_at_entry = cost_done;
     Movelist* sol = req ? req->sol_list : nullptr;
     Move* key = req ? req->key_move : nullptr;
@@ -130,7 +130,7 @@ AnaResult do1self(SearchContext& ctx, Board& b, const AnaRequest* req, Movelist*
     const int def = att ^ 1;
     if (opt.stats >= 2) count_piece_dist(b.b_cnt[att], b.b_cnt[def]);
 
-    AnaResult res = 2;
+    Verdict res = Verdict::fails_within(1);
     double c = 0;
     AcmNode* node = nullptr;
     bool skip_captures;
@@ -139,7 +139,7 @@ AnaResult do1self(SearchContext& ctx, Board& b, const AnaRequest* req, Movelist*
 
     // A bare king cannot give mate; two bare kings never stalemate.
     if (mate_goal ? b.b_cnt[def] == 1 : (b.b_cnt[att] == 1 && b.b_cnt[def] == 1)) {
-        res = ANA_NEVER;
+        res = Verdict::never();
         goto done;
     }
     // Capturing the defender's last piece leaves it (and, in a
@@ -153,17 +153,17 @@ AnaResult do1self(SearchContext& ctx, Board& b, const AnaRequest* req, Movelist*
         if (node_out) *node_out = node;
         c = 2;
         if (node && (ctx.acm_flags & ACM_TRUST)) {
-            const int d = node->info / 2, s = node->info % 2;
-            if (d >= 2) {
-                acm_note_used(node, 2);
+            const Verdict known = acm_verdict(*node);
+            if (known.moves() >= 2) {
+                acm_note_used(node, Verdict::fails_within(1));
                 acm_release(node);
-                res = AnaResult((d - s) * 2);
+                res = Verdict::fails_within(known.failure_depth());
                 goto done;
             }
-            if (d == 1 && !((sol || key) && s == 1)) {
-                acm_note_used(node, node->info);
+            if (known.moves() == 1 && !((sol || key) && known.solved())) {
+                acm_note_used(node, known);
                 acm_release(node);
-                res = AnaResult(2 + s);
+                res = known;
                 goto done;
             }
         }
@@ -174,9 +174,9 @@ AnaResult do1self(SearchContext& ctx, Board& b, const AnaRequest* req, Movelist*
     if (!move_gen(b, ml)) {
         count_cand_list(0);
         // Already mated (stalemated): the goal is reached with no move.
-        res = in_check(b, att) == mate_goal ? 1 : ANA_NEVER;
+        res = in_check(b, att) == mate_goal ? Verdict::solved_in(0) : Verdict::never();
         if (node) {
-            acm_note(node, int(res), c + (cost_done - cost_at_entry));
+            acm_note(node, res, c + (cost_done - cost_at_entry));
             acm_release(node);
         }
         goto done;
@@ -209,22 +209,23 @@ AnaResult do1self(SearchContext& ctx, Board& b, const AnaRequest* req, Movelist*
             move_undo(b);
             if (!ok) continue;
             if (node && !noted) {
-                acm_note(node, 3, c + (cost_done - cost_at_entry));
+                acm_note(node, Verdict::solved_in(1), c + (cost_done - cost_at_entry));
                 noted = true;
             }
-            res = 3;
+            res = Verdict::solved_in(1);
             if (!ana_take_key(req, *m)) break;
         }
         if (sol && ml_count(*sol) > 0) ml_relink(*sol);
         if (node) {
-            if (!(res & 1)) acm_note(node, 2, c + (cost_done - cost_at_entry));
+            if (!res.solved())
+                acm_note(node, Verdict::fails_within(1), c + (cost_done - cost_at_entry));
             acm_release(node);
         }
     }
 
 done:
     cost_done += c;
-    ++(mate_goal ? sm1_outcome : sp1_outcome)[res & 1];
+    ++(mate_goal ? sm1_outcome : sp1_outcome)[res.solved()];
     return res;
 }
 
@@ -248,22 +249,22 @@ bool every_defence_reaches_goal(Board& b, const Movelist& def, bool mate_goal, d
     return true;
 }
 
-AnaResult do0goal(const SearchContext& ctx, const Board& b, Movelist* sol, Move* key) {
+Verdict do0goal(const SearchContext& ctx, const Board& b, Movelist* sol, Move* key) {
     if (!(ctx.job_flags & (JF_SELF | JF_HELP))) panic("jobtype %d", ctx.jobtype);
     if (sol) ml_clear(*sol);
     if (key) key->m_from = -1;
     const bool goal_mate = ctx.job_flags & JF_MATE;
-    if (in_check(b, b.tomove) != goal_mate) return 0;
+    if (in_check(b, b.tomove) != goal_mate) return Verdict();
     cost_done += 1;
-    return move_gen(b, nullptr) ? 0 : 1;
+    return move_gen(b, nullptr) ? Verdict() : Verdict::solved_in(0);
 }
 
-AnaResult do1selfmate(SearchContext& ctx, Board& b, const AnaRequest* req, Movelist* list,
-                      int* list_depth, AcmNode** node_out) {
+Verdict do1selfmate(SearchContext& ctx, Board& b, const AnaRequest* req, Movelist* list,
+                    int* list_depth, AcmNode** node_out) {
     return do1self(ctx, b, req, list, list_depth, node_out, true);
 }
 
-AnaResult do1selfstale(SearchContext& ctx, Board& b, const AnaRequest* req, Movelist* list,
-                       int* list_depth, AcmNode** node_out) {
+Verdict do1selfstale(SearchContext& ctx, Board& b, const AnaRequest* req, Movelist* list,
+                     int* list_depth, AcmNode** node_out) {
     return do1self(ctx, b, req, list, list_depth, node_out, false);
 }

@@ -8,27 +8,27 @@
 
 struct AcmNode;
 
-// Depth 0 of a self or help job: 1 when the side to move already suffers
-// the job's goal (mated: in check without a legal move; stalemated: not in
-// check without one), else 0.  Empties the list and sets the key slot's
-// m_from to -1.  Panics for a job type without a goal side.
-AnaResult do0goal(const SearchContext& ctx, const Board& b, Movelist* sol = nullptr,
-                  Move* key = nullptr);
+// Depth 0 of a self or help job: solved in 0 when the side to move already
+// suffers the job's goal (mated: in check without a legal move;
+// stalemated: not in check without one), else fails within 0.  Empties the list and sets the key
+// slot's m_from to -1.  Panics for a job type without a goal side.
+Verdict do0goal(const SearchContext& ctx, const Board& b, Movelist* sol = nullptr,
+                Move* key = nullptr);
 
 // Depth 1: is there an attacker move after which every defender move mates
-// (stalemates) the attacker?  Returns 1 (goal already reached), 3 (solved in
-// 1), 2 (not in 1), 126 (never) or a bound taken from the memory.
+// (stalemates) the attacker?  Solved in 0 (goal already reached), solved
+// in 1, fails within 1, never, or a bound taken from the memory.
 //   req:        solution list and key slot, as for do1mate;
 //   list:       when given, the attacker's moves are generated into it and
 //               *list_depth (when given) is set to 9999 (the list is full);
 //   node_out:   receives the memory node of the position (or null); the
 //               solver's own pin is released before return.
-AnaResult do1selfmate(SearchContext& ctx, Board& b, const AnaRequest* req = nullptr,
-                      Movelist* list = nullptr, int* list_depth = nullptr,
-                      AcmNode** node_out = nullptr);
-AnaResult do1selfstale(SearchContext& ctx, Board& b, const AnaRequest* req = nullptr,
-                       Movelist* list = nullptr, int* list_depth = nullptr,
-                       AcmNode** node_out = nullptr);
+Verdict do1selfmate(SearchContext& ctx, Board& b, const AnaRequest* req = nullptr,
+                    Movelist* list = nullptr, int* list_depth = nullptr,
+                    AcmNode** node_out = nullptr);
+Verdict do1selfstale(SearchContext& ctx, Board& b, const AnaRequest* req = nullptr,
+                     Movelist* list = nullptr, int* list_depth = nullptr,
+                     AcmNode** node_out = nullptr);
 
 // Defender to move, with its moves in def (at least one, check attributes
 // computed): does every one of them leave the attacker mated (mate_goal)

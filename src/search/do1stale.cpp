@@ -13,7 +13,7 @@
 
 uint32_t p1_outcome[2];
 
-AnaResult do1stale(SearchContext& /*ctx*/, Board& b, const AnaRequest* req) {
+Verdict do1stale(SearchContext& /*ctx*/, Board& b, const AnaRequest* req) {
     Movelist* sol = req ? req->sol_list : nullptr;
     if (sol) ml_clear(*sol);
 
@@ -21,12 +21,12 @@ AnaResult do1stale(SearchContext& /*ctx*/, Board& b, const AnaRequest* req) {
     const int def = att ^ 1;
     if (opt.stats >= 2) count_piece_dist(b.b_cnt[att], b.b_cnt[def]);
 
-    AnaResult res = 2;
+    Verdict res = Verdict::fails_within(1);
     double cost = 0;
     // King against king: nobody can ever be stalemated.  A bare attacking
     // king against more material is analysed normally.
     if (b.b_cnt[att] <= 1 && b.b_cnt[def] <= 1) {
-        res = ANA_NEVER;
+        res = Verdict::never();
     } else {
         Movelist ml;
         cost = 2;
@@ -50,13 +50,13 @@ AnaResult do1stale(SearchContext& /*ctx*/, Board& b, const AnaRequest* req) {
                 cost += 2;
                 move_undo(b);
                 if (has_reply) continue;
-                res = 3;
+                res = Verdict::solved_in(1);
                 if (!ana_take_key(req, *m)) break;
             }
             if (sol && ml_count(*sol) > 0) ml_relink(*sol);
         }
     }
     cost_done += cost;
-    ++p1_outcome[res & 1];
+    ++p1_outcome[res.solved()];
     return res;
 }

@@ -128,10 +128,10 @@ bool recording(const AnaNode& n) { return n.flags & RECORD_REFU; }
 void note_reason(AnaNode& n, const Move& w, int code, int depth) {
     if (recording(n)) refu_note_reason(n.req->refu, &w, code, depth);
 }
-void note_reply(AnaNode& n, const Move& w, const Move& q, int value) {
+void note_reply(AnaNode& n, const Move& w, const Move& q, Verdict value) {
     if (recording(n)) refu_note_reply(n.req->refu, &w, &q, value);
 }
-void note_answered(AnaNode& n, const Move& w, const Move& q, int value) {
+void note_answered(AnaNode& n, const Move& w, const Move& q, Verdict value) {
     if (recording(n)) solu_note_answered(n.req->refu, &w, &q, value);
 }
 
@@ -230,30 +230,30 @@ bool snoop_replies(AnaNode& n, const Move& w, int h, int& s) {
         search_stats.acm_lookups += 1.0;
         ++n.work;
         AcmNode* nq = acm_snoop(b, *q);
-        const int info = nq ? nq->info : 0;
-        if (!nq || !(n.ctx.acm_flags & ACM_TRUST) || info == 0) {
+        const Verdict known = nq ? acm_verdict(*nq) : Verdict();
+        if (!nq || !(n.ctx.acm_flags & ACM_TRUST) || known == Verdict()) {
             all_answered = false;
             acm_release(nq);
             continue;
         }
-        const int dq = (info >> 1) - (info & 1);
+        const int dq = known.failure_depth();
         if (dq < h - 1) {
-            if (info & 1) {
+            if (known.solved()) {
                 q->m_attr |= ATTR_ANSWERED;
-                note_answered(n, w, *q, info);
-                if (all_answered) acm_note_used(nq, info);
+                note_answered(n, w, *q, known);
+                if (all_answered) acm_note_used(nq, known);
             } else {
                 all_answered = false;
             }
             acm_release(nq);
             continue;
         }
-        note_reply(n, w, *q, 2 * dq);
+        note_reply(n, w, *q, Verdict::fails_within(dq));
         s = dq + 1;
         ++search_stats.snoop_lists_ok[sub];
         search_stats.snoop_steps_ok[sub] += uint32_t(probes);
         search_stats.snoop_lsum_ok[sub] += uint32_t(nd);
-        acm_note_used(nq, 2 * std::min(dq, n.g - 1));
+        acm_note_used(nq, Verdict::fails_within(std::min(dq, n.g - 1)));
         remember_promotion(n, w, *q, s);
         acm_release(nq);
         return true;
@@ -262,7 +262,7 @@ bool snoop_replies(AnaNode& n, const Move& w, int h, int& s) {
 }
 
 // Value of the position after a defence, h - 1 moves to go.
-AnaResult sub_analysis(SearchContext& ctx, Board& b, int h) {
+Verdict sub_analysis(SearchContext& ctx, Board& b, int h) {
     if (h >= 3) return do_ana(ctx, b, h - 1, nullptr);
     switch (ctx.jobtype) {
         case JT_MATE: return do1mate(ctx, b, nullptr);
@@ -284,7 +284,7 @@ bool defences_answered(AnaNode& n, const Move& w, int v, int h, int& s) {
     if ((n.flags & ANTI_ARMED) && !(n.flags & ANTI_DONE) && b.b_cnt[n.d] >= 2 &&
         !opt.anti_disabled) {
         if (const Move* q = anti_refutation(n, h)) {
-            note_reply(n, w, *q, ANA_NEVER);
+            note_reply(n, w, *q, Verdict::never());
             s = NEVER;
             return false;
         }
@@ -329,14 +329,14 @@ bool defences_answered(AnaNode& n, const Move& w, int v, int h, int& s) {
         move_exec(b, *q);
         ++n.work;
         count_def_exec(h);
-        const AnaResult r = sub_analysis(n.ctx, b, h);
+        const Verdict r = sub_analysis(n.ctx, b, h);
         move_undo(b);
-        if (ana_solved(r)) {
-            note_answered(n, w, *q, int(r));
+        if (r.solved()) {
+            note_answered(n, w, *q, r);
             continue;
         }
-        note_reply(n, w, *q, int(r));
-        s = ana_moves(r) + 1;
+        note_reply(n, w, *q, r);
+        s = r.moves() + 1;
         remember_promotion(n, w, *q, s);
         return false;
     }
@@ -352,9 +352,9 @@ bool try_move(AnaNode& n, const Move& w, int v, int h, int& s) {
     count_att_exec(h);
     bool won;
     if (n.flags & HELP) {
-        const AnaResult r = help_odd(n.ctx, b, 2 * h - 1, nullptr);
-        won = ana_solved(r);
-        s = moves_spanning(ana_moves(r));
+        const PlyVerdict r = help_odd(n.ctx, b, 2 * h - 1, nullptr);
+        won = r.solved();
+        s = moves_spanning(r.plies());
     } else if (h == 1) {
         won = final_position_wins(n, v, s);
     } else {
@@ -411,7 +411,7 @@ struct Mate2Scope {
 
 // The search flags of the job and of the material on the board; false with
 // the result when the material alone rules the goal out.
-bool set_search_flags(AnaNode& n, int& h, AnaResult& result) {
+bool set_search_flags(AnaNode& n, int& h, Verdict& result) {
     const Board& b = n.b;
     const int jt = n.ctx.jobtype;
     if (jt < 0 || jt > 5) panic("do_ana: jobtype %d (%d)", jt, 1);
@@ -426,13 +426,13 @@ bool set_search_flags(AnaNode& n, int& h, AnaResult& result) {
     if (n.req && n.req->refu) n.flags |= DEPTH_STATS;
 
     if ((n.flags & ATT_NEEDS_PIECE) && b.b_cnt[n.f] <= 1) {
-        result = ANA_NEVER;
+        result = Verdict::never();
         n.book_work = false;
         return false;
     }
     if (n.flags & DEF_NEEDS_PIECE) {
         if (b.b_cnt[n.d] == 1) {
-            result = ANA_NEVER;
+            result = Verdict::never();
             n.book_work = false;
             return false;
         }
@@ -446,7 +446,7 @@ bool set_search_flags(AnaNode& n, int& h, AnaResult& result) {
         const int nb = naked_bound(n.ctx, b);
         if (nb > h) h = nb;
         if (nb > n.g) {
-            result = AnaResult(2 * (nb - 1));
+            result = Verdict::fails_within(nb - 1);
             n.book_work = false;
             return false;
         }
@@ -458,41 +458,42 @@ bool set_search_flags(AnaNode& n, int& h, AnaResult& result) {
 // known: true with the result when it settles the node; otherwise raises h
 // to the first depth not yet proven to fail, and lowers the goal depth to a
 // known solution when the keys are wanted.
-bool probe_memory(AnaNode& n, int& h, bool wants_keys, AnaResult& result) {
+bool probe_memory(AnaNode& n, int& h, bool wants_keys, Verdict& result) {
     if (!n.node && (n.ctx.acm_flags & ACM_USE) && n.g >= ((n.flags & HELP) ? 1 : 2)) {
         n.node = acm_search(n.b);
         search_stats.acm_lookups += 1.0;
         n.work = 2;
     }
-    if (!n.node || !(n.ctx.acm_flags & ACM_TRUST) || (n.node->info >> 1) == 0) return false;
-    const int info = n.node->info;
-    const int u = info >> 1, s = info & 1;
+    if (!n.node || !(n.ctx.acm_flags & ACM_TRUST)) return false;
+    const Verdict known = acm_verdict(*n.node);
+    const int u = known.moves();
+    if (u == 0) return false;
     if (u > n.g) {
-        acm_note_used(n.node, 2 * n.g);
-        result = AnaResult(2 * (u - s));
+        acm_note_used(n.node, Verdict::fails_within(n.g));
+        result = Verdict::fails_within(known.failure_depth());
         return true;
     }
     if (u == n.g) {
-        if (!(wants_keys && s == 1)) {
-            acm_note_used(n.node, info);
-            result = AnaResult(info);
+        if (!(wants_keys && known.solved())) {
+            acm_note_used(n.node, known);
+            result = known;
             return true;
         }
         if (h < u) {
-            acm_note_used(n.node, 2 * u - 2);
+            acm_note_used(n.node, Verdict::fails_within(u - 1));
             h = u;
         }
-    } else if (s == 1) {
+    } else if (known.solved()) {
         if (!wants_keys) {
-            acm_note_used(n.node, info);
-            result = AnaResult(2 * u + 1);
+            acm_note_used(n.node, known);
+            result = known;
             return true;
         }
-        acm_note_used(n.node, 2 * u - 2);
+        acm_note_used(n.node, Verdict::fails_within(u - 1));
         h = u;
         n.g = u;
     } else if (h < u + 1) {
-        acm_note_used(n.node, info);
+        acm_note_used(n.node, known);
         h = u + 1;
     }
     return false;
@@ -501,7 +502,7 @@ bool probe_memory(AnaNode& n, int& h, bool wants_keys, AnaResult& result) {
 // Builds the attacker's list for depth h when the current one does not
 // cover it: the mate candidates at depth 1 of a direct mate, else every
 // legal move.  True with the result when the side to move has no move.
-bool build_att_list(AnaNode& n, int h, AnaResult& result) {
+bool build_att_list(AnaNode& n, int h, Verdict& result) {
     Board& b = n.b;
     if (h <= n.list_depth) return false;
     ++n.work;
@@ -521,12 +522,12 @@ bool build_att_list(AnaNode& n, int h, AnaResult& result) {
             // Terminal: the side to move has no move at all.
             const bool chk = in_check(b, n.f);
             if (n.ctx.jobtype == JT_HELPMATE)
-                result = chk ? ANA_SOLVED : ANA_NEVER;
+                result = chk ? Verdict::solved_in(0) : Verdict::never();
             else if (n.ctx.jobtype == JT_HELPSTALE)
-                result = chk ? ANA_NEVER : ANA_SOLVED;
+                result = chk ? Verdict::never() : Verdict::solved_in(0);
             else
-                result = ANA_NEVER;
-            acm_note(n.node, int(result), node_cost(n));
+                result = Verdict::never();
+            acm_note(n.node, result, node_cost(n));
             return true;
         }
     }
@@ -628,12 +629,12 @@ bool attacker_move_filters(AnaNode& n, const Move& w, int h, int& s) {
 // skipped (h is left at the last of them).
 void end_iteration(AnaNode& n, int& h, bool solved) {
     if (solved) {
-        acm_note(n.node, 2 * h + 1, node_cost(n));
+        acm_note(n.node, Verdict::solved_in(h), node_cost(n));
         return;
     }
     if (n.flags & ANTI_ARMED) n.flags |= ANTI_DONE;
     if (n.mincant < h) panic("depth %d, dep %d, mincant %d\n", n.g, h, n.mincant);
-    acm_note(n.node, 2 * n.mincant, node_cost(n));
+    acm_note(n.node, Verdict::fails_within(n.mincant), node_cost(n));
     if (h < n.mincant) {
         const int top = std::min(n.mincant, n.g);
         for (int dd = h; dd < top; ++dd) ++search_stats.lvskip[std::min(dd, STAT_DEPTHS - 1)];
@@ -643,7 +644,7 @@ void end_iteration(AnaNode& n, int& h, bool solved) {
 
 }  // namespace
 
-AnaResult do_ana(SearchContext& ctx, Board& b, int depth, const AnaRequest* req) {
+Verdict do_ana(SearchContext& ctx, Board& b, int depth, const AnaRequest* req) {
     AnaNode n(ctx, b, depth, req);
     int h = 1;  // the depth of the current iteration
     const int jt = ctx.jobtype;
@@ -652,17 +653,17 @@ AnaResult do_ana(SearchContext& ctx, Board& b, int depth, const AnaRequest* req)
     // builds the attacker's full list and may pin the memory node.
     if (jt == JT_SELFMATE || jt == JT_SELFSTALE) {
         AcmNode* got = nullptr;
-        const AnaResult r = jt == JT_SELFMATE
-                                ? do1selfmate(ctx, b, req, &n.att, &n.list_depth, &got)
-                                : do1selfstale(ctx, b, req, &n.att, &n.list_depth, &got);
-        if (ana_solved(r) || ana_moves(r) >= n.g) return r;
+        const Verdict r = jt == JT_SELFMATE
+                              ? do1selfmate(ctx, b, req, &n.att, &n.list_depth, &got)
+                              : do1selfstale(ctx, b, req, &n.att, &n.list_depth, &got);
+        if (r.solved() || r.moves() >= n.g) return r;
         if (got) {
             ++got->refs;
             n.node = got;
         }
-        h = ana_moves(r) + 1;
+        h = r.moves() + 1;
         if (h <= n.list_depth && ml_count(n.att) > 0) {
-            std::fill(n.cant, n.cant + ml_count(n.att), uint8_t(ana_moves(r)));
+            std::fill(n.cant, n.cant + ml_count(n.att), uint8_t(r.moves()));
             ml_ck_attr(b, n.att);
         }
     } else {
@@ -671,7 +672,7 @@ AnaResult do_ana(SearchContext& ctx, Board& b, int depth, const AnaRequest* req)
     }
     const NodeExit node_exit{n};
     const PinnedNode pinned{n};
-    AnaResult result = AnaResult(2 * n.g);
+    Verdict result = Verdict::fails_within(n.g);
 
     // Step 2. Search flags; the goal ruled out by material.
     if (!set_search_flags(n, h, result)) return result;
@@ -686,8 +687,8 @@ AnaResult do_ana(SearchContext& ctx, Board& b, int depth, const AnaRequest* req)
         const int nb = a2b_start(ctx, b, n.g, h);
         if (nb > h) {
             if (nb > n.g) {
-                result = AnaResult(2 * (nb - 1));
-                acm_note(n.node, int(result), node_cost(n));
+                result = Verdict::fails_within(nb - 1);
+                acm_note(n.node, result, node_cost(n));
                 return result;
             }
             h = nb;
@@ -713,7 +714,8 @@ AnaResult do_ana(SearchContext& ctx, Board& b, int depth, const AnaRequest* req)
         // built upon: the keys found so far, else the failure at h - 1 that
         // the iterations before proved.
         for (Move* w = n.att.ml_first;; w = w->link) {
-            if (stop_requested()) return solved ? AnaResult(2 * h + 1) : AnaResult(2 * (h - 1));
+            if (stop_requested())
+                return solved ? Verdict::solved_in(h) : Verdict::fails_within(h - 1);
             if (!w) break;
             const int v = int(w - n.att.slots);
             if (n.cant[v] >= h) {
@@ -728,10 +730,10 @@ AnaResult do_ana(SearchContext& ctx, Board& b, int depth, const AnaRequest* req)
                 continue;
             }
             // Step 9. A key.
-            result = AnaResult(2 * h + 1);
+            result = Verdict::solved_in(h);
             solved = true;
             if (ana_take_key(req, *w)) continue;  // more keys wanted
-            acm_note(n.node, int(result), node_cost(n));
+            acm_note(n.node, result, node_cost(n));
             return result;
         }
 
@@ -744,7 +746,7 @@ AnaResult do_ana(SearchContext& ctx, Board& b, int depth, const AnaRequest* req)
 
     // Step 11. The result: every key at the last depth, or the depth proven
     // to fail.
-    if (solved) return AnaResult(2 * (h - 1) + 1);
+    if (solved) return Verdict::solved_in(h - 1);
     if (n.mincant < h - 1) panic("depth %d, dep %d, mincant %d\n", n.g, h - 1, n.mincant);
-    return AnaResult(2 * n.mincant);
+    return Verdict::fails_within(n.mincant);
 }

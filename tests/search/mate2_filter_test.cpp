@@ -138,7 +138,7 @@ TEST_F(Mate2Filter, FixturesAgreeWithTheReference) {
         load(f.fen);
         const ts::Keys want = ts::ref_keys(*b, f.depth);
         ASSERT_FALSE(want.empty()) << f.fen;
-        const m2t::Verdict on = m2t::solve(*b, f.depth, true, t.get());
+        const m2t::Outcome on = m2t::solve(*b, f.depth, true, t.get());
         EXPECT_TRUE(on.solved);
         EXPECT_EQ(on.keys, want);
         for (int i = 0; i < t->n_refu; ++i) {

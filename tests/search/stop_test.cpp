@@ -78,7 +78,7 @@ TEST_F(StopCorpus, StoppedResultsAreProven) {
         Movelist sol;
         refu->n_refu = refu->n_solu = 0;
         const auto t0 = std::chrono::steady_clock::now();
-        const AnaResult full = ana_dispatch(ctx, *b, p.depth, &sol, nullptr, refu.get());
+        const Verdict full = ana_dispatch(ctx, *b, p.depth, &sol, nullptr, refu.get());
         const long took = long(std::chrono::duration_cast<std::chrono::microseconds>(
                                    std::chrono::steady_clock::now() - t0)
                                    .count());
@@ -87,7 +87,7 @@ TEST_F(StopCorpus, StoppedResultsAreProven) {
             refu->n_refu = refu->n_solu = 0;
             stop_signal = 0;
             arm_timer(1 + took * k / (POINTS + 1));
-            const AnaResult r = ana_dispatch(ctx, *b, p.depth, &sol, nullptr, refu.get());
+            const Verdict r = ana_dispatch(ctx, *b, p.depth, &sol, nullptr, refu.get());
             arm_timer(0);
             ++c.runs;
             ASSERT_TRUE(ts::same_position(*b, *before)) << "stopped at " << k;
@@ -98,14 +98,14 @@ TEST_F(StopCorpus, StoppedResultsAreProven) {
             ++c.stopped;
             c.weaker += r != full;
             stop_signal = 0;
-            if (ana_solved(r)) {
+            if (r.solved()) {
                 ++c.stopped_solved;
-                EXPECT_TRUE(ana_solved(full)) << "stopped search claims a solution";
-                EXPECT_EQ(ana_moves(r), ana_moves(full)) << "stopped solution length";
-            } else if (ana_solved(full)) {
-                EXPECT_LT(ana_moves(r), ana_moves(full)) << "stopped bound beyond the solution";
+                EXPECT_TRUE(full.solved()) << "stopped search claims a solution";
+                EXPECT_EQ(r.moves(), full.moves()) << "stopped solution length";
+            } else if (full.solved()) {
+                EXPECT_LT(r.moves(), full.moves()) << "stopped bound beyond the solution";
             } else {
-                EXPECT_LE(ana_moves(r), ana_moves(full)) << "stopped bound beyond the full one";
+                EXPECT_LE(r.moves(), full.moves()) << "stopped bound beyond the full one";
             }
             if (HasFailure()) return;
         }
@@ -143,13 +143,13 @@ TEST(Stop, AtTheEndOfAnIterationTheSearchReturnsItsProof) {
     Movelist sol;
     struct {
         int stop_after;
-        AnaResult want;
+        Verdict want;
     } cases[] = {
         // Stopped before the first iteration: what the king-and-rook bound
         // proves on entry, and nothing more.
-        {0, ana_word(3, false)},
-        {5, ana_word(5, false)},
-        {9, ana_word(9, false)},
+        {0, Verdict::fails_within(3)},
+        {5, Verdict::fails_within(5)},
+        {9, Verdict::fails_within(9)},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.stop_after);
@@ -159,7 +159,7 @@ TEST(Stop, AtTheEndOfAnIterationTheSearchReturnsItsProof) {
         // 0: the stop comes before the search begins.
         stop_signal = c.stop_after == 0 ? SIGINT : 0;
         ctx.sink.iteration_done = watch;
-        const AnaResult r = ana_dispatch(ctx, *b, 16, &sol, nullptr, nullptr);
+        const Verdict r = ana_dispatch(ctx, *b, 16, &sol, nullptr, nullptr);
         ctx.sink.iteration_done = nullptr;
         EXPECT_TRUE(stop_requested());
         stop_signal = 0;
@@ -174,7 +174,7 @@ TEST(Stop, AtTheEndOfAnIterationTheSearchReturnsItsProof) {
     }
     // Not stopped: the mate in 14 it is.
     acm_init_job(ctx.acm_flags, JT_MATE);
-    EXPECT_EQ(ana_dispatch(ctx, *b, 16, &sol, nullptr, nullptr), ana_word(14, true));
+    EXPECT_EQ(ana_dispatch(ctx, *b, 16, &sol, nullptr, nullptr), Verdict::solved_in(14));
     acm_table_make(0);
 }
 
