@@ -349,7 +349,8 @@ bool run_tests() {
     }
     all.print("attacker-naked and queen tests");
     std::printf("attacker-naked fired %u times (%u through a pin), queen test %u times\n",
-                search_stats.naked_succ, search_stats.naked_indir, search_stats.smtfac_succ);
+                job_ctx().stats.naked_succ, job_ctx().stats.naked_indir,
+                job_ctx().stats.smtfac_succ);
     return all.bad == 0;
 }
 

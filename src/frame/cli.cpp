@@ -9,7 +9,6 @@
 #include "ground/clock.h"
 #include "ground/options.h"
 #include "ground/panic.h"
-#include "stats/stats_report.h"
 
 namespace {
 
@@ -287,7 +286,6 @@ const char* cli_startup(int argc, char** argv) {
     if (argc > 0 && argv[0]) prog_name = argv[0];
     check_int_widths();
     clock_start();
-    stats_report(false);  // every counter starts cleared
     opt = Options{};
     options_from_env(std::getenv("KALVO_OPTS"));
     int first = options_parse(argc, argv, 1, nullptr);

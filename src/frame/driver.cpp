@@ -59,6 +59,7 @@ void process_file(const char* name) {
     // countdown of the pawn-ending bound runs on from job to job.
     SearchContext ctx;
     ctx.sink.depth_line = stats_depth_line;
+    search_context_attach(ctx, board);
     input_open(name);
     for (;;) {
         int depth = read_job(board, epd, d0);
@@ -106,7 +107,8 @@ void job_run(SearchContext& ctx, Board& b, int n, EpdRecord* e, Movelist& sol) {
     }
 
     bool with_refu = !opt.refu_suppress && !(ctx.job_flags & JF_HELP);
-    JobRun r = {n, &sol, nullptr, with_refu ? &job_refu : nullptr, e, Verdict(), 0, exec_count, 0};
+    JobRun r = {n, &sol,           nullptr, with_refu ? &job_refu : nullptr, e, Verdict(),
+                0, ctx.moves.exec, 0};
 
     if (opt.bulk == 0) {
         piece_list(b);
@@ -139,7 +141,7 @@ void analysis_trace_line() {
 // defender's question) and the attacker's keys as "bm".  With timing the
 // job's time is taken for it.
 void bulk_line(SearchContext& ctx, Board& b, JobRun& r, const ResultReport& rep, bool timing) {
-    r.moves_used = double(uint32_t(exec_count - r.moves_start));
+    r.moves_used = double(uint32_t(ctx.moves.exec - r.moves_start));
     const Move* first = rep.sol_list && rep.sol_list->ml_first      ? rep.sol_list->ml_first
                         : rep.key_move && rep.key_move->m_from >= 0 ? rep.key_move
                                                                     : nullptr;
@@ -284,7 +286,7 @@ void after_each_first_move(SearchContext& ctx, Board& b, JobRun& r) {
             each.epd = &derived;
         }
         move_exec(b, *m);
-        each.moves_start = exec_count;
+        each.moves_start = ctx.moves.exec;
         each.moves_used = 0;
         if (opt.bulk > 0)
             fen_fields(b, derived.e_board, derived.e_tomove, derived.e_castle, derived.e_ep);
@@ -335,19 +337,19 @@ void job_analyse(SearchContext& ctx, Board& b, JobRun& r) {
     }
 
     if (opt.stats >= 1) stats_depth_line(r.depth, r.time, ctx.acm_flags & ACM_USE);
-    stats_search_block(true);
+    stats_search_block(ctx, true);
     if (ctx.acm_flags & ACM_USE) acm_print_stats(r.time);
-    stats_generator_block(true);
-    stats_mate_gen_block(true);
-    stats_executed_block(true);
-    stats_heuristic_block(true);
+    stats_generator_block(ctx, true);
+    stats_mate_gen_block(ctx, true);
+    stats_executed_block(ctx, true);
+    stats_heuristic_block(ctx, true);
     fac_reset(ctx.fac);  // the remembered defence belongs to the analyses just reported
 
     if (analysed && r.result.solved() && r.sol_list &&
         solution_tree_print(ctx, b, r.result.moves(), defended, *r.sol_list)) {
         time_report("Total Time", job_time());
         std::fflush(stdout);
-        stats_report(false);  // what the tree's searches counted
+        stats_report(ctx, false);  // what the tree's searches counted
     }
     // Stopped after the verdict: what it says stands, the run ends here.
     if (stop_requested()) stop_exit();

@@ -9,6 +9,4 @@
 // solution list receives every mating move in candidate order and its key slot the last one; with a
 // key slot alone the first mate found ends the search.  The board is restored before return.
 Verdict do1mate(SearchContext& ctx, Board& b, const AnaRequest* req = nullptr);
-
-// Outcomes of the calls: [0] not solved, [1] solved ("m1" statistics line).
-extern uint32_t m1_outcome[2];
+// Its outcomes are counted in the context's statistics (m1_outcome).

@@ -34,11 +34,11 @@ Verdict do1selfstale(SearchContext& ctx, Board& b, const AnaRequest* req = nullp
 // computed): does every one of them leave the attacker mated (mate_goal)
 // or stalemated?  A defence whose check attribute contradicts the goal
 // fails it without being played; each defence played adds 1 to work.
-bool every_defence_reaches_goal(Board& b, const Movelist& def, bool mate_goal, double& work);
+bool every_defence_reaches_goal(SearchContext& ctx, Board& b, const Movelist& def, bool mate_goal,
+                                double& work);
 
-// Outcomes of the calls: [0] not solved, [1] solved ("sm1", "sp1" lines).
-extern uint32_t sm1_outcome[2];
-extern uint32_t sp1_outcome[2];
+// The outcomes of the calls are counted in the context's statistics
+// (sm1_outcome, sp1_outcome).
 
 // Flight-square test of the selfmate in 1: before an attacker move is
 // executed, can the defender's king certainly answer it with a step that
@@ -56,14 +56,5 @@ struct Sm1Flights {
 };
 void sm1_flights_prepare(const Board& b, Sm1Flights& ff);
 // False when move m (of the side to move) cannot be a key: the defender's
-// king keeps a flight after it.  Counts the test in sm1tst.
-bool sm1_flights_keep(const Board& b, const Sm1Flights& ff, const Move& m);
-
-// Counters of that test ("sm1tst" line): attacker moves tested, tests that
-// met flight squares, moves discarded.
-struct Sm1Filter {
-    uint32_t tests;
-    uint32_t esc;
-    uint32_t succ;
-};
-extern Sm1Filter sm1tst;
+// king keeps a flight after it.  Counts the test in `count`.
+bool sm1_flights_keep(const Board& b, const Sm1Flights& ff, const Move& m, Sm1Filter& count);

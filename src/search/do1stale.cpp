@@ -11,15 +11,13 @@
 #include "search/dispatch.h"
 #include "search/search_stats.h"
 
-uint32_t p1_outcome[2];
-
-Verdict do1stale(SearchContext& /*ctx*/, Board& b, const AnaRequest* req) {
+Verdict do1stale(SearchContext& ctx, Board& b, const AnaRequest* req) {
     Movelist* sol = req ? req->sol_list : nullptr;
     if (sol) ml_clear(*sol);
 
     const int att = b.tomove;
     const int def = att ^ 1;
-    if (opt.stats >= 2) count_piece_dist(b.b_cnt[att], b.b_cnt[def]);
+    if (opt.stats >= 2) count_piece_dist(ctx.stats, b.b_cnt[att], b.b_cnt[def]);
 
     Verdict res = Verdict::fails_within(1);
     double cost = 0;
@@ -31,15 +29,15 @@ Verdict do1stale(SearchContext& /*ctx*/, Board& b, const AnaRequest* req) {
         Movelist ml;
         cost = 2;
         if (!move_gen(b, &ml)) {
-            count_cand_list(0);
+            count_cand_list(ctx.stats, 0);
         } else {
-            count_cand_list(ml_count(ml));
+            count_cand_list(ctx.stats, ml_count(ml));
             ml_ck_attr(b, ml);
             if (opt.trace) ana_progress(1);
             for (Move* m = ml.ml_first; m; m = m->link) {
                 if (m->m_attr & 15) continue;  // a checking move cannot stalemate
                 move_exec(b, *m);
-                count_att_exec(1);
+                count_att_exec(ctx.stats, 1);
                 // A quiet-looking move that checks after all cannot
                 // stalemate either; cheap to rule out here.
                 if (in_check(b, def)) {
@@ -57,6 +55,6 @@ Verdict do1stale(SearchContext& /*ctx*/, Board& b, const AnaRequest* req) {
         }
     }
     cost_done += cost;
-    ++p1_outcome[res.solved()];
+    ++ctx.stats.p1_outcome[res.solved()];
     return res;
 }

@@ -9,6 +9,4 @@
 // every stalemating move in the order of the generated list, the last one in the key slot, and with
 // a key slot alone the first one ends the search.  The board is restored.
 Verdict do1stale(SearchContext& ctx, Board& b, const AnaRequest* req = nullptr);
-
-// Outcomes of the calls: [0] not solved, [1] solved ("p1" statistics line).
-extern uint32_t p1_outcome[2];
+// Its outcomes are counted in the context's statistics (p1_outcome).

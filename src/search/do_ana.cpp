@@ -181,7 +181,7 @@ bool final_position_wins(AnaNode& n, int v, int& s) {
         return false;
     }
     ml_ck_attr(b, n.def);
-    if (every_defence_reaches_goal(b, n.def, n.ctx.job_flags & JF_MATE, n.work)) return true;
+    if (every_defence_reaches_goal(n.ctx, b, n.def, n.ctx.job_flags & JF_MATE, n.work)) return true;
     s = 1;
     return false;
 }
@@ -189,15 +189,15 @@ bool final_position_wins(AnaNode& n, int v, int& s) {
 // Defender to move, anti test: can it mate the attacker at once?
 const Move* anti_refutation(AnaNode& n, int h) {
     Board& b = n.b;
-    ++search_stats.anti_calls;
+    ++n.ctx.stats.anti_calls;
     ++n.work;
     move1gen(b, n.anti);
     if (ml_count(n.anti) == 0) return nullptr;
-    ++search_stats.anti_lists;
+    ++n.ctx.stats.anti_lists;
     for (Move* q = n.anti.ml_first; q; q = q->link) {
         move_exec(b, *q);
-        count_def_exec(h);
-        ++search_stats.anti_moves;
+        count_def_exec(n.ctx.stats, h);
+        ++n.ctx.stats.anti_moves;
         ++n.work;
         bool mates = false;
         if (in_check(b, n.f)) {
@@ -206,7 +206,7 @@ const Move* anti_refutation(AnaNode& n, int h) {
         }
         move_undo(b);
         if (mates) {
-            ++search_stats.anti_succ;
+            ++n.ctx.stats.anti_succ;
             return q;
         }
     }
@@ -219,15 +219,15 @@ bool snoop_replies(AnaNode& n, const Move& w, int h, int& s) {
     Board& b = n.b;
     const int nd = ml_count(n.def);
     const int sub = std::min(h - 1, STAT_DEPTHS - 1);
-    ++search_stats.snoop_lists[sub];
-    search_stats.snoop_lsum[sub] += uint32_t(nd);
+    ++n.ctx.stats.snoop_lists[sub];
+    n.ctx.stats.snoop_lsum[sub] += uint32_t(nd);
     const int max_probes = h <= 6 ? snoop_max_probes[h] : ML_MAX;
     bool all_answered = true;
     int probes = 0;
     for (Move* q = n.def.ml_first; q && probes < max_probes; q = q->link) {
         ++probes;
-        ++search_stats.snoop_steps[sub];
-        search_stats.acm_lookups += 1.0;
+        ++n.ctx.stats.snoop_steps[sub];
+        n.ctx.stats.acm_lookups += 1.0;
         ++n.work;
         AcmNode* nq = acm_snoop(b, *q);
         const Verdict known = nq ? acm_verdict(*nq) : Verdict();
@@ -250,9 +250,9 @@ bool snoop_replies(AnaNode& n, const Move& w, int h, int& s) {
         }
         note_reply(n, w, *q, Verdict::fails_within(dq));
         s = dq + 1;
-        ++search_stats.snoop_lists_ok[sub];
-        search_stats.snoop_steps_ok[sub] += uint32_t(probes);
-        search_stats.snoop_lsum_ok[sub] += uint32_t(nd);
+        ++n.ctx.stats.snoop_lists_ok[sub];
+        n.ctx.stats.snoop_steps_ok[sub] += uint32_t(probes);
+        n.ctx.stats.snoop_lsum_ok[sub] += uint32_t(nd);
         acm_note_used(nq, Verdict::fails_within(std::min(dq, n.g - 1)));
         remember_promotion(n, w, *q, s);
         acm_release(nq);
@@ -290,7 +290,7 @@ bool defences_answered(AnaNode& n, const Move& w, int v, int h, int& s) {
         }
     }
     if ((n.flags & FAC_ON) && b.b_cnt[n.d] >= 2 && fac_remembered(n.ctx.fac) &&
-        fac_again(n.ctx.fac, b)) {
+        fac_again(n.ctx, b)) {
         note_reason(n, w, RC_FAC_AGAIN, h);
         s = h;
         return false;
@@ -314,7 +314,7 @@ bool defences_answered(AnaNode& n, const Move& w, int v, int h, int& s) {
     }
     if ((n.flags & FAC_ON) && b.b_cnt[n.d] >= 2) {
         ++n.work;
-        if (fac_test(n.ctx.fac, b, n.def)) {
+        if (fac_test(n.ctx, b, n.def)) {
             note_reason(n, w, RC_FAC, h);
             s = h;
             return false;
@@ -328,7 +328,7 @@ bool defences_answered(AnaNode& n, const Move& w, int v, int h, int& s) {
         if (q->m_attr & ATTR_ANSWERED) continue;
         move_exec(b, *q);
         ++n.work;
-        count_def_exec(h);
+        count_def_exec(n.ctx.stats, h);
         const Verdict r = sub_analysis(n.ctx, b, h);
         move_undo(b);
         if (r.solved()) {
@@ -346,10 +346,10 @@ bool defences_answered(AnaNode& n, const Move& w, int v, int h, int& s) {
 // Executes w and answers it; true when w wins within h, else false with s.
 bool try_move(AnaNode& n, const Move& w, int v, int h, int& s) {
     Board& b = n.b;
-    if ((n.flags & DIRECT_MATE) && h == 2) ++search_stats.mate2_mvx;
+    if ((n.flags & DIRECT_MATE) && h == 2) ++n.ctx.stats.mate2_mvx;
     move_exec(b, w);
     ++n.work;
-    count_att_exec(h);
+    count_att_exec(n.ctx.stats, h);
     bool won;
     if (n.flags & HELP) {
         const PlyVerdict r = help_odd(n.ctx, b, 2 * h - 1, nullptr);
@@ -393,8 +393,8 @@ struct Mate2Scope {
     AnaNode& n;
     Mate2Scope(AnaNode& node, int h) : n(node) {
         if (h != 2 || !(n.flags & DIRECT_MATE)) return;
-        ++search_stats.mate2_entries;
-        search_stats.mate2_cand += uint32_t(ml_count(n.att));
+        ++n.ctx.stats.mate2_entries;
+        n.ctx.stats.mate2_cand += uint32_t(ml_count(n.att));
         if (opt.mate2_heuristic) {
             m2_enter(n.ctx.m2, n.b, n.att, n.m2);
             n.flags |= M2_ACTIVE;
@@ -461,7 +461,7 @@ bool set_search_flags(AnaNode& n, int& h, Verdict& result) {
 bool probe_memory(AnaNode& n, int& h, bool wants_keys, Verdict& result) {
     if (!n.node && (n.ctx.acm_flags & ACM_USE) && n.g >= ((n.flags & HELP) ? 1 : 2)) {
         n.node = acm_search(n.b);
-        search_stats.acm_lookups += 1.0;
+        n.ctx.stats.acm_lookups += 1.0;
         n.work = 2;
     }
     if (!n.node || !(n.ctx.acm_flags & ACM_TRUST)) return false;
@@ -509,7 +509,7 @@ bool build_att_list(AnaNode& n, int h, Verdict& result) {
     if (h == 1 && !(n.flags & FULL_GEN_AT_1)) {
         move1gen(b, n.att);
         n.list_depth = 1;
-        count_cand_list(ml_count(n.att));
+        count_cand_list(n.ctx.stats, ml_count(n.att));
     } else {
         if ((n.flags & ATT_NEEDS_PIECE) && !(n.flags & HELP) && b.b_cnt[n.f] == 2 &&
             n.ctx.switches.lone_piece_gen)
@@ -517,7 +517,7 @@ bool build_att_list(AnaNode& n, int h, Verdict& result) {
         else
             move_gen(b, &n.att);
         n.list_depth = 9999;
-        count_full_list(ml_count(n.att));
+        count_full_list(n.ctx.stats, ml_count(n.att));
         if (ml_count(n.att) == 0) {
             // Terminal: the side to move has no move at all.
             const bool chk = in_check(b, n.f);
@@ -550,7 +550,7 @@ void arm_iteration_tests(AnaNode& n, int h) {
     n.fac_kfield = -1;
     if (h == 2 && opt.fac_heuristic && (n.flags & FAC_ALLOWED) && b.b_cnt[n.d] >= 2) {
         n.flags |= FAC_ON;
-        n.fac_mask = fac_kmask(b);
+        n.fac_mask = fac_kmask(n.ctx, b);
         ++n.work;
         n.fac_kfield = b.piece[n.f * 16 + KING_IDX];
     }
@@ -601,7 +601,7 @@ bool attacker_move_filters(AnaNode& n, const Move& w, int h, int& s) {
     if (n.fac_mask && w.m_from == n.fac_kfield) {
         const int dir = dir_of_diff(w.m_to - w.m_from);
         if (dir >= 0 && dir < 8 && ((n.fac_mask >> dir) & 1)) {
-            ++search_stats.fackm_used;
+            ++n.ctx.stats.fackm_used;
             if (opt.e_level & 2) {
                 std::printf("fackm %02x skips\t", n.fac_mask);
                 print_skip("", b, w);
@@ -613,7 +613,7 @@ bool attacker_move_filters(AnaNode& n, const Move& w, int h, int& s) {
     }
     // e. The mate-in-2 filter.
     if (n.flags & M2_ACTIVE) {
-        const int code = m2_cand(n.ctx.m2, b, w, n.m2);
+        const int code = m2_cand(n.ctx, b, w, n.m2);
         if (code != M2_EXECUTE) {
             s = h;
             note_reason(n, w, code, h);
@@ -637,7 +637,7 @@ void end_iteration(AnaNode& n, int& h, bool solved) {
     acm_note(n.node, Verdict::fails_within(n.mincant), node_cost(n));
     if (h < n.mincant) {
         const int top = std::min(n.mincant, n.g);
-        for (int dd = h; dd < top; ++dd) ++search_stats.lvskip[std::min(dd, STAT_DEPTHS - 1)];
+        for (int dd = h; dd < top; ++dd) ++n.ctx.stats.lvskip[std::min(dd, STAT_DEPTHS - 1)];
         h = top;
     }
 }
@@ -668,7 +668,7 @@ Verdict do_ana(SearchContext& ctx, Board& b, int depth, const AnaRequest* req) {
         }
     } else {
         if (n.sol) ml_clear(*n.sol);
-        if (opt.stats >= 2) count_piece_dist(b.b_cnt[n.f], b.b_cnt[n.d]);
+        if (opt.stats >= 2) count_piece_dist(ctx.stats, b.b_cnt[n.f], b.b_cnt[n.d]);
     }
     const NodeExit node_exit{n};
     const PinnedNode pinned{n};
@@ -720,7 +720,7 @@ Verdict do_ana(SearchContext& ctx, Board& b, int depth, const AnaRequest* req) {
             const int v = int(w - n.att.slots);
             if (n.cant[v] >= h) {
                 n.mincant = std::min<int>(n.mincant, n.cant[v]);
-                ++search_stats.mvskip[std::min(h, STAT_DEPTHS - 1)];
+                ++ctx.stats.mvskip[std::min(h, STAT_DEPTHS - 1)];
                 continue;
             }
             int s = 0;

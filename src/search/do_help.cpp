@@ -34,10 +34,10 @@ bool goal_impossible(const Board& b, bool mate_goal) {
 // What the memory knows about the position after m, with moves_after
 // moves to go after it.  Sets e (the verdict of that position, in plies)
 // and returns true when the stored fact settles the move.
-bool snooped_answer(const SearchContext& ctx, const Board& board, const Move& m, int moves_after,
+bool snooped_answer(SearchContext& ctx, const Board& board, const Move& m, int moves_after,
                     PlyVerdict& e) {
     AcmNode* node = acm_snoop(board, m);
-    search_stats.acm_lookups += 1.0;
+    ctx.stats.acm_lookups += 1.0;
     bool found = false;
     const Verdict known = node ? acm_verdict(*node) : Verdict();
     if (node && (ctx.acm_flags & ACM_TRUST) && known != Verdict()) {
@@ -108,7 +108,7 @@ PlyVerdict help_odd(SearchContext& ctx, Board& b, int plies, const AnaRequest* r
                 if (prefetch) acm_prefetch_after(b, *w);
                 move_exec(b, *w);
                 cost += 1;
-                count_def_exec((p + 1) / 2);
+                count_def_exec(ctx.stats, (p + 1) / 2);
                 if (p >= 3) {
                     e = help_even(ctx, b, p - 1, nullptr);
                 } else if (in_check(b, other) != mate_goal) {

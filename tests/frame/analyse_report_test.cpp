@@ -17,7 +17,7 @@ namespace {
 using reptest::capture_stdout;
 
 JobRun request(int depth, Movelist* sol) {
-    return JobRun{depth, sol, nullptr, nullptr, nullptr, Verdict(), 0, exec_count, 0};
+    return JobRun{depth, sol, nullptr, nullptr, nullptr, Verdict(), 0, ts::test_counters().exec, 0};
 }
 
 TEST(AnalyseAndReport, VerdictAfterThePrefixKeysAndTreeOnlyWhenSolved) {

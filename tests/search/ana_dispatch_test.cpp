@@ -27,6 +27,7 @@ using Keys = std::set<std::string>;
 
 void setup(Board& b, const char* fen, int jobtype) {
     board_clear(b);
+    ts::count_on(b);
     lang.in = LANG_ENGLISH;  // standard FEN: B is a bishop
     ASSERT_TRUE(fen_read(fen, b)) << fen;
     job_set_type(jobtype);
@@ -153,24 +154,24 @@ TEST(AnaKeys, KeySlotAloneStopsAtTheFirstKey) {
     Board b;
     setup(b, "5k2/3K4/6R1/5PP1/8/1p5p/8/R2R3Q w - -", JT_MATE);
     Movelist sol;
-    uint32_t start = exec_count;
+    uint32_t start = ts::test_counters().exec;
     Move last{};
     ASSERT_EQ(ana_dispatch(job_ctx(), b, 2, &sol, &last, nullptr), Verdict::solved_in(2));
-    const uint32_t all_keys = exec_count - start;
+    const uint32_t all_keys = ts::test_counters().exec - start;
     ASSERT_GE(ml_count(sol), 3);
     // With a list the key slot ends with the last key found.
     EXPECT_EQ(ts::coord_text(b, last), ts::coord_text(b, sol.slots[ml_count(sol) - 1]));
 
     Move first{};
-    start = exec_count;
+    start = ts::test_counters().exec;
     EXPECT_EQ(ana_dispatch(job_ctx(), b, 2, nullptr, &first, nullptr), Verdict::solved_in(2));
-    const uint32_t one_key = exec_count - start;
+    const uint32_t one_key = ts::test_counters().exec - start;
     EXPECT_EQ(ts::coord_text(b, first), ts::coord_text(b, sol.slots[0]));
     EXPECT_LT(one_key, all_keys);
 
-    start = exec_count;
+    start = ts::test_counters().exec;
     EXPECT_EQ(ana_dispatch(job_ctx(), b, 2, nullptr, nullptr, nullptr), Verdict::solved_in(2));
-    EXPECT_EQ(exec_count - start, one_key);
+    EXPECT_EQ(ts::test_counters().exec - start, one_key);
 }
 
 // Recorded reasons must be true of the moves they are recorded for.

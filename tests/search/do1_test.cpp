@@ -175,6 +175,7 @@ void random_position(Board& b, std::mt19937& rng, int max_white, int max_black, 
         do bk = int(rng() % 64);
         while (std::abs(bk % 8 - wk % 8) <= 1 && std::abs(bk / 8 - wk / 8) <= 1);
         board_clear(b);
+        ts::count_on(b);
         board_add_piece(b, C_WHITE, F_KING, field_at(wk % 8, wk / 8));
         board_add_piece(b, C_BLACK, F_KING, field_at(bk % 8, bk / 8));
         occ[wk] = occ[bk] = 1;
@@ -218,10 +219,10 @@ class Do1Test : public ::testing::Test {
 TEST_F(Do1Test, BareAttackerNeverMatesAndGetsAnEmptyList) {
     setup(*b, "4k3/4p3/8/8/8/8/8/4K3", C_WHITE);
     fill_junk(sol);
-    const uint32_t execs = exec_count;
+    const uint32_t execs = ts::test_counters().exec;
     AnaRequest req{&sol, &key, nullptr};
     EXPECT_EQ(do1mate(job_ctx(), *b, &req), NEVER_WON);
-    EXPECT_EQ(exec_count, execs);
+    EXPECT_EQ(ts::test_counters().exec, execs);
     EXPECT_EQ(ml_count(sol), 0);
     EXPECT_EQ(sol.ml_first, nullptr);
     EXPECT_EQ(sol.ml_flags, 0u);
@@ -290,16 +291,16 @@ TEST_F(Do1Test, KeySlotAloneStopsAtTheFirstMate) {
     AnaRequest full{&sol, &key, nullptr};
     ASSERT_EQ(do1mate(job_ctx(), *b, &full), IN_1);
     ASSERT_EQ(ml_count(sol), 2);
-    const uint32_t execs_full = exec_count;
+    const uint32_t execs_full = ts::test_counters().exec;
     do1mate(job_ctx(), *b, &full);
-    const uint32_t per_full = exec_count - execs_full;
+    const uint32_t per_full = ts::test_counters().exec - execs_full;
 
     Move first{};
     AnaRequest key_only{nullptr, &first, nullptr};
-    const uint32_t execs = exec_count;
+    const uint32_t execs = ts::test_counters().exec;
     EXPECT_EQ(do1mate(job_ctx(), *b, &key_only), IN_1);
     EXPECT_EQ(key_of(first), key_of(sol.slots[0]));
-    EXPECT_LT(exec_count - execs, per_full);
+    EXPECT_LT(ts::test_counters().exec - execs, per_full);
 }
 
 TEST_F(Do1Test, OnlyCheckingCandidatesAreExecuted) {
@@ -313,9 +314,9 @@ TEST_F(Do1Test, OnlyCheckingCandidatesAreExecuted) {
         move_undo(*b);
     }
     AnaRequest req{&sol, nullptr, nullptr};
-    const uint32_t execs = exec_count;
+    const uint32_t execs = ts::test_counters().exec;
     EXPECT_EQ(do1mate(job_ctx(), *b, &req), IN_1);
-    const uint32_t executed = exec_count - execs;
+    const uint32_t executed = ts::test_counters().exec - execs;
     EXPECT_GE(executed, 1u);
     EXPECT_LE(executed, checking);
     EXPECT_LT(checking, all);
@@ -373,20 +374,20 @@ TEST_P(StaleTable, KeysAreTheStalematingMovesInListOrder) {
     }
     fill_junk(sol);
     AnaRequest req{&sol, &key, nullptr};
-    uint32_t tried = search_stats.mvx[3];
+    uint32_t tried = job_ctx().stats.mvx[3];
     EXPECT_EQ(do1stale(job_ctx(), *b, &req), c.result);
     // A checking move can never stalemate and is not even executed.
-    EXPECT_EQ(search_stats.mvx[3] - tried, c.result == NEVER_WON ? 0 : quiet);
+    EXPECT_EQ(job_ctx().stats.mvx[3] - tried, c.result == NEVER_WON ? 0 : quiet);
     EXPECT_TRUE(same_position(*b, *before));
     EXPECT_EQ(list_keys(sol), expected_keys(*b, STALE));
     if (ml_count(sol) > 0) {
         EXPECT_EQ(key_of(key), key_of(sol.ml_end[-1]));
     }
-    tried = search_stats.mvx[3];
+    tried = job_ctx().stats.mvx[3];
     EXPECT_EQ(do1stale(job_ctx(), *b), c.result);
     // Without a request the first stalemate ends the search.
     if (c.nkeys >= 2) {
-        EXPECT_LT(search_stats.mvx[3] - tried, quiet);
+        EXPECT_LT(job_ctx().stats.mvx[3] - tried, quiet);
     }
 }
 
@@ -522,16 +523,17 @@ TEST_F(Do1Test, CapturesOfTheLastDefenderPieceAreNeverTried) {
     for (const Move& m : moves) captures += b->b_f[m.m_to].f_c != C_EMPTY;
     ASSERT_EQ(captures, 1);
     AnaRequest req{&sol, nullptr, nullptr};
-    const uint32_t executed = search_stats.mvx[3];
-    const uint32_t replies = search_stats.mvx[2];
-    const Sm1Filter filter = sm1tst;
+    const uint32_t executed = job_ctx().stats.mvx[3];
+    const uint32_t replies = job_ctx().stats.mvx[2];
+    const Sm1Filter filter = job_ctx().stats.sm1tst;
     EXPECT_EQ(do1selfmate(job_ctx(), *b, &req), NOT_IN_1);
     // Black always has a quiet pawn or king move: the check attributes of
     // its replies reject every white move without executing a reply.
-    EXPECT_EQ(search_stats.mvx[2], replies);
+    EXPECT_EQ(job_ctx().stats.mvx[2], replies);
     // Every other move is either discarded by the flight test or executed.
-    EXPECT_EQ(sm1tst.tests - filter.tests, moves.size() - 1);
-    EXPECT_EQ(search_stats.mvx[3] - executed + sm1tst.succ - filter.succ, moves.size() - 1);
+    EXPECT_EQ(job_ctx().stats.sm1tst.tests - filter.tests, moves.size() - 1);
+    EXPECT_EQ(job_ctx().stats.mvx[3] - executed + job_ctx().stats.sm1tst.succ - filter.succ,
+              moves.size() - 1);
 }
 
 // Which moves of one white piece the flight test lets through to execution
@@ -569,11 +571,11 @@ TEST_P(FlightTable, DiscardsOnlyMovesLeavingAFlight) {
     const int mover = b->b_f[sq(c.mover)].f_idx;
     uint32_t legal = 0;
     for (const Move& m : legal_moves(*b)) legal += m.m_idx == mover;
-    const uint32_t before_moves = move_counts.by_idx[mover];
-    const uint32_t discarded = sm1tst.succ;
+    const uint32_t before_moves = ts::test_counters().made.by_idx[mover];
+    const uint32_t discarded = job_ctx().stats.sm1tst.succ;
     EXPECT_EQ(do1selfmate(job_ctx(), *b), NOT_IN_1);
-    EXPECT_EQ(move_counts.by_idx[mover] - before_moves, c.executed);
-    EXPECT_GE(sm1tst.succ - discarded, legal - c.executed);
+    EXPECT_EQ(ts::test_counters().made.by_idx[mover] - before_moves, c.executed);
+    EXPECT_GE(job_ctx().stats.sm1tst.succ - discarded, legal - c.executed);
 }
 
 INSTANTIATE_TEST_SUITE_P(Positions, FlightTable, ::testing::ValuesIn(flight_cases),
@@ -668,10 +670,10 @@ TEST_F(Do1Test, StalemateInOneMatchesBruteForce) {
 }
 
 TEST_F(Do1Test, SelfmateInOneMatchesBruteForce) {
-    const uint32_t discarded = sm1tst.succ;
+    const uint32_t discarded = job_ctx().stats.sm1tst.succ;
     corpus_differential(SELFMATE, "selfmate", 100);
     random_differential(*b, {SELFMATE, 6, 4, 10000, 0}, 3);
-    EXPECT_GT(sm1tst.succ, discarded);
+    EXPECT_GT(job_ctx().stats.sm1tst.succ, discarded);
 }
 
 TEST_F(Do1Test, SelfstalemateInOneMatchesBruteForce) {
@@ -689,12 +691,13 @@ TEST_F(Do1Test, FlightTestNeverDiscardsAKey) {
         positions.push_back(*b);
     }
     int discards = 0, keys_kept = 0;
+    Sm1Filter count{};
     for (size_t i = 0; i < positions.size(); ++i) {
         Board& p = positions[i];
         Sm1Flights ff;
         sm1_flights_prepare(p, ff);
         for (const Move& m : legal_moves(p)) {
-            const bool keep = sm1_flights_keep(p, ff, m);
+            const bool keep = sm1_flights_keep(p, ff, m, count);
             const bool is_key = brute_is_key(p, m, SELFMATE);
             ASSERT_FALSE(!keep && is_key)
                 << "position " << i << " move " << m.m_from << "-" << m.m_to;
@@ -767,10 +770,10 @@ TEST_P(MemoryTable, StoredResultsAnswerOrSearch) {
     n->info = memory_byte(c.stored);
     AnaRequest req{&sol, &key, nullptr};
     AcmNode* got = nullptr;
-    const uint32_t execs = exec_count;
+    const uint32_t execs = ts::test_counters().exec;
     EXPECT_EQ(do1selfmate(job_ctx(), *b, c.with_list ? &req : nullptr, nullptr, nullptr, &got),
               c.result);
-    EXPECT_EQ(exec_count != execs, c.searches);
+    EXPECT_EQ(ts::test_counters().exec != execs, c.searches);
     EXPECT_EQ(got, n);
     EXPECT_EQ(n->refs, 0);  // the solver's own pin is released
     if (c.with_list && c.searches) {
@@ -806,10 +809,10 @@ TEST_F(Do1MemoryTest, ProvenResultsAreNoted) {
         EXPECT_EQ(acm_verdict(*n), r == GOAL_NOW || r == NEVER_WON ? r : c.noted);
         EXPECT_EQ(n->refs, 0);
         // Asked again, the memory answers without a move.
-        const uint32_t execs = exec_count;
+        const uint32_t execs = ts::test_counters().exec;
         EXPECT_EQ(solve(*b, c.goal, nullptr), r);
         if (r == NOT_IN_1 || r == IN_1) {
-            EXPECT_EQ(exec_count, execs);
+            EXPECT_EQ(ts::test_counters().exec, execs);
         }
     }
 }

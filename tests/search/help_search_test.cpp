@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "../support/board_setup.h"
 #include "../support/search_setup.h"
 #include "acm/acm.h"
 #include "acm/acm_flags.h"
@@ -44,6 +45,7 @@ struct HelpTest : ::testing::Test {
     }
     void load(const char* fen, int jobtype) {
         board_clear(b);
+        ts::count_on(b);
         ASSERT_TRUE(fen_read(fen, b)) << fen;
         ASSERT_FALSE(side_in_check(b, b.tomove ^ 1)) << fen;
         job_set_type(jobtype);
@@ -157,7 +159,7 @@ TEST_F(HelpTest, AgreesWithBruteForceAtEveryPlyCount) {
             const RefAnswer want = reference(b, p);
             Movelist sol;
             Move key{};
-            const uint32_t before = exec_count;
+            const uint32_t before = ts::test_counters().exec;
             const PlyVerdict r = do_help(job_ctx(), b, p, &sol, nullptr);
             const bool solved = r.solved();
             ASSERT_EQ(solved, want.length >= 0) << "word " << r.word();
@@ -189,7 +191,7 @@ TEST_F(HelpTest, AgreesWithBruteForceAtEveryPlyCount) {
                 }
             }
             if (p == 0) {
-                EXPECT_EQ(exec_count, before);
+                EXPECT_EQ(ts::test_counters().exec, before);
             }
 
             // Without a list only one key is wanted: the search stops at it.
@@ -237,18 +239,18 @@ TEST_F(HelpTest, MaterialThatNeverReachesTheGoalStopsAtOnce) {
         for (int p : {1, 3}) {
             load(c.fen, c.jobtype);
             SCOPED_TRACE(std::string(c.fen) + " " + std::to_string(p) + " plies");
-            const uint32_t before = exec_count;
+            const uint32_t before = ts::test_counters().exec;
             const double cost_before = cost_done;
             const PlyVerdict r = help_odd(job_ctx(), b, p, nullptr);
             if (c.never) {
                 EXPECT_EQ(r, PlyVerdict::never());
-                EXPECT_EQ(exec_count, before);
+                EXPECT_EQ(ts::test_counters().exec, before);
                 EXPECT_EQ(cost_done, cost_before);
             } else {
                 EXPECT_NE(r, PlyVerdict::never());
                 // A helpmate's last ply may have no candidate to execute.
                 if (p == 3 || c.jobtype == JT_HELPSTALE) {
-                    EXPECT_GT(exec_count, before);
+                    EXPECT_GT(ts::test_counters().exec, before);
                 }
                 const RefAnswer want = reference(b, p);
                 EXPECT_EQ(r.solved(), want.length >= 0);
@@ -266,10 +268,10 @@ TEST_F(HelpTest, LastPlyOfAHelpmateTriesOnlyMateCandidates) {
     move1gen(b, cand);
     move_gen(b, &all);
     ASSERT_LT(ml_count(cand), ml_count(all));
-    const uint32_t before = exec_count;
+    const uint32_t before = ts::test_counters().exec;
     const PlyVerdict r = do_help(job_ctx(), b, 1, &sol, nullptr);
     EXPECT_EQ(r, PlyVerdict::solved_in(1));
-    EXPECT_EQ(int(exec_count - before), ml_count(cand));
+    EXPECT_EQ(int(ts::test_counters().exec - before), ml_count(cand));
     EXPECT_EQ(names(b, sol), std::set<std::string>({"a1a8"}));
 }
 
@@ -284,15 +286,15 @@ TEST_F(HelpTest, AKeySlotAloneStopsAtTheFirstKey) {
         if (goal_now(b)) first = move_name(b, *m);
         move_undo(b);
     }
-    uint32_t before = exec_count;
+    uint32_t before = ts::test_counters().exec;
     EXPECT_EQ(do_help(job_ctx(), b, 1, &sol, nullptr), PlyVerdict::solved_in(1));
-    const uint32_t all_keys = exec_count - before;
+    const uint32_t all_keys = ts::test_counters().exec - before;
     EXPECT_EQ(names(b, sol), std::set<std::string>({"a1a8", "b2b8"}));
     Move key{};
     key.m_from = -1;
-    before = exec_count;
+    before = ts::test_counters().exec;
     EXPECT_EQ(do_help(job_ctx(), b, 1, nullptr, &key), PlyVerdict::solved_in(1));
-    EXPECT_LT(exec_count - before, all_keys);
+    EXPECT_LT(ts::test_counters().exec - before, all_keys);
     EXPECT_EQ(move_name(b, key), first);
 }
 
@@ -302,10 +304,10 @@ TEST_F(HelpTest, LastPlyOfAHelpstalemateTriesEveryMove) {
     Movelist cand, all, sol;
     move1gen(b, cand);
     move_gen(b, &all);
-    const uint32_t before = exec_count;
+    const uint32_t before = ts::test_counters().exec;
     const PlyVerdict r = do_help(job_ctx(), b, 1, &sol, nullptr);
     EXPECT_EQ(r, PlyVerdict::solved_in(1));
-    EXPECT_EQ(int(exec_count - before), ml_count(all));
+    EXPECT_EQ(int(ts::test_counters().exec - before), ml_count(all));
     EXPECT_EQ(names(b, sol), std::set<std::string>({"f3f2"}));
     EXPECT_EQ(names(b, cand).count("f3f2"), 0u);
 }
@@ -353,9 +355,9 @@ TEST_F(HelpTest, ZeroPliesOnlyTestTheGoal) {
             *sol.ml_end++ = Move{};  // stale content must go
             Move key{};
             key.m_from = 0;
-            const uint32_t before = exec_count;
+            const uint32_t before = ts::test_counters().exec;
             EXPECT_EQ(do_help(job_ctx(), b, p, &sol, &key), c.want);
-            EXPECT_EQ(exec_count, before);
+            EXPECT_EQ(ts::test_counters().exec, before);
             EXPECT_EQ(ml_count(sol), 0);
             EXPECT_EQ(key.m_from, -1);
         }
@@ -415,11 +417,11 @@ TEST_F(HelpTest, MemoryProbeAcceptsKnownSuccessorsWithoutExecuting) {
     load("7k/8/5K2/8/8/8/8/R7 w - -", JT_HELPMATE);
     // The first run notes every successor in the memory.
     Movelist sol1, sol2;
-    const uint32_t e0 = exec_count;
+    const uint32_t e0 = ts::test_counters().exec;
     const PlyVerdict first = do_help(job_ctx(), b, 3, &sol1, nullptr);
-    const uint32_t e1 = exec_count;
+    const uint32_t e1 = ts::test_counters().exec;
     const PlyVerdict second = do_help(job_ctx(), b, 3, &sol2, nullptr);
-    const uint32_t e2 = exec_count;
+    const uint32_t e2 = ts::test_counters().exec;
     EXPECT_EQ(first, second);
     EXPECT_EQ(names(b, sol1), names(b, sol2));
     EXPECT_GT(e1 - e0, 0u);
@@ -430,10 +432,10 @@ TEST_F(HelpTest, MemoryProbeAcceptsKnownSuccessorsWithoutExecuting) {
 
     // Without the -e bit the memory is not probed before each move.
     opt.e_level = 0;
-    const uint32_t e3 = exec_count;
+    const uint32_t e3 = ts::test_counters().exec;
     Movelist sol3;
     EXPECT_EQ(do_help(job_ctx(), b, 3, &sol3, nullptr), first);
-    EXPECT_GT(exec_count - e3, 0u);
+    EXPECT_GT(ts::test_counters().exec - e3, 0u);
     acm_table_make(0);
 }
 

@@ -4,6 +4,7 @@
 #include <memory>
 #include <string>
 
+#include "../support/board_setup.h"
 #include "../support/search_setup.h"
 #include "board/board.h"
 #include "board/move_exec.h"
@@ -30,12 +31,13 @@ Analysed analyse(const char* fen, int jobtype, int depth, int mode) {
     static Movelist sol;
     static auto refu = std::make_unique<RefuTab>();
     board_clear(b);
+    ts::count_on(b);
     EXPECT_TRUE(fen_read(fen, b)) << fen;
     job_set_type(jobtype);
     job.ana_mode = mode;
     test_acm_flags = 0;
     ml_clear(sol);
-    JobRun r{depth, &sol, nullptr, refu.get(), nullptr, Verdict(), 0, exec_count, 0};
+    JobRun r{depth, &sol, nullptr, refu.get(), nullptr, Verdict(), 0, ts::test_counters().exec, 0};
     job_clock_start();
     // These cases are about the verdict lines; the table has its own tests.
     opt.refu_suppress = true;
@@ -104,6 +106,7 @@ TEST(JobAnalyse, DefenderVerdicts) {
 TEST(JobAnalyse, EscapesAreExactlyTheMovesAfterWhichTheOpponentFails) {
     static Board b;
     board_clear(b);
+    ts::count_on(b);
     ASSERT_TRUE(fen_read("k7/8/1K6/2Q5/8/8/8/2r5 b - -", b));
     job_set_type(JT_MATE);
     test_acm_flags = 0;

@@ -190,12 +190,12 @@ TEST(AttNaked, DefenderWinsTheLastPiece) {
     auto b = std::make_unique<Board>();
     for (const NakedCase& c : cases) {
         setup(*b, c.fen, JT_MATE);
-        const uint32_t indir = search_stats.naked_indir, succ = search_stats.naked_succ;
-        const uint32_t calls = search_stats.naked_calls;
+        const uint32_t indir = job_ctx().stats.naked_indir, succ = job_ctx().stats.naked_succ;
+        const uint32_t calls = job_ctx().stats.naked_calls;
         EXPECT_EQ(att_naked(job_ctx(), *b), c.want) << c.fen;
-        EXPECT_EQ(search_stats.naked_calls, calls + 1) << c.fen;
-        EXPECT_EQ(search_stats.naked_succ, succ + (c.want ? 1 : 0)) << c.fen;
-        EXPECT_EQ(search_stats.naked_indir, indir + (c.indirect ? 1 : 0)) << c.fen;
+        EXPECT_EQ(job_ctx().stats.naked_calls, calls + 1) << c.fen;
+        EXPECT_EQ(job_ctx().stats.naked_succ, succ + (c.want ? 1 : 0)) << c.fen;
+        EXPECT_EQ(job_ctx().stats.naked_indir, indir + (c.indirect ? 1 : 0)) << c.fen;
     }
 }
 
