@@ -6,7 +6,6 @@
 #include <cstdio>
 #include <cstring>
 
-#include "board/move_exec.h"
 #include "ground/clock.h"
 #include "ground/options.h"
 #include "ground/stop.h"
@@ -19,10 +18,11 @@ namespace {
 constexpr int LINE_MAX = 160;
 
 struct ProgressState {
-    bool shown = false;     // the line is wanted for this analysis
-    bool in_place = false;  // standard error is a terminal: one line rewritten
-    int width = LINE_MAX;   // characters the terminal row holds, less one
-    int on_screen = 0;      // characters of the line now standing on the terminal
+    bool shown = false;              // the line is wanted for this analysis
+    bool in_place = false;           // standard error is a terminal: one line rewritten
+    int width = LINE_MAX;            // characters the terminal row holds, less one
+    int on_screen = 0;               // characters of the line now standing on the terminal
+    const uint32_t* exec = nullptr;  // the job's count of executed moves
     uint32_t exec_last = 0;
     double moves = 0;            // moves executed since the scope began
     const char* goal_name = "";  // "mate", "helpmate", ...
@@ -71,8 +71,8 @@ void clear_line() {
 }
 
 double moves_so_far() {
-    ps.moves += double(uint32_t(exec_count - ps.exec_last));
-    ps.exec_last = exec_count;
+    ps.moves += double(uint32_t(*ps.exec - ps.exec_last));
+    ps.exec_last = *ps.exec;
     return ps.moves;
 }
 
@@ -120,7 +120,8 @@ ProgressScope::ProgressScope(SearchContext& context, int) : ctx(context) {
     ps.in_place = terminal;
     ps.width = terminal ? terminal_width() : LINE_MAX;
     ps.on_screen = 0;
-    ps.exec_last = exec_count;
+    ps.exec = &ctx.moves.exec;
+    ps.exec_last = *ps.exec;
     ps.moves = 0;
     ps.first[0] = '\0';
     ps.goal_name = job_type_name(ctx.jobtype);
