@@ -34,6 +34,8 @@ constexpr UsageLine usage_lines[] = {
     {"-m", "do not use adaptive memory"},
     {"-M N", "use N MB memory (transposition table) (-1==dft)"},
     {"-p", "increment: print positive partial solutions"},
+    {"-P", "progress line on standard error also when no terminal"},
+    {"-q", "no progress line on standard error"},
     {"-r", "suppress refutation table"},
     {"-s", "increment statistics level"},
     {"-S", "optimize long solution"},
@@ -52,7 +54,7 @@ constexpr UsageLine usage_lines[] = {
     {"--help", "print this usage on standard output"},
     {"--version", "print the version on standard output"},
 };
-static_assert(sizeof usage_lines / sizeof usage_lines[0] == 29);
+static_assert(sizeof usage_lines / sizeof usage_lines[0] == 31);
 
 constexpr bool takes_argument(char c) {
     for (const char* a = "EGHMOZz"; *a; ++a)
@@ -139,6 +141,8 @@ bool apply_flag(char c) {
         case 'm': opt.adaptive_memory = false; break;
         case 'o': ++opt.o_level; break;
         case 'p': ++opt.ppp_level; break;
+        case 'P': opt.progress = PROGRESS_ON; break;
+        case 'q': opt.progress = PROGRESS_OFF; break;
         case 'Q':
             // Unset (999) and the top value 127 both wrap to 0.
             opt.restrict_level = (opt.restrict_level == 999 || opt.restrict_level == 127)

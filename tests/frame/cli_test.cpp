@@ -184,6 +184,8 @@ const std::string USAGE =
     "\t-m\tdo not use adaptive memory\n"
     "\t-M N\tuse N MB memory (transposition table) (-1==dft)\n"
     "\t-p\tincrement: print positive partial solutions\n"
+    "\t-P\tprogress line on standard error also when no terminal\n"
+    "\t-q\tno progress line on standard error\n"
     "\t-r\tsuppress refutation table\n"
     "\t-s\tincrement statistics level\n"
     "\t-S\toptimize long solution\n"

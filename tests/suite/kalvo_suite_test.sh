@@ -194,10 +194,10 @@ done
 
 # A bad kalvo option is a usage error before any record is solved.
 : >"$tmp/records.log"
-KALVO=$stub "$suite_script" -j 2 -- -q "$tmp/faults.epd" >"$tmp/out8" 2>"$tmp/err8"
+KALVO=$stub "$suite_script" -j 2 -- -y "$tmp/faults.epd" >"$tmp/out8" 2>"$tmp/err8"
 check "bad kalvo option" 2 "$?"
 check "records solved with a bad option" 0 "$(wc -l <"$tmp/records.log")"
-grep -q 'Unknown option -q' "$tmp/err8" || { echo "FAIL: kalvo's complaint not shown"; cat "$tmp/err8"; fail=1; }
+grep -q 'Unknown option -y' "$tmp/err8" || { echo "FAIL: kalvo's complaint not shown"; cat "$tmp/err8"; fail=1; }
 
 # Output that cannot be written says so and fails.
 "$suite_script" -j 2 "$tmp/claims.epd" >/dev/full 2>"$tmp/err9"
