@@ -20,6 +20,24 @@ namespace {
 constexpr int CHECK_SNOOP_BEFORE = 2740;
 constexpr int CHECK_SNOOP_AFTER = 2741;
 
+// Holds the stripe lock of a slot of a shared table while it lives; in a
+// table of one thread it does nothing.
+struct SlotLock {
+    uint8_t* lock;
+    explicit SlotLock(const AcmNode& nd)
+        : lock(acm_tab.shared ? &acm_slot_locks[uint32_t(&nd - acm_tab.nodes) % ACM_LOCK_STRIPES]
+                              : nullptr) {
+        if (!lock) return;
+        while (__atomic_test_and_set(lock, __ATOMIC_ACQUIRE))
+            while (__atomic_load_n(lock, __ATOMIC_RELAXED)) __builtin_ia32_pause();
+    }
+    ~SlotLock() {
+        if (lock) __atomic_clear(lock, __ATOMIC_RELEASE);
+    }
+    SlotLock(const SlotLock&) = delete;
+    SlotLock& operator=(const SlotLock&) = delete;
+};
+
 // One pass over all 32 bytes, without a branch per word: the boards met
 // under an equal hash and key word are nearly always the same.
 bool same_board(const uint32_t a[8], const uint32_t b[8]) {
@@ -49,6 +67,9 @@ void found_trace(const char* op, int probe, const AcmNode& nd) {
 bool holds(AcmNode& nd, uint32_t h, const uint32_t w[8], uint16_t xkey, int probe, const char* op,
            uint32_t& found) {
     if (nd.hash != h || nd.xkey != xkey) return false;
+    // Only threads sharing the table pin one node this often; the position
+    // is then looked for further on, as another one.
+    if (nd.refs == UINT8_MAX) return false;
     ++acm_stats.compared;
     if (!same_board(nd.packed, w)) {
         if (acm_tab.debug >= 1) acm_collision_report(op, h, w, xkey, nd);
@@ -64,7 +85,7 @@ AcmNode* create(AcmNode& nd, uint32_t h, const uint32_t w[8], uint16_t xkey) {
     nd.hash = h;
     std::memcpy(nd.packed, w, sizeof nd.packed);
     nd.xkey = xkey;
-    nd.info = 0;
+    __atomic_store_n(&nd.info, uint8_t(0), __ATOMIC_RELAXED);
     nd.refs = 1;
     ++acm_stats.created;
     if (acm_tab.debug >= 2) {
@@ -173,6 +194,7 @@ AcmNode* acm_search(const Board& b) {
     for (int i = 0; i < ACM_PROBES; ++i) {
         if (i > 0) run.next();
         AcmNode& nd = acm_tab.nodes[run.slot];
+        const SlotLock lock(nd);
         if (nd.hash == 0) return create(nd, h, w, xkey);
         if (holds(nd, h, w, xkey, i, "acm_search", acm_stats.found_search)) return &nd;
         if (!candidate && nd.refs == 0) candidate = &nd;
@@ -187,14 +209,23 @@ AcmNode* acm_search(const Board& b) {
         return nullptr;
     }
     // The sixth slot goes first when it holds strictly less proven work.
-    AcmNode& victim = (last.refs == 0 && last.info < candidate->info) ? last : *candidate;
+    // In a shared table the slots may have changed since they were seen:
+    // the victim is taken only if it is still free.
+    AcmNode* victim = candidate;
+    {
+        const SlotLock lock(last);
+        if (last.refs == 0 && last.info < __atomic_load_n(&candidate->info, __ATOMIC_RELAXED))
+            victim = &last;
+    }
+    const SlotLock lock(*victim);
+    if (victim->refs != 0) return nullptr;
     ++acm_stats.evicted;
-    ++acm_stats.forg[victim.info];
+    ++acm_stats.forg[victim->info];
     if (acm_tab.debug >= 2) {
         std::printf("acm_search UNLINK:\n");
-        acm_node_dump(victim, true);
+        acm_node_dump(*victim, true);
     }
-    return create(victim, h, w, xkey);
+    return create(*victim, h, w, xkey);
 }
 
 AcmNode* acm_snoop(const Board& b, const Move& m) {
@@ -212,6 +243,7 @@ AcmNode* acm_snoop(const Board& b, const Move& m) {
     for (int i = 0; i < ACM_PROBES; ++i) {
         if (i > 0) run.next();
         AcmNode& nd = acm_tab.nodes[run.slot];
+        const SlotLock lock(nd);
         if (nd.hash == 0) break;
         if (holds(nd, h, w, xkey, i, "acm_snoop", acm_stats.found_snoop)) return &nd;
     }
@@ -245,18 +277,31 @@ void acm_note(AcmNode* node, Verdict v, double cost) {
         std::printf("acm_note: [%u] (%u,%.0f)\n", unsigned(node->info), unsigned(byte), cost);
         acm_node_dump(*node, true);
     }
-    if (byte <= node->info) return;
+    {
+        const SlotLock lock(*node);
+        const uint8_t was = node->info;
+        if (byte <= was) return;
+        __atomic_store_n(&node->info, byte, __ATOMIC_RELAXED);
+        if (was != 0) ++acm_stats.upgr[was];
+    }
     ++acm_stats.made[byte];
     acm_stats.cost[byte] += cost;
-    if (node->info != 0) ++acm_stats.upgr[node->info];
-    node->info = byte;
     if (v.solved() && opt.ppp_level >= 1) ppp_note(*node, v);
+}
+
+void acm_pin(AcmNode* node) {
+    if (!node) return;
+    const SlotLock lock(*node);
+    ++node->refs;
 }
 
 void acm_release(AcmNode* node) {
     if (!node) return;
-    if (node->refs == 0) panic("acm_release: node not pinned");
-    --node->refs;
+    {
+        const SlotLock lock(*node);
+        if (node->refs == 0) panic("acm_release: node not pinned");
+        --node->refs;
+    }
     if (acm_tab.debug >= 2) {
         std::printf("acm_release:\n");
         acm_node_dump(*node, true);

@@ -37,10 +37,15 @@ void acm_prefetch_after(const Board& b, const Move& m);
 // The first slot that look-up examines (a table must exist).
 uint32_t acm_slot_after(const Board& b, const Move& m);
 // What the node holds (fails within 0 when nothing is known).
-inline Verdict acm_verdict(const AcmNode& node) { return memory_verdict(node.info); }
+// A table shared by threads may raise the byte meanwhile: it is read whole.
+inline Verdict acm_verdict(const AcmNode& node) {
+    return memory_verdict(__atomic_load_n(&node.info, __ATOMIC_RELAXED));
+}
 // Raises the node's verdict to v when v's byte is larger; cost is the work
 // spent on the result.  Null: no effect.
 void acm_note(AcmNode* node, Verdict v, double cost);
+// One more use of a node already pinned.  Null: no effect.
+void acm_pin(AcmNode* node);
 // Ends one use of the node.  Null: no effect.
 void acm_release(AcmNode* node);
 // Accounts for a result taken from the memory, as verdict v (statistics

@@ -7,8 +7,8 @@
 #include "ground/clock.h"
 #include "ground/options.h"
 
-AcmStats acm_stats;
-AcmRunTotals acm_run = {0, 0};
+thread_local constinit AcmStats acm_stats;
+thread_local constinit AcmRunTotals acm_run = {0, 0};
 
 void acm_stats_reset() {
     acm_stats = AcmStats{};

@@ -21,14 +21,14 @@ struct AcmStats {
     int ppp_threshold;         // -p: byte of the shortest solution still printed
     int ppp_count;             // -p: positions printed at the threshold
 };
-extern AcmStats acm_stats;
+extern thread_local constinit AcmStats acm_stats;
 
 // Never reset: the account of work saved by the memory against its cost.
 struct AcmRunTotals {
     double saved;     // average cost of every result taken from the memory
     double overhead;  // one per acm_search and acm_snoop
 };
-extern AcmRunTotals acm_run;
+extern thread_local constinit AcmRunTotals acm_run;
 
 // The byte of the first solution printed.
 constexpr int ACM_PPP_START = memory_byte(Verdict::solved_in(2));

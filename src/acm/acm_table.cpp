@@ -12,7 +12,8 @@
 #include "ground/address_space.h"
 #include "ground/options.h"
 
-AcmTable acm_tab = {nullptr, 0, -1, 0, 0};
+thread_local constinit AcmTable acm_tab = {nullptr, 0, -1, 0, 0, false};
+uint8_t* acm_slot_locks = nullptr;
 uint64_t acm_alloc_cap = UINT64_MAX;
 
 uint32_t acm_requested_nodes(long mb) {
@@ -132,6 +133,17 @@ void acm_table_clear() {
 void acm_prepare_job() {
     if (opt.special_debug > acm_tab.debug) acm_tab.debug = opt.special_debug;
     acm_stats_reset();
+}
+
+bool acm_locks_ready() {
+    if (!acm_slot_locks) acm_slot_locks = static_cast<uint8_t*>(std::calloc(ACM_LOCK_STRIPES, 1));
+    return acm_slot_locks != nullptr;
+}
+
+void acm_table_lend(AcmTable& to, bool shared) {
+    to = acm_tab;
+    to.debug = 0;
+    to.shared = shared;
 }
 
 void acm_table_make(uint32_t n) {

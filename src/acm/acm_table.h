@@ -11,8 +11,12 @@ struct AcmTable {
     int prev_jobtype;  // type of the last job that used the table, -1 none
     int debug;         // ACM debug level: the largest -D level seen at a job start
     uint64_t recip;    // acm_reciprocal(n), kept with n
+    // Several threads use the nodes at once (the table of the thread that
+    // allocated them, lent to the others): every slot is then examined and
+    // changed under its stripe lock, acm_slot_lock.
+    bool shared;
 };
-extern AcmTable acm_tab;
+extern thread_local constinit AcmTable acm_tab;
 
 constexpr long ACM_DEFAULT_MB = 42;
 constexpr uint32_t ACM_MIN_NODES = 1000;
@@ -42,6 +46,16 @@ void acm_table_clear();
 // The per-job preparation of a job that uses the memory: the debug level
 // rises to the -D level, the job's counters and the PPP state restart.
 void acm_prepare_job();
+
+// The stripe locks of a shared table: a slot belongs to the stripe of its
+// index modulo ACM_LOCK_STRIPES.  The lock array is made on the first
+// call; false when it cannot be.
+constexpr uint32_t ACM_LOCK_STRIPES = 1u << 16;
+bool acm_locks_ready();
+extern uint8_t* acm_slot_locks;
+// Lends this thread's table to another thread's acm_tab (shared, with the
+// lender's debug level 0): the borrower neither clears nor frees it.
+void acm_table_lend(AcmTable& to, bool shared);
 
 // Test hooks: replace the table by n empty nodes (0: none) and forget the
 // previous job type; attempts to allocate more than cap bytes fail.

@@ -11,7 +11,7 @@
 #include "ground/options.h"
 #include "ground/panic.h"
 
-TraceState trace_st = {};
+thread_local constinit TraceState trace_st = {};
 
 double trace_cost_growth() {
     double g = cost_done - trace_st.cost_mark;

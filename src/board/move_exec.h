@@ -31,7 +31,7 @@ struct TraceState {
     uint32_t cnt[TRACE_LEVELS + 1];
     double cost_mark;
 };
-extern TraceState trace_st;
+extern thread_local constinit TraceState trace_st;
 
 // Growth of cost_done since the last trace mark; moves the mark up to now.
 double trace_cost_growth();

@@ -9,7 +9,7 @@
 #include "board/tables.h"
 #include "ground/panic.h"
 
-BoardReport board_rep = {false, 0, "", 0, ""};
+thread_local constinit BoardReport board_rep = {false, 0, "", 0, ""};
 
 void board_report(const char* msg) {
     ++board_rep.count;
@@ -23,7 +23,8 @@ namespace {
 
 constexpr int king_steps[8] = {1, -1, 16, -16, 17, -17, -15, 15};
 
-// The scratch copies are large; one of each for the whole run.
+// The scratch copies are large; one of each for the whole run (the check
+// runs only where the search keeps to one thread).
 Board shown;     // the Board as it was, for the report
 Board consumed;  // attack sets are cleared here as they are matched
 

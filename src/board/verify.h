@@ -15,7 +15,7 @@ struct BoardReport {
     int point;
     const char* where = "";
 };
-extern BoardReport board_rep;
+extern thread_local constinit BoardReport board_rep;
 
 // Counts and prints one message: "Illegal board: %s%s\n" with `where` in
 // set-up mode, else "Board PANIC: from '%s' line %d: %s\n".

@@ -47,6 +47,18 @@ int clamp_int(long v) { return v > INT_MAX ? INT_MAX : v < INT_MIN ? INT_MIN : i
 
 }  // namespace
 
+namespace {
+
+// The threads of a job's search: those of -j, but one where the search
+// prints as it goes (the trace, the debug checks, -e, the proven positions
+// of -p), which only one thread can print in order.
+int search_workers() {
+    if (opt.trace || opt.debug || opt.special_debug || opt.e_level || opt.ppp_level) return 1;
+    return opt.workers;
+}
+
+}  // namespace
+
 void process_file(const char* name) {
     int d0 = clamp_int(opt.depth_override > 0 ? opt.depth_override : opt.default_depth);
     Board board;
@@ -59,6 +71,7 @@ void process_file(const char* name) {
     // countdown of the pawn-ending bound runs on from job to job.
     SearchContext ctx;
     ctx.sink.depth_line = stats_depth_line;
+    ctx.workers = search_workers();
     search_context_attach(ctx, board);
     input_open(name);
     for (;;) {

@@ -30,8 +30,8 @@ struct Bucket {
     Move* first;
     Move* last;
 };
-Bucket rdx_bucket[16];
-Bucket rdx_zero;
+thread_local constinit Bucket rdx_bucket[16];
+thread_local constinit Bucket rdx_zero;
 
 inline void bucket_append(Bucket& bk, Move* m) {
     if (bk.first)

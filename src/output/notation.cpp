@@ -51,8 +51,11 @@ char rank_char(int fld) {
 
 // Opponent's legal replies after m: played on a scratch copy with the
 // execution trace off, so that a caller's board and trace stay untouched.
+// At namespace scope: a local static with a constructor would need the C++
+// runtime's guard functions.
+Board scratch;
+
 bool leaves_no_reply(const Board& b, const Move& m) {
-    static Board scratch;
     board_copy_position(scratch, b);
     const TraceOff quiet;
     move_exec(scratch, m);

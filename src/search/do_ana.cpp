@@ -8,9 +8,12 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
+#include <new>
 
 #include "acm/acm.h"
 #include "acm/acm_flags.h"
+#include "acm/acm_table.h"
 #include "board/move_exec.h"
 #include "board/names.h"
 #include "board/tables.h"
@@ -18,6 +21,7 @@
 #include "ground/options.h"
 #include "ground/panic.h"
 #include "ground/stop.h"
+#include "ground/workers.h"
 #include "movegen/check_attr.h"
 #include "movegen/lone_piece_gen.h"
 #include "movegen/move1gen.h"
@@ -642,6 +646,221 @@ void end_iteration(AnaNode& n, int& h, bool solved) {
     }
 }
 
+// ------------------------------------------------------------ the root split
+// The analysis asked for keys shares the attacker moves of an iteration
+// among threads (SearchContext::workers).  Each thread answers moves on a
+// board and context of its own, with its own memory table, and notes what
+// the move writes into the refutation table aside.  Then the caller walks
+// the list in its order as the loop of one thread does: known failures,
+// the filters (the promotion memory depends on the moves before), and each
+// move's answer with its notes, so that the keys, the refutation table
+// and its order come out as with one thread.  A move the filters reject
+// was answered in vain.
+
+// Below this depth an iteration is too short to share.
+constexpr int SPLIT_MIN_DEPTH = 3;
+
+struct SplitAnswer {
+    bool won;
+    int s;
+    int prom_from, prom_to, prom_val;  // the promotion it refuted; prom_from -1 none
+    double work;                       // the root's work for it
+    double cost;                       // the cost_done of another thread
+    uint32_t exec;                     // moves another thread executed
+    bool has_refu;
+    RefuEntry refu;
+    int n_solu;
+    RefuEntry solu[ML_MAX];  // the replies answered, in the order noted
+};
+
+struct WorkerSlot {
+    SearchContext ctx;
+    Board board;
+    RefuTab refu;
+    unsigned split = 0;  // the split the board and context were made for
+};
+
+struct Split {
+    AnaNode* root;
+    int h;
+    unsigned serial;
+    bool shared;    // the threads search with the caller's memory table
+    AcmTable lent;  // that table, as the other threads see it
+    int count;
+    const Move* moves[ML_MAX];
+    int index[ML_MAX];  // each move's slot in the root's list
+};
+
+// Allocated on the first split, kept for the run.
+SplitAnswer* split_answers = nullptr;
+WorkerSlot* worker_slots = nullptr;
+unsigned split_serial = 0;
+
+bool split_storage() {
+    if (!split_answers)
+        split_answers = static_cast<SplitAnswer*>(std::calloc(ML_MAX, sizeof(SplitAnswer)));
+    if (!worker_slots) {
+        void* p = std::calloc(MAX_WORKERS, sizeof(WorkerSlot));
+        if (p) {
+            worker_slots = static_cast<WorkerSlot*>(p);
+            for (int i = 0; i < MAX_WORKERS; ++i) new (&worker_slots[i]) WorkerSlot();
+        }
+    }
+    return split_answers && worker_slots;
+}
+
+// A thread's copy of the root, the position and the job, made by the
+// caller before the threads start (the caller's thread plays on the root's
+// board).
+void prepare_slot(WorkerSlot& slot, const AnaNode& root, unsigned serial) {
+    board_copy_position(slot.board, root.b);
+    SearchContext& c = slot.ctx;
+    c.jobtype = root.ctx.jobtype;
+    c.job_flags = root.ctx.job_flags;
+    c.acm_flags = root.ctx.acm_flags;
+    c.switches = root.ctx.switches;
+    c.workers = 1;
+    c.memory_per_thread = root.ctx.memory_per_thread;
+    c.sink = SearchSink{};
+    fac_reset(c.fac);
+    search_context_attach(c, slot.board);
+    slot.split = serial - 1;
+}
+
+// A thread other than the caller's takes the caller's memory table, or
+// (SearchContext::memory_per_thread) its own, in that thread on its first
+// move of the split.
+void prepare_memory(WorkerSlot& slot, const Split& sp) {
+    if (slot.split == sp.serial) return;
+    slot.split = sp.serial;
+    if (sp.shared) {
+        acm_tab = sp.lent;
+        return;
+    }
+    if (acm_tab.shared) acm_tab = AcmTable{nullptr, 0, -1, 0, 0, false};
+    acm_init_job(slot.ctx.acm_flags, slot.ctx.jobtype);
+}
+
+void split_task(void* arg, int worker, int number) {
+    Split& sp = *static_cast<Split*>(arg);
+    AnaNode& root = *sp.root;
+    WorkerSlot& slot = worker_slots[worker];
+    if (worker != 0) prepare_memory(slot, sp);
+    SearchContext& ctx = worker == 0 ? root.ctx : slot.ctx;
+    Board& b = worker == 0 ? root.b : slot.board;
+    const double cost0 = cost_done;
+    const uint32_t exec0 = ctx.moves.exec;
+
+    AnaRequest req{nullptr, nullptr, &slot.refu};
+    AnaNode n(ctx, b, root.g, &req);
+    n.flags = root.flags;
+    n.work = 0;
+    ml_copy(&root.att, n.att);  // the snoop asks for its length
+    slot.refu.n_refu = slot.refu.n_solu = 0;
+    Move w = *sp.moves[number];
+    w.link = nullptr;
+    n.w_promotes = is_promotion(b, w);
+
+    SplitAnswer& a = split_answers[number];
+    a.s = 0;
+    a.won = try_move(n, w, sp.index[number], sp.h, a.s);
+    a.prom_from = n.prom_from;
+    a.prom_to = n.prom_to;
+    a.prom_val = n.prom_val;
+    a.work = n.work;
+    a.cost = worker == 0 ? 0 : cost_done - cost0;
+    a.exec = worker == 0 ? 0 : ctx.moves.exec - exec0;
+    a.has_refu = slot.refu.n_refu > 0;
+    if (a.has_refu) a.refu = slot.refu.refu_tab[0];
+    a.n_solu = std::min<int>(slot.refu.n_solu, ML_MAX);
+    std::copy(slot.refu.solu_tab, slot.refu.solu_tab + a.n_solu, a.solu);
+}
+
+// The answer of a move, taken as if the caller had answered it.
+void take_answer(AnaNode& n, const SplitAnswer& a) {
+    n.work += a.work;
+    cost_done += a.cost;
+    n.ctx.moves.exec += a.exec;
+    if (recording(n)) {
+        RefuTab* t = n.req->refu;
+        for (int i = 0; i < a.n_solu; ++i)
+            solu_note(t, &a.solu[i].move, &a.solu[i].reply, a.solu[i].value, a.solu[i].flag);
+        if (a.has_refu) {
+            const RefuEntry& e = a.refu;
+            refu_note(t, &e.move, refu_reply_none(e.reply) ? nullptr : &e.reply, e.code, e.value,
+                      e.flag);
+        }
+    }
+    if (a.prom_from >= 0) {
+        n.prom_from = a.prom_from;
+        n.prom_to = a.prom_to;
+        n.prom_val = a.prom_val;
+    }
+}
+
+bool split_wanted(const AnaNode& n, int h) {
+    return n.req && n.ctx.workers > 1 && h >= SPLIT_MIN_DEPTH && ml_count(n.att) >= 2 &&
+           split_storage();
+}
+
+// Step 8 of do_ana on several threads; true when do_ana returns result.
+bool split_iteration(AnaNode& n, int h, bool& solved, Verdict& result) {
+    Split sp;
+    sp.root = &n;
+    sp.h = h;
+    sp.serial = ++split_serial;
+    sp.count = 0;
+    for (Move* w = n.att.ml_first; w; w = w->link) {
+        const int v = int(w - n.att.slots);
+        if (n.cant[v] >= h) continue;
+        sp.moves[sp.count] = w;
+        sp.index[sp.count++] = v;
+    }
+    const int workers = std::min(n.ctx.workers, MAX_WORKERS);
+    for (int i = 1; i < workers; ++i) prepare_slot(worker_slots[i], n, sp.serial);
+    sp.shared = !n.ctx.memory_per_thread && acm_locks_ready();
+    if (sp.shared) {
+        acm_tab.shared = true;
+        acm_table_lend(sp.lent, true);
+    }
+    workers_run(workers, sp.count, split_task, &sp);
+    acm_tab.shared = false;
+
+    int k = 0;
+    for (Move* w = n.att.ml_first;; w = w->link) {
+        if (stop_requested()) {
+            result = solved ? Verdict::solved_in(h) : Verdict::fails_within(h - 1);
+            return true;
+        }
+        if (!w) break;
+        const int v = int(w - n.att.slots);
+        if (n.cant[v] >= h) {
+            n.mincant = std::min<int>(n.mincant, n.cant[v]);
+            ++n.ctx.stats.mvskip[std::min(h, STAT_DEPTHS - 1)];
+            continue;
+        }
+        const SplitAnswer& a = split_answers[k++];
+        int s = 0;
+        if (attacker_move_filters(n, *w, h, s)) {
+            n.cant[v] = uint8_t(s);
+            n.mincant = std::min(n.mincant, s);
+            continue;
+        }
+        take_answer(n, a);
+        if (!a.won) {
+            n.cant[v] = uint8_t(a.s);
+            n.mincant = std::min(n.mincant, a.s);
+            continue;
+        }
+        result = Verdict::solved_in(h);
+        solved = true;
+        if (ana_take_key(n.req, *w)) continue;
+        acm_note(n.node, result, node_cost(n));
+        return true;
+    }
+    return false;
+}
+
 }  // namespace
 
 Verdict do_ana(SearchContext& ctx, Board& b, int depth, const AnaRequest* req) {
@@ -658,7 +877,7 @@ Verdict do_ana(SearchContext& ctx, Board& b, int depth, const AnaRequest* req) {
                               : do1selfstale(ctx, b, req, &n.att, &n.list_depth, &got);
         if (r.solved() || r.moves() >= n.g) return r;
         if (got) {
-            ++got->refs;
+            acm_pin(got);
             n.node = got;
         }
         h = r.moves() + 1;
@@ -707,34 +926,37 @@ Verdict do_ana(SearchContext& ctx, Board& b, int depth, const AnaRequest* req) {
         // Step 7. The tests armed for this iteration.
         arm_iteration_tests(n, h);
         const Mate2Scope m2_scope(n, h);
-
-        // Step 8. Every attacker move: known failures, the filters, then
-        // the move itself with every defence.  A request to stop ends the
-        // node between two moves, before any result of a stopped child is
-        // built upon: the keys found so far, else the failure at h - 1 that
-        // the iterations before proved.
-        for (Move* w = n.att.ml_first;; w = w->link) {
-            if (stop_requested())
-                return solved ? Verdict::solved_in(h) : Verdict::fails_within(h - 1);
-            if (!w) break;
-            const int v = int(w - n.att.slots);
-            if (n.cant[v] >= h) {
-                n.mincant = std::min<int>(n.mincant, n.cant[v]);
-                ++ctx.stats.mvskip[std::min(h, STAT_DEPTHS - 1)];
-                continue;
+        if (split_wanted(n, h)) {
+            if (split_iteration(n, h, solved, result)) return result;
+        } else {
+            // Step 8. Every attacker move: known failures, the filters, then
+            // the move itself with every defence.  A request to stop ends the
+            // node between two moves, before any result of a stopped child is
+            // built upon: the keys found so far, else the failure at h - 1 that
+            // the iterations before proved.
+            for (Move* w = n.att.ml_first;; w = w->link) {
+                if (stop_requested())
+                    return solved ? Verdict::solved_in(h) : Verdict::fails_within(h - 1);
+                if (!w) break;
+                const int v = int(w - n.att.slots);
+                if (n.cant[v] >= h) {
+                    n.mincant = std::min<int>(n.mincant, n.cant[v]);
+                    ++ctx.stats.mvskip[std::min(h, STAT_DEPTHS - 1)];
+                    continue;
+                }
+                int s = 0;
+                if (attacker_move_filters(n, *w, h, s) || !try_move(n, *w, v, h, s)) {
+                    n.cant[v] = uint8_t(s);
+                    n.mincant = std::min(n.mincant, s);
+                    continue;
+                }
+                // Step 9. A key.
+                result = Verdict::solved_in(h);
+                solved = true;
+                if (ana_take_key(req, *w)) continue;  // more keys wanted
+                acm_note(n.node, result, node_cost(n));
+                return result;
             }
-            int s = 0;
-            if (attacker_move_filters(n, *w, h, s) || !try_move(n, *w, v, h, s)) {
-                n.cant[v] = uint8_t(s);
-                n.mincant = std::min(n.mincant, s);
-                continue;
-            }
-            // Step 9. A key.
-            result = Verdict::solved_in(h);
-            solved = true;
-            if (ana_take_key(req, *w)) continue;  // more keys wanted
-            acm_note(n.node, result, node_cost(n));
-            return result;
         }
 
         // Step 10. The end of the iteration.

@@ -35,6 +35,12 @@ struct SearchContext {
     int job_flags = JF_DIRECT | JF_MATE;
     int acm_flags = 0;  // ACM_USE, ACM_TRUST (acm/acm_flags.h)
     SearchSwitches switches;
+    // Threads the analysis asked for keys may share its attacker moves
+    // among (-j); its answer is the same with any number.
+    int workers = 1;
+    // Test hook: the threads search with memory tables of their own instead
+    // of sharing the caller's.
+    bool memory_per_thread = false;
     SearchSink sink;
     M2State m2;             // the mate-in-2 filter of the active depth-2 iteration
     FacMemory fac;          // the checking defence the FAC tests remember

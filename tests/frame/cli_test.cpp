@@ -179,6 +179,7 @@ const std::string USAGE =
     "\t-d\tincrement debug level\n"
     "\t-D\tincrement special debug level\n"
     "\t-g\tmove generator test\n"
+    "\t-j N\tsolve each job with N threads (0: one per core)\n"
     "\t-G N\tcount tree width N plies deep\n"
     "\t-l -L\tincrement solution print depth / complete\n"
     "\t-m\tdo not use adaptive memory\n"
