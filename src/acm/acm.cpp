@@ -25,7 +25,8 @@ constexpr int CHECK_SNOOP_AFTER = 2741;
 struct SlotLock {
     uint8_t* lock;
     explicit SlotLock(const AcmNode& nd)
-        : lock(acm_tab.shared ? &acm_slot_locks[uint32_t(&nd - acm_tab.nodes) % ACM_LOCK_STRIPES]
+        : lock(acm_tab.shared ? &acm_slot_locks[uint32_t(&nd - acm_tab.nodes) % ACM_LOCK_STRIPES *
+                                                ACM_LOCK_SPACING]
                               : nullptr) {
         if (!lock) return;
         while (__atomic_test_and_set(lock, __ATOMIC_ACQUIRE))

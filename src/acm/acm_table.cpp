@@ -136,7 +136,8 @@ void acm_prepare_job() {
 }
 
 bool acm_locks_ready() {
-    if (!acm_slot_locks) acm_slot_locks = static_cast<uint8_t*>(std::calloc(ACM_LOCK_STRIPES, 1));
+    if (!acm_slot_locks)
+        acm_slot_locks = static_cast<uint8_t*>(std::calloc(ACM_LOCK_STRIPES, ACM_LOCK_SPACING));
     return acm_slot_locks != nullptr;
 }
 

@@ -51,6 +51,9 @@ void acm_prepare_job();
 // index modulo ACM_LOCK_STRIPES.  The lock array is made on the first
 // call; false when it cannot be.
 constexpr uint32_t ACM_LOCK_STRIPES = 1u << 16;
+// Each lock has a cache line to itself: threads locking neighbouring slots
+// would otherwise fight over one line.
+constexpr uint32_t ACM_LOCK_SPACING = 64;
 bool acm_locks_ready();
 extern uint8_t* acm_slot_locks;
 // Lends this thread's table to another thread's acm_tab (shared, with the

@@ -7,8 +7,10 @@
 #include "search/do_ana.h"
 
 #include <algorithm>
+#include <cstddef>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <new>
 
 #include "acm/acm.h"
@@ -277,6 +279,9 @@ Verdict sub_analysis(SearchContext& ctx, Board& b, int h) {
     }
 }
 
+bool split_defences_wanted(const AnaNode& n, int h);
+bool split_defences(AnaNode& n, const Move& w, int h, int& s);
+
 // Depth h >= 2: does every defence against w leave a win in h - 1?
 bool defences_answered(AnaNode& n, const Move& w, int v, int h, int& s) {
     Board& b = n.b;
@@ -328,6 +333,7 @@ bool defences_answered(AnaNode& n, const Move& w, int v, int h, int& s) {
     if (nd >= 2 && (n.ctx.acm_flags & ACM_USE) &&
         (h - 1 >= 5 || ml_count(n.att) >= snoop_min_moves[h]) && snoop_replies(n, w, h, s))
         return false;
+    if (split_defences_wanted(n, h)) return split_defences(n, w, h, s);
     for (Move* q = n.def.ml_first; q; q = q->link) {
         if (q->m_attr & ATTR_ANSWERED) continue;
         move_exec(b, *q);
@@ -649,16 +655,32 @@ void end_iteration(AnaNode& n, int& h, bool solved) {
 // ------------------------------------------------------------ the root split
 // The analysis asked for keys shares the attacker moves of an iteration
 // among threads (SearchContext::workers).  Each thread answers moves on a
-// board and context of its own, with its own memory table, and notes what
-// the move writes into the refutation table aside.  Then the caller walks
-// the list in its order as the loop of one thread does: known failures,
-// the filters (the promotion memory depends on the moves before), and each
-// move's answer with its notes, so that the keys, the refutation table
-// and its order come out as with one thread.  A move the filters reject
-// was answered in vain.
+// board and context of its own, with the caller's memory table, and notes
+// what the move writes into the refutation table aside.  Then the caller
+// walks the list in its order as the loop of one thread does: known
+// failures, the filters (the promotion memory depends on the moves
+// before), and each move's answer with its notes, so that the keys, the
+// refutation table and its order come out as with one thread.  A move the
+// filters reject was answered in vain.  While a split runs, a deeper frame
+// with threads idle shares its defences the same way (split_defences).
 
 // Below this depth an iteration is too short to share.
 constexpr int SPLIT_MIN_DEPTH = 3;
+// Defences are shared from this many moves to go after them: below, a
+// group costs more to hand out than its tasks take (measured on the deep
+// K+R v K mates and the mates in 5 and 6).
+constexpr int SPLIT_DEFENCE_DEPTH = 5;
+
+// A position to start a thread's board from: the board up to its undo
+// snapshots.
+struct Position {
+    alignas(Board) unsigned char bytes[offsetof(Board, b_snap)];
+};
+void position_save(Position& p, const Board& b) { std::memcpy(p.bytes, &b, sizeof p.bytes); }
+void position_load(Board& b, const Position& p) {
+    std::memcpy(static_cast<void*>(&b), p.bytes, sizeof p.bytes);
+    b.b_snap_held = 0;
+}
 
 struct SplitAnswer {
     bool won;
@@ -666,18 +688,18 @@ struct SplitAnswer {
     int prom_from, prom_to, prom_val;  // the promotion it refuted; prom_from -1 none
     double work;                       // the root's work for it
     double cost;                       // the cost_done of another thread
-    uint32_t exec;                     // moves another thread executed
     bool has_refu;
     RefuEntry refu;
     int n_solu;
     RefuEntry solu[ML_MAX];  // the replies answered, in the order noted
 };
 
+// What a thread other than the program's plays on.
 struct WorkerSlot {
     SearchContext ctx;
     Board board;
     RefuTab refu;
-    unsigned split = 0;  // the split the board and context were made for
+    unsigned split = 0;  // the split its memory was taken for
 };
 
 struct Split {
@@ -686,6 +708,7 @@ struct Split {
     unsigned serial;
     bool shared;    // the threads search with the caller's memory table
     AcmTable lent;  // that table, as the other threads see it
+    Position pos;   // the root position
     int count;
     const Move* moves[ML_MAX];
     int index[ML_MAX];  // each move's slot in the root's list
@@ -695,6 +718,9 @@ struct Split {
 SplitAnswer* split_answers = nullptr;
 WorkerSlot* worker_slots = nullptr;
 unsigned split_serial = 0;
+// The split running, set and cleared by the program's thread while no
+// other thread works.
+const Split* active_split = nullptr;
 
 bool split_storage() {
     if (!split_answers)
@@ -709,27 +735,24 @@ bool split_storage() {
     return split_answers && worker_slots;
 }
 
-// A thread's copy of the root, the position and the job, made by the
-// caller before the threads start (the caller's thread plays on the root's
-// board).
-void prepare_slot(WorkerSlot& slot, const AnaNode& root, unsigned serial) {
-    board_copy_position(slot.board, root.b);
+// A thread's copy of the job, made by the program's thread before the
+// split starts.
+void prepare_slot(WorkerSlot& slot, const AnaNode& root) {
     SearchContext& c = slot.ctx;
     c.jobtype = root.ctx.jobtype;
     c.job_flags = root.ctx.job_flags;
     c.acm_flags = root.ctx.acm_flags;
     c.switches = root.ctx.switches;
-    c.workers = 1;
+    c.workers = root.ctx.workers;
     c.memory_per_thread = root.ctx.memory_per_thread;
     c.sink = SearchSink{};
     fac_reset(c.fac);
     search_context_attach(c, slot.board);
-    slot.split = serial - 1;
 }
 
-// A thread other than the caller's takes the caller's memory table, or
+// A thread other than the program's takes the caller's memory table, or
 // (SearchContext::memory_per_thread) its own, in that thread on its first
-// move of the split.
+// task of the split.
 void prepare_memory(WorkerSlot& slot, const Split& sp) {
     if (slot.split == sp.serial) return;
     slot.split = sp.serial;
@@ -741,25 +764,37 @@ void prepare_memory(WorkerSlot& slot, const Split& sp) {
     acm_init_job(slot.ctx.acm_flags, slot.ctx.jobtype);
 }
 
+// The board and context a task plays on: the frame's own for the thread
+// that shares it, else the thread's slot, set to the position.
+struct TaskPlace {
+    SearchContext& ctx;
+    Board& b;
+};
+TaskPlace task_place(SearchContext& ctx, Board& b, int owner, int worker, const Position& pos) {
+    if (worker == owner) return {ctx, b};
+    WorkerSlot& slot = worker_slots[worker];
+    prepare_memory(slot, *active_split);
+    position_load(slot.board, pos);
+    slot.board.counters = &slot.ctx.moves;
+    return {slot.ctx, slot.board};
+}
+
 void split_task(void* arg, int worker, int number) {
     Split& sp = *static_cast<Split*>(arg);
     AnaNode& root = *sp.root;
     WorkerSlot& slot = worker_slots[worker];
-    if (worker != 0) prepare_memory(slot, sp);
-    SearchContext& ctx = worker == 0 ? root.ctx : slot.ctx;
-    Board& b = worker == 0 ? root.b : slot.board;
+    const TaskPlace at = task_place(root.ctx, root.b, 0, worker, sp.pos);
     const double cost0 = cost_done;
-    const uint32_t exec0 = ctx.moves.exec;
 
     AnaRequest req{nullptr, nullptr, &slot.refu};
-    AnaNode n(ctx, b, root.g, &req);
+    AnaNode n(at.ctx, at.b, root.g, &req);
     n.flags = root.flags;
     n.work = 0;
     ml_copy(&root.att, n.att);  // the snoop asks for its length
     slot.refu.n_refu = slot.refu.n_solu = 0;
     Move w = *sp.moves[number];
     w.link = nullptr;
-    n.w_promotes = is_promotion(b, w);
+    n.w_promotes = is_promotion(at.b, w);
 
     SplitAnswer& a = split_answers[number];
     a.s = 0;
@@ -769,7 +804,6 @@ void split_task(void* arg, int worker, int number) {
     a.prom_val = n.prom_val;
     a.work = n.work;
     a.cost = worker == 0 ? 0 : cost_done - cost0;
-    a.exec = worker == 0 ? 0 : ctx.moves.exec - exec0;
     a.has_refu = slot.refu.n_refu > 0;
     if (a.has_refu) a.refu = slot.refu.refu_tab[0];
     a.n_solu = std::min<int>(slot.refu.n_solu, ML_MAX);
@@ -780,7 +814,6 @@ void split_task(void* arg, int worker, int number) {
 void take_answer(AnaNode& n, const SplitAnswer& a) {
     n.work += a.work;
     cost_done += a.cost;
-    n.ctx.moves.exec += a.exec;
     if (recording(n)) {
         RefuTab* t = n.req->refu;
         for (int i = 0; i < a.n_solu; ++i)
@@ -799,8 +832,8 @@ void take_answer(AnaNode& n, const SplitAnswer& a) {
 }
 
 bool split_wanted(const AnaNode& n, int h) {
-    return n.req && n.ctx.workers > 1 && h >= SPLIT_MIN_DEPTH && ml_count(n.att) >= 2 &&
-           split_storage();
+    return n.req && n.ctx.workers > 1 && !active_split && h >= SPLIT_MIN_DEPTH &&
+           ml_count(n.att) >= 2 && split_storage() && workers_start(n.ctx.workers) > 0;
 }
 
 // Step 8 of do_ana on several threads; true when do_ana returns result.
@@ -817,14 +850,23 @@ bool split_iteration(AnaNode& n, int h, bool& solved, Verdict& result) {
         sp.index[sp.count++] = v;
     }
     const int workers = std::min(n.ctx.workers, MAX_WORKERS);
-    for (int i = 1; i < workers; ++i) prepare_slot(worker_slots[i], n, sp.serial);
+    uint32_t exec0[MAX_WORKERS];
+    for (int i = 1; i < workers; ++i) {
+        prepare_slot(worker_slots[i], n);
+        exec0[i] = worker_slots[i].ctx.moves.exec;
+    }
+    position_save(sp.pos, n.b);
     sp.shared = !n.ctx.memory_per_thread && acm_locks_ready();
     if (sp.shared) {
         acm_tab.shared = true;
         acm_table_lend(sp.lent, true);
     }
-    workers_run(workers, sp.count, split_task, &sp);
+    active_split = &sp;
+    workers_fork(sp.count, split_task, &sp, nullptr);
+    active_split = nullptr;
     acm_tab.shared = false;
+    // The moves the threads made count as the job's.
+    for (int i = 1; i < workers; ++i) n.ctx.moves.exec += worker_slots[i].ctx.moves.exec - exec0[i];
 
     int k = 0;
     for (Move* w = n.att.ml_first;; w = w->link) {
@@ -859,6 +901,63 @@ bool split_iteration(AnaNode& n, int h, bool& solved, Verdict& result) {
         return true;
     }
     return false;
+}
+
+// The defences of one attacker move, shared among idle threads: each is
+// answered on its own, and the frame takes the answers in order up to the
+// first that refutes (those after it, when begun, were answered in vain).
+struct DefenceSplit {
+    AnaNode* n;
+    int owner;  // the thread of the frame
+    int h;
+    Position pos;  // the position after the attacker's move
+    int count;
+    int cut;  // the first defence known to refute, count - 1 while none
+    Move* q[ML_MAX];
+    Verdict r[ML_MAX];
+};
+
+void defence_task(void* arg, int worker, int number) {
+    DefenceSplit& ds = *static_cast<DefenceSplit*>(arg);
+    const TaskPlace at = task_place(ds.n->ctx, ds.n->b, ds.owner, worker, ds.pos);
+    move_exec(at.b, *ds.q[number]);
+    count_def_exec(at.ctx.stats, ds.h);
+    const Verdict r = sub_analysis(at.ctx, at.b, ds.h);
+    move_undo(at.b);
+    ds.r[number] = r;
+    if (!r.solved()) workers_cut(&ds.cut, number);
+}
+
+bool split_defences_wanted(const AnaNode& n, int h) {
+    return active_split && h - 1 >= SPLIT_DEFENCE_DEPTH && n.ctx.workers > 1 && workers_idle() > 0;
+}
+
+// The defence loop of defences_answered with the defences shared.
+bool split_defences(AnaNode& n, const Move& w, int h, int& s) {
+    DefenceSplit ds;
+    ds.n = &n;
+    ds.owner = worker_self();
+    ds.h = h;
+    ds.count = 0;
+    for (Move* q = n.def.ml_first; q; q = q->link)
+        if (!(q->m_attr & ATTR_ANSWERED)) ds.q[ds.count++] = q;
+    ds.cut = ds.count - 1;
+    position_save(ds.pos, n.b);
+    workers_fork(ds.count, defence_task, &ds, &ds.cut);
+    for (int i = 0; i < ds.count; ++i) {
+        const Move& q = *ds.q[i];
+        const Verdict r = ds.r[i];
+        ++n.work;
+        if (r.solved()) {
+            note_answered(n, w, q, r);
+            continue;
+        }
+        note_reply(n, w, q, r);
+        s = r.moves() + 1;
+        remember_promotion(n, w, q, s);
+        return false;
+    }
+    return true;
 }
 
 }  // namespace
