@@ -10,7 +10,8 @@
 // Writes the line of `depth` moves that starts with `key` into buf (size
 // characters with the terminating zero; emptied first, left empty without
 // a key).  With defender_first the key is the defender's first move.  A
-// move that does not fit ends the line before it.  The execution trace is
-// off meanwhile; the board is unchanged on return.
+// move that does not fit ends the line before it.  Its moves are traced
+// when b is (the driver hands the printers an untraced board); the board
+// is unchanged on return.
 void pv_build(SearchContext& ctx, Board& b, int depth, bool defender_first, const Move* key,
               char* buf, size_t size);

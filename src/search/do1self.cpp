@@ -184,7 +184,7 @@ Verdict do1self(SearchContext& ctx, Board& b, const AnaRequest* req, Movelist* l
             ml_ck_attr(b, *ml);
             sm1_flights_prepare(b, ff);
         }
-        if (opt.trace) ana_progress(1);
+        if (b.trace) ana_progress(*b.trace, 1);
 
         bool noted = false;
         Movelist dl;

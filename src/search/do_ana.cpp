@@ -698,7 +698,7 @@ Verdict do_ana(SearchContext& ctx, Board& b, int depth, const AnaRequest* req) {
     n.mincant = h - 1;
     bool solved = false;
     for (; h <= n.g && !solved; ++h) {
-        if (opt.trace) ana_progress(h);
+        if (n.b.trace) ana_progress(*n.b.trace, h);
 
         // Step 6. The attacker's list for this depth.
         if (build_att_list(n, h, result)) return result;

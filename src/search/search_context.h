@@ -4,6 +4,7 @@
 // of it lives in a global, so two contexts may search side by side.
 #pragma once
 
+#include "board/move_exec.h"
 #include "input/job.h"
 #include "search/fac.h"
 #include "search/mate2_filter.h"
@@ -41,10 +42,16 @@ struct SearchContext {
     // The statistics report prints and clears them after each job.
     SearchStats stats = {};
     MoveCounters moves;
+    // The run's execution trace (-t), or null (the default): untraced.
+    ExecTrace* trace = nullptr;
 };
 
-// Lets the board count its moves into the context's counters.
-inline void search_context_attach(SearchContext& ctx, Board& b) { b.counters = &ctx.moves; }
+// Lets the board count its moves into the context's counters and print
+// them in its trace.
+inline void search_context_attach(SearchContext& ctx, Board& b) {
+    b.counters = &ctx.moves;
+    b.trace = ctx.trace;
+}
 
 // Prepares the context for the next job: its type and memory flags.  What
 // the filters remember is forgotten with the job's statistics.

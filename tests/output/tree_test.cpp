@@ -76,9 +76,7 @@ TEST(SolutionTree, NothingAtPrintLevelZeroAndTheClosingTexts) {
         "");
 
     // A direct mate in one shows its keys only, each at the left margin.
-    // The execution trace stays silent while the tree replays moves.
     opt.print_depth = 1;
-    opt.trace = 63;
     const std::string keys = "\n Qe8#  \n Qb7#  \n";
     struct {
         int dual, len;
@@ -96,7 +94,6 @@ TEST(SolutionTree, NothingAtPrintLevelZeroAndTheClosingTexts) {
         // With a length of 3 the keys still end the lines: they mate.
         EXPECT_EQ(out, keys + c.end);
     }
-    EXPECT_EQ(opt.trace, 63);
     opt.dual = 0;
     opt.e_level = 1;
     const std::string out =
