@@ -69,7 +69,9 @@ void process_file(const char* name) {
     // from job to job.
     ExecTrace trace;
     trace.level = opt.trace;
+    AcmMemory memory;  // allocated by the first job that uses it
     SearchContext ctx;
+    ctx.memory = &memory;
     ctx.sink.depth_line = stats_depth_line;
     if (opt.trace != 0) ctx.trace = &trace;
     search_context_attach(ctx, board);
@@ -92,7 +94,7 @@ void process_file(const char* name) {
         if (opt.debug > 0) board_verify(board, "kalvo", 1134, true);
         search_context_begin_job(ctx, job.jobtype,
                                  acm_decide(opt.adaptive_memory, job.jobtype, depth));
-        if (ctx.acm_flags & ACM_USE) acm_prepare_job();
+        if (ctx.acm_flags & ACM_USE) acm_prepare_job(memory);
 
         if (opt.gen_test) {
             movegen_test(board, sol);
@@ -189,7 +191,7 @@ void refu_clear(RefuTab* t) {
 // Does the side to move lose whatever it plays, within n moves of the
 // opponent?  Returns the verdict; S receives all first moves when lost.
 Verdict defender_analysis(SearchContext& ctx, Board& b, JobRun& r, int n) {
-    acm_init_job(ctx.acm_flags, ctx.jobtype);
+    acm_init_job(*ctx.memory, ctx.acm_flags, ctx.jobtype);
     // The per-move questions ask for one key only.  Their outcomes go into
     // the job's table as "lost" (with the attacker's key) and "safe" (the
     // escapes), so that the printed table shows how each move fares.
@@ -295,7 +297,7 @@ void job_analyse(SearchContext& ctx, Board& b, JobRun& r) {
 
     if (job.ana_mode & AM_ATTACK) {
         analysed = true;
-        acm_init_job(ctx.acm_flags, ctx.jobtype);
+        acm_init_job(*ctx.memory, ctx.acm_flags, ctx.jobtype);
         refu_clear(r.refu);
         r.result = ana_dispatch(ctx, b, n, r.sol_list, nullptr, r.refu);
         r.time = job_time();
@@ -310,7 +312,7 @@ void job_analyse(SearchContext& ctx, Board& b, JobRun& r) {
             analysed = defended = true;
             r.result = defender_analysis(ctx, b, r, n);
         } else if (job.ana_mode & AM_AFTER) {
-            acm_init_job(ctx.acm_flags, ctx.jobtype);
+            acm_init_job(*ctx.memory, ctx.acm_flags, ctx.jobtype);
             after_each_first_move(ctx, b, r);
         }
     }
@@ -320,9 +322,9 @@ void job_analyse(SearchContext& ctx, Board& b, JobRun& r) {
         std::fflush(stdout);
     }
 
-    if (opt.stats >= 1) stats_depth_line(r.depth, r.time, ctx.acm_flags & ACM_USE);
+    if (opt.stats >= 1) stats_depth_line(ctx.memory, ctx.acm_flags & ACM_USE, r.depth, r.time);
     stats_search_block(ctx, true);
-    if (ctx.acm_flags & ACM_USE) acm_print_stats(r.time);
+    if (ctx.acm_flags & ACM_USE) acm_print_stats(*ctx.memory, r.time);
     stats_generator_block(ctx, true);
     stats_mate_gen_block(ctx, true);
     stats_executed_block(ctx, true);

@@ -4,6 +4,7 @@
 // of it lives in a global, so two contexts may search side by side.
 #pragma once
 
+#include "acm/acm.h"
 #include "board/move_exec.h"
 #include "input/job.h"
 #include "search/fac.h"
@@ -22,16 +23,19 @@ struct SearchSwitches {
 
 // Where the search hands what it reports to the printers, which it may not
 // include: the statistics line of the top analysis after each depth (the
-// depth in moves, the seconds so far, whether the memory is in use).  A
-// null entry prints nothing.
+// run's memory or null, whether the job uses it, the depth in moves, the
+// seconds so far).  A null entry prints nothing.
 struct SearchSink {
-    void (*depth_line)(int depth, double secs, bool memory_used) = nullptr;
+    void (*depth_line)(const AcmMemory* memory, bool used, int depth, double secs) = nullptr;
 };
 
 struct SearchContext {
     int jobtype = JT_MATE;
     int job_flags = JF_DIRECT | JF_MATE;
     int acm_flags = 0;  // ACM_USE, ACM_TRUST (acm/acm_flags.h)
+    // The run's memory, which outlives the job; it must be set when
+    // acm_flags has ACM_USE.
+    AcmMemory* memory = nullptr;
     SearchSwitches switches;
     SearchSink sink;
     M2State m2;             // the mate-in-2 filter of the active depth-2 iteration

@@ -715,17 +715,17 @@ class Do1MemoryTest : public Do1Test {
   protected:
     void SetUp() override {
         Do1Test::SetUp();
-        acm_table_make(4001);
+        acm_table_make(test_memory(), 4001);
         test_acm_flags = ACM_USE | ACM_TRUST;
     }
     void TearDown() override {
         test_acm_flags = 0;
-        acm_table_make(0);
+        acm_table_make(test_memory(), 0);
     }
     // The node of the current position, with its pin released.
     AcmNode* node_of() {
-        AcmNode* n = acm_search(*b);
-        if (n) acm_release(n);
+        AcmNode* n = acm_search(test_memory(), *b);
+        if (n) acm_release(test_memory(), n);
         return n;
     }
     // A position from the corpus with a key, or with none.
@@ -800,7 +800,7 @@ TEST_F(Do1MemoryTest, ProvenResultsAreNoted) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string(c.type) + (c.keyed ? " keyed" : " not keyed"));
-        acm_table_make(4001);
+        acm_table_make(test_memory(), 4001);
         load_position(c.goal, c.type, c.keyed);
         const Verdict r = solve(*b, c.goal, nullptr);
         AcmNode* n = node_of();

@@ -409,7 +409,7 @@ TEST_F(HelpTest, FailureBoundsAreOddAndAtMost63) {
 // ---------------------------------------------------------------- memory
 
 TEST_F(HelpTest, MemoryProbeAcceptsKnownSuccessorsWithoutExecuting) {
-    acm_table_make(100003);
+    acm_table_make(test_memory(), 100003);
     test_acm_flags = ACM_USE | ACM_TRUST;
     opt.e_level = 8;
     // White gives the last of three plies; no white move mates at once, so
@@ -436,7 +436,7 @@ TEST_F(HelpTest, MemoryProbeAcceptsKnownSuccessorsWithoutExecuting) {
     Movelist sol3;
     EXPECT_EQ(do_help(job_ctx(), b, 3, &sol3, nullptr), first);
     EXPECT_GT(ts::test_counters().exec - e3, 0u);
-    acm_table_make(0);
+    acm_table_make(test_memory(), 0);
 }
 
 }  // namespace

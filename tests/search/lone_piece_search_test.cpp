@@ -112,7 +112,7 @@ class LonePieceSearch : public ::testing::TestWithParam<DiffRun> {
     void TearDown() override {
         test_acm_flags = 0;
         job_ctx().switches.lone_piece_gen = true;
-        acm_table_make(0);
+        acm_table_make(test_memory(), 0);
     }
 };
 
@@ -127,14 +127,14 @@ TEST_P(LonePieceSearch, SameResultsAsWithTheFullGenerator) {
         SCOPED_TRACE("position " + std::to_string(i));
         for (int memory = 0; memory < 2; ++memory) {
             if (memory) {
-                acm_table_make(20011);
-                acm_table_clear();
+                acm_table_make(test_memory(), 20011);
+                acm_table_clear(test_memory());
                 test_acm_flags = ACM_USE | ACM_TRUST;
             } else {
                 test_acm_flags = 0;
             }
             const Outcome plain = analyse(*b, run.depth, false);
-            if (memory) acm_table_clear();
+            if (memory) acm_table_clear(test_memory());
             const Outcome lone = analyse(*b, run.depth, true);
             ASSERT_EQ(lone.r.solved(), plain.r.solved()) << "memory " << memory;
             if (plain.r.solved()) {

@@ -110,15 +110,15 @@ std::vector<Proven> proven_lengths() {
 
 class ProvenLengths : public ::testing::Test {
   protected:
-    void SetUp() override { acm_table_make(200003); }
+    void SetUp() override { acm_table_make(test_memory(), 200003); }
     void TearDown() override {
         job_ctx().switches.naked_bound = job_ctx().switches.a2b = true;
         test_acm_flags = 0;
-        acm_table_make(0);
+        acm_table_make(test_memory(), 0);
     }
     Verdict solve(Board& b, int depth, Keys* keys) {
         test_acm_flags = ACM_USE | ACM_TRUST;
-        acm_table_clear();
+        acm_table_clear(test_memory());
         Movelist sol;
         ml_clear(sol);
         const Verdict r = ana_dispatch(job_ctx(), b, depth, &sol, nullptr, nullptr);

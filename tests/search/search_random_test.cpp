@@ -312,7 +312,7 @@ class SearchRandom : public ::testing::TestWithParam<RandomRun> {
     void TearDown() override {
         test_acm_flags = 0;
         opt.e_level = 0;
-        acm_table_make(0);
+        acm_table_make(test_memory(), 0);
     }
 };
 
@@ -373,7 +373,7 @@ TEST_P(SearchRandom, AgreesWithFullWidthSearch) {
         // same depth and one at a smaller depth take what was noted, and
         // the keys must still come out.  Help play probes the memory
         // before each move as well (-e 8).
-        acm_table_make(20011);
+        acm_table_make(test_memory(), 20011);
         test_acm_flags = ACM_USE | ACM_TRUST;
         opt.e_level = 8;
         const Verdict m1 = ana_dispatch(job_ctx(), *b, g, nullptr, nullptr, nullptr);
