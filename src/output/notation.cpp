@@ -50,9 +50,11 @@ char rank_char(int fld) {
 }
 
 // Opponent's legal replies after m: played on an untraced scratch copy,
-// so that a caller's board and trace stay untouched.
+// so that a caller's board and trace stay untouched.  The copy is a local:
+// a static Board would need a guarded initialisation, which is C++ runtime
+// library support.
 bool leaves_no_reply(const Board& b, const Move& m) {
-    static Board scratch;
+    Board scratch;
     board_copy_position(scratch, b);
     scratch.trace = nullptr;
     move_exec(scratch, m);
