@@ -9,6 +9,7 @@
 #include "acm/acm_flags.h"
 #include "acm/acm_key.h"
 #include "acm/acm_stats.h"
+#include "ground/address_space.h"
 #include "ground/options.h"
 
 uint32_t acm_requested_nodes(long mb) {
@@ -81,11 +82,15 @@ uint64_t acm_memory_limit(AcmMemory& m) {
     return limit;
 }
 
-static AcmNode* try_allocate(AcmMemory& m, uint32_t n) {
+// `room`: what an address space limit leaves for the table (UINT64_MAX
+// without one).
+static AcmNode* try_allocate(AcmMemory& m, uint32_t n, uint64_t room) {
     // Allocation succeeds far beyond the memory when the system overcommits;
     // the first clearing of such a table would then exhaust the machine.
+    // Under an address space limit, a table that takes the stack's room
+    // makes the search die when its stack grows.
     const uint64_t bytes = uint64_t(n) * sizeof(AcmNode);
-    if (bytes > m.alloc_cap || bytes > acm_memory_limit(m)) return nullptr;
+    if (bytes > m.alloc_cap || bytes > acm_memory_limit(m) || bytes > room) return nullptr;
     return static_cast<AcmNode*>(std::calloc(n, sizeof(AcmNode)));
 }
 
@@ -96,9 +101,10 @@ bool acm_allocate(AcmMemory& m, long mb) {
         std::printf("ACM: %lu MB requested\n", (unsigned long)shown);
         std::printf("ACM: %lu nodes requested\n", (unsigned long)r);
     }
+    const uint64_t room = address_space_room(address_space_now());
     for (uint32_t p = acm_pseudo_prime(r); p >= ACM_MIN_NODES; p = acm_pseudo_prime(p / 2)) {
         if (m.tab.debug >= 1) std::printf("ACM: try allo %lu nodes\n", (unsigned long)p);
-        if (AcmNode* t = try_allocate(m, p)) {
+        if (AcmNode* t = try_allocate(m, p, room)) {
             m.tab.nodes = t;
             m.tab.n = p;
             m.tab.recip = acm_reciprocal(p);

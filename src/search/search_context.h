@@ -24,9 +24,12 @@ struct SearchSwitches {
 // Where the search hands what it reports to the printers, which it may not
 // include: the statistics line of the top analysis after each depth (the
 // run's memory or null, whether the job uses it, the depth in moves, the
-// seconds so far).  A null entry prints nothing.
+// seconds so far), and the end of each iteration of the analysis asked for
+// keys (depth h of goal done, solved or proven to fail at h) for the
+// progress line.  A null entry prints nothing.
 struct SearchSink {
     void (*depth_line)(const AcmMemory* memory, bool used, int depth, double secs) = nullptr;
+    void (*iteration_done)(int h, int goal, bool solved) = nullptr;
 };
 
 struct SearchContext {
