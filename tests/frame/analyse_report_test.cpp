@@ -23,6 +23,7 @@ JobRun request(int depth, Movelist* sol) {
 }
 
 TEST(AnalyseAndReport, VerdictAfterThePrefixKeysAndTreeOnlyWhenSolved) {
+    ts::TestRun run;
     reptest::OptionGuard guard;
     opt.print_depth = 1;
     Board b;
@@ -42,7 +43,7 @@ TEST(AnalyseAndReport, VerdictAfterThePrefixKeysAndTreeOnlyWhenSolved) {
     for (const auto& c : cases) {
         ml_clear(sol);
         JobRun r = request(1, &sol);
-        EXPECT_EQ(capture_stdout([&] { analyse_and_report(job_ctx(), b, r, "\t", c.tree); }),
+        EXPECT_EQ(capture_stdout([&] { analyse_and_report(run.job(), b, r, "\t", c.tree); }),
                   c.want);
         EXPECT_EQ(r.result, Verdict::solved_in(1));
         EXPECT_EQ(b.b_usp, UNDO_WORDS);
@@ -52,15 +53,16 @@ TEST(AnalyseAndReport, VerdictAfterThePrefixKeysAndTreeOnlyWhenSolved) {
     ASSERT_TRUE(reptest::load(b, "k7/8/1K6/2Q5/8/8/8/2r5 b - -"));
     ml_clear(sol);
     JobRun r = request(1, &sol);
-    EXPECT_EQ(capture_stdout([&] { analyse_and_report(job_ctx(), b, r, "> ", true); }),
+    EXPECT_EQ(capture_stdout([&] { analyse_and_report(run.job(), b, r, "> ", true); }),
               "> No solution in 1 moves.\n");
 }
 
-// A context and board traced to the given level (0: untraced), for the
-// job set up last.
+// A run whose context and board are traced to the given level (0:
+// untraced), for the job set up last.
 struct Traced {
+    ts::TestRun run;
     ExecTrace trace;
-    SearchContext ctx = job_ctx();
+    SearchContext& ctx = run.job();
     Traced(Board& b, int level) {
         trace.level = level;
         ctx.trace = level ? &trace : nullptr;
