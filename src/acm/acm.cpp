@@ -251,14 +251,11 @@ void acm_note(AcmMemory& m, AcmNode* node, Verdict v, double cost) {
     if (v.solved() && opt.ppp_level >= 1) ppp_note(m, *node, v);
 }
 
-void acm_release(const AcmMemory& m, AcmNode* node) {
-    if (!node) return;
-    if (node->refs == 0) panic("acm_release: node not pinned");
-    --node->refs;
-    if (m.tab.debug >= 2) {
-        std::printf("acm_release:\n");
-        acm_node_dump(m, *node, true);
-    }
+void acm_release_unpinned() { panic("acm_release: node not pinned"); }
+
+void acm_release_trace(const AcmMemory& m, const AcmNode& node) {
+    std::printf("acm_release:\n");
+    acm_node_dump(m, node, true);
 }
 
 void acm_note_used(AcmMemory& m, Verdict v) {

@@ -69,7 +69,15 @@ inline Verdict acm_verdict(const AcmNode& node) { return memory_verdict(node.inf
 // spent on the result.  Null: no effect.
 void acm_note(AcmMemory& m, AcmNode* node, Verdict v, double cost);
 // Ends one use of the node.  Null: no effect.
-void acm_release(const AcmMemory& m, AcmNode* node);
+// Written out here: a search releases a node for nearly every look-up.
+[[noreturn]] void acm_release_unpinned();
+void acm_release_trace(const AcmMemory& m, const AcmNode& node);
+inline void acm_release(const AcmMemory& m, AcmNode* node) {
+    if (!node) return;
+    if (node->refs == 0) acm_release_unpinned();
+    --node->refs;
+    if (m.tab.debug >= 2) acm_release_trace(m, *node);
+}
 // Accounts for a result taken from the memory, as verdict v (statistics
 // only).
 void acm_note_used(AcmMemory& m, Verdict v);

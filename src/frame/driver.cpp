@@ -187,6 +187,11 @@ void publish_result(SearchContext& ctx, Board& b, JobRun& r, const ResultReport&
     report_result(ctx, quiet.b, rep, prefix, print_tree);
 }
 
+// Readies the run's memory for an analysis of a job that uses it.
+void prepare_memory(SearchContext& ctx) {
+    if (ctx.acm_flags & ACM_USE) acm_init_job(*ctx.memory, ctx.acm_flags, ctx.jobtype);
+}
+
 void refu_clear(RefuTab* t) {
     if (t) t->n_refu = t->n_solu = 0;
 }
@@ -208,7 +213,7 @@ void refu_clear(RefuTab* t) {
 // Does the side to move lose whatever it plays, within n moves of the
 // opponent?  Returns the verdict; S receives all first moves when lost.
 Verdict defender_analysis(SearchContext& ctx, Board& b, JobRun& r, int n) {
-    acm_init_job(*ctx.memory, ctx.acm_flags, ctx.jobtype);
+    prepare_memory(ctx);
     // The per-move questions ask for one key only.  Their outcomes go into
     // the job's table as "lost" (with the attacker's key) and "safe" (the
     // escapes), so that the printed table shows how each move fares.
@@ -326,7 +331,7 @@ void job_analyse(SearchContext& ctx, Board& b, JobRun& r) {
 
     if (job.ana_mode & AM_ATTACK) {
         analysed = true;
-        acm_init_job(*ctx.memory, ctx.acm_flags, ctx.jobtype);
+        prepare_memory(ctx);
         refu_clear(r.refu);
         {
             const ProgressScope progress(ctx, n);
@@ -345,7 +350,7 @@ void job_analyse(SearchContext& ctx, Board& b, JobRun& r) {
             analysed = defended = true;
             r.result = defender_analysis(ctx, b, r, n);
         } else if (job.ana_mode & AM_AFTER) {
-            acm_init_job(*ctx.memory, ctx.acm_flags, ctx.jobtype);
+            prepare_memory(ctx);
             after_each_first_move(ctx, b, r);
         }
     }

@@ -6,8 +6,9 @@ Every object file of src/search, src/movegen, src/acm and src/board may
 define constant tables only: a symbol in a writable data section (nm kinds
 b, B, d, D, or a unique symbol outside .rodata) is run state that belongs
 in an object passed by reference.  The program itself must need no shared
-library but libc (no C++ runtime: no guarded statics, no exceptions).
-Usage: check_state.py BINARY OBJECT...
+library but libc (no C++ runtime: no guarded statics, no exceptions);
+a build under the sanitizers, whose runtimes it links, passes --sanitized
+to skip that check.  Usage: check_state.py [--sanitized] BINARY OBJECT...
 """
 import re
 import subprocess
@@ -39,12 +40,15 @@ def needed_libraries(binary):
 
 
 def main(argv):
+    sanitized = len(argv) > 1 and argv[1] == "--sanitized"
+    if sanitized:
+        argv = argv[1:]
     binary, objects = argv[1], argv[2:]
     bad = []
     for obj in objects:
         if STATELESS.search(obj):
             bad += [f"{obj}: mutable global {s}" for s in writable_symbols(obj)]
-    for lib in needed_libraries(binary):
+    for lib in [] if sanitized else needed_libraries(binary):
         if not lib.startswith("libc.so"):
             bad.append(f"{binary} needs {lib}")
     for line in bad:
