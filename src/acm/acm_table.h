@@ -5,19 +5,6 @@
 
 #include "acm/acm.h"
 
-struct AcmTable {
-    AcmNode* nodes;    // null while nothing is allocated
-    uint32_t n;        // node count; 0 while nothing is allocated
-    int prev_jobtype;  // type of the last job that used the table, -1 none
-    int debug;         // ACM debug level: the largest -D level seen at a job start
-    uint64_t recip;    // acm_reciprocal(n), kept with n
-    // Several threads use the nodes at once (the table of the thread that
-    // allocated them, lent to the others): every slot is then examined and
-    // changed under its stripe lock, acm_slot_lock.
-    bool shared;
-};
-extern thread_local constinit AcmTable acm_tab;
-
 constexpr long ACM_DEFAULT_MB = 42;
 constexpr uint32_t ACM_MIN_NODES = 1000;
 
@@ -31,7 +18,8 @@ uint32_t acm_pseudo_prime(uint32_t r);
 // memory limit of the process's cgroup where that is lower, so that the
 // table and the rest of the machine's work both fit; UINT64_MAX when the
 // size cannot be found.  A larger request fails like an allocation.
-uint64_t acm_memory_limit();
+// Read once per memory and kept in it.
+uint64_t acm_memory_limit(AcmMemory& m);
 // The byte count in the text of a cgroup memory limit file; 0 for "max"
 // (no limit) and for anything that is not a plain number.
 uint64_t acm_cgroup_limit_parse(const char* text);
@@ -39,28 +27,14 @@ uint64_t acm_cgroup_limit_parse(const char* text);
 // Allocates the table for -M mb, halving down to ACM_MIN_NODES on failure;
 // false (and no table) when not even that fits.  Under an address space
 // limit the table leaves the room of ground/address_space.h free.
-bool acm_allocate(long mb);
+bool acm_allocate(AcmMemory& m, long mb);
 // Empties every slot (hash 0).
-void acm_table_clear();
+void acm_table_clear(AcmMemory& m);
 
 // The per-job preparation of a job that uses the memory: the debug level
 // rises to the -D level, the job's counters and the PPP state restart.
-void acm_prepare_job();
+void acm_prepare_job(AcmMemory& m);
 
-// The stripe locks of a shared table: a slot belongs to the stripe of its
-// index modulo ACM_LOCK_STRIPES.  The lock array is made on the first
-// call; false when it cannot be.
-constexpr uint32_t ACM_LOCK_STRIPES = 1u << 16;
-// Each lock has a cache line to itself: threads locking neighbouring slots
-// would otherwise fight over one line.
-constexpr uint32_t ACM_LOCK_SPACING = 64;
-bool acm_locks_ready();
-extern uint8_t* acm_slot_locks;
-// Lends this thread's table to another thread's acm_tab (shared, with the
-// lender's debug level 0): the borrower neither clears nor frees it.
-void acm_table_lend(AcmTable& to, bool shared);
-
-// Test hooks: replace the table by n empty nodes (0: none) and forget the
-// previous job type; attempts to allocate more than cap bytes fail.
-void acm_table_make(uint32_t n);
-extern uint64_t acm_alloc_cap;
+// Test hook: replaces the table by n empty nodes (0: none) and forgets the
+// previous job type.
+void acm_table_make(AcmMemory& m, uint32_t n);

@@ -143,6 +143,11 @@ void note_answered(AnaNode& n, const Move& w, const Move& q, Verdict value) {
 
 double node_cost(const AnaNode& n) { return n.work + (cost_done - n.cost_entry); }
 
+// Raises the frame's memory node, when it holds one, to v.
+void note_node(AnaNode& n, Verdict v) {
+    if (n.node) acm_note(*n.ctx.memory, n.node, v, node_cost(n));
+}
+
 // Called while w stands on the board, so whether w promotes was taken
 // before it was executed (its origin is empty now).
 void remember_promotion(AnaNode& n, const Move& w, const Move& q, int s) {
@@ -235,11 +240,11 @@ bool snoop_replies(AnaNode& n, const Move& w, int h, int& s) {
         ++n.ctx.stats.snoop_steps[sub];
         n.ctx.stats.acm_lookups += 1.0;
         ++n.work;
-        AcmNode* nq = acm_snoop(b, *q);
+        AcmNode* nq = acm_snoop(*n.ctx.memory, b, *q);
         const Verdict known = nq ? acm_verdict(*nq) : Verdict();
         if (!nq || !(n.ctx.acm_flags & ACM_TRUST) || known == Verdict()) {
             all_answered = false;
-            acm_release(nq);
+            acm_release(*n.ctx.memory, nq);
             continue;
         }
         const int dq = known.failure_depth();
@@ -247,11 +252,11 @@ bool snoop_replies(AnaNode& n, const Move& w, int h, int& s) {
             if (known.solved()) {
                 q->m_attr |= ATTR_ANSWERED;
                 note_answered(n, w, *q, known);
-                if (all_answered) acm_note_used(nq, known);
+                if (all_answered) acm_note_used(*n.ctx.memory, known);
             } else {
                 all_answered = false;
             }
-            acm_release(nq);
+            acm_release(*n.ctx.memory, nq);
             continue;
         }
         note_reply(n, w, *q, Verdict::fails_within(dq));
@@ -259,9 +264,9 @@ bool snoop_replies(AnaNode& n, const Move& w, int h, int& s) {
         ++n.ctx.stats.snoop_lists_ok[sub];
         n.ctx.stats.snoop_steps_ok[sub] += uint32_t(probes);
         n.ctx.stats.snoop_lsum_ok[sub] += uint32_t(nd);
-        acm_note_used(nq, Verdict::fails_within(std::min(dq, n.g - 1)));
+        acm_note_used(*n.ctx.memory, Verdict::fails_within(std::min(dq, n.g - 1)));
         remember_promotion(n, w, *q, s);
-        acm_release(nq);
+        acm_release(*n.ctx.memory, nq);
         return true;
     }
     return false;
@@ -393,7 +398,9 @@ struct NodeExit {
 // The memory node the frame has pinned is released on every exit.
 struct PinnedNode {
     AnaNode& n;
-    ~PinnedNode() { acm_release(n.node); }
+    ~PinnedNode() {
+        if (n.node) acm_release(*n.ctx.memory, n.node);
+    }
 };
 
 // One iteration of a depth-2 direct mate runs under the mate-in-2 filter:
@@ -470,7 +477,7 @@ bool set_search_flags(AnaNode& n, int& h, Verdict& result) {
 // known solution when the keys are wanted.
 bool probe_memory(AnaNode& n, int& h, bool wants_keys, Verdict& result) {
     if (!n.node && (n.ctx.acm_flags & ACM_USE) && n.g >= ((n.flags & HELP) ? 1 : 2)) {
-        n.node = acm_search(n.b);
+        n.node = acm_search(*n.ctx.memory, n.b);
         n.ctx.stats.acm_lookups += 1.0;
         n.work = 2;
     }
@@ -479,31 +486,31 @@ bool probe_memory(AnaNode& n, int& h, bool wants_keys, Verdict& result) {
     const int u = known.moves();
     if (u == 0) return false;
     if (u > n.g) {
-        acm_note_used(n.node, Verdict::fails_within(n.g));
+        acm_note_used(*n.ctx.memory, Verdict::fails_within(n.g));
         result = Verdict::fails_within(known.failure_depth());
         return true;
     }
     if (u == n.g) {
         if (!(wants_keys && known.solved())) {
-            acm_note_used(n.node, known);
+            acm_note_used(*n.ctx.memory, known);
             result = known;
             return true;
         }
         if (h < u) {
-            acm_note_used(n.node, Verdict::fails_within(u - 1));
+            acm_note_used(*n.ctx.memory, Verdict::fails_within(u - 1));
             h = u;
         }
     } else if (known.solved()) {
         if (!wants_keys) {
-            acm_note_used(n.node, known);
+            acm_note_used(*n.ctx.memory, known);
             result = known;
             return true;
         }
-        acm_note_used(n.node, Verdict::fails_within(u - 1));
+        acm_note_used(*n.ctx.memory, Verdict::fails_within(u - 1));
         h = u;
         n.g = u;
     } else if (h < u + 1) {
-        acm_note_used(n.node, known);
+        acm_note_used(*n.ctx.memory, known);
         h = u + 1;
     }
     return false;
@@ -537,7 +544,7 @@ bool build_att_list(AnaNode& n, int h, Verdict& result) {
                 result = chk ? Verdict::never() : Verdict::solved_in(0);
             else
                 result = Verdict::never();
-            acm_note(n.node, result, node_cost(n));
+            note_node(n, result);
             return true;
         }
     }
@@ -639,12 +646,12 @@ bool attacker_move_filters(AnaNode& n, const Move& w, int h, int& s) {
 // skipped (h is left at the last of them).
 void end_iteration(AnaNode& n, int& h, bool solved) {
     if (solved) {
-        acm_note(n.node, Verdict::solved_in(h), node_cost(n));
+        note_node(n, Verdict::solved_in(h));
         return;
     }
     if (n.flags & ANTI_ARMED) n.flags |= ANTI_DONE;
     if (n.mincant < h) panic("depth %d, dep %d, mincant %d\n", n.g, h, n.mincant);
-    acm_note(n.node, Verdict::fails_within(n.mincant), node_cost(n));
+    note_node(n, Verdict::fails_within(n.mincant));
     if (h < n.mincant) {
         const int top = std::min(n.mincant, n.g);
         for (int dd = h; dd < top; ++dd) ++n.ctx.stats.lvskip[std::min(dd, STAT_DEPTHS - 1)];
@@ -699,69 +706,75 @@ struct WorkerSlot {
     SearchContext ctx;
     Board board;
     RefuTab refu;
-    unsigned split = 0;  // the split its memory was taken for
+    AcmMemory memory;  // the run's table lent, or (memory_per_thread) its own
 };
+
+struct Split;
+
+}  // namespace
+
+// The places of the threads, made by the run for -j and kept for it.
+struct SearchThreads {
+    int workers;
+    SplitAnswer answers[ML_MAX];
+    WorkerSlot slots[MAX_WORKERS];
+    // The split running, set and cleared by the program's thread while no
+    // other thread works.
+    const Split* active = nullptr;
+};
+
+SearchThreads* search_threads_make(int workers) {
+    if (workers < 2) return nullptr;
+    void* p = std::calloc(1, sizeof(SearchThreads));
+    if (!p) return nullptr;
+    SearchThreads* t = new (p) SearchThreads();
+    t->workers = std::min(workers, MAX_WORKERS);
+    return t;
+}
+
+void search_threads_free(SearchThreads* t) {
+    if (!t) return;
+    // The slots' memories hold loans of the run's table or tables of their own.
+    for (WorkerSlot& slot : t->slots) acm_table_forget_loan(slot.memory);
+    t->~SearchThreads();
+    std::free(t);
+}
+
+namespace {
 
 struct Split {
     AnaNode* root;
     int h;
-    unsigned serial;
-    bool shared;    // the threads search with the caller's memory table
-    AcmTable lent;  // that table, as the other threads see it
-    Position pos;   // the root position
+    Position pos;  // the root position
     int count;
     const Move* moves[ML_MAX];
     int index[ML_MAX];  // each move's slot in the root's list
 };
 
-// Allocated on the first split, kept for the run.
-SplitAnswer* split_answers = nullptr;
-WorkerSlot* worker_slots = nullptr;
-unsigned split_serial = 0;
-// The split running, set and cleared by the program's thread while no
-// other thread works.
-const Split* active_split = nullptr;
-
-bool split_storage() {
-    if (!split_answers)
-        split_answers = static_cast<SplitAnswer*>(std::calloc(ML_MAX, sizeof(SplitAnswer)));
-    if (!worker_slots) {
-        void* p = std::calloc(MAX_WORKERS, sizeof(WorkerSlot));
-        if (p) {
-            worker_slots = static_cast<WorkerSlot*>(p);
-            for (int i = 0; i < MAX_WORKERS; ++i) new (&worker_slots[i]) WorkerSlot();
-        }
-    }
-    return split_answers && worker_slots;
-}
-
-// A thread's copy of the job, made by the program's thread before the
-// split starts.
-void prepare_slot(WorkerSlot& slot, const AnaNode& root) {
+// A thread's copy of the job and its memory, made by the program's thread
+// before the split starts: the run's table lent, or a table of its own
+// (SearchContext::memory_per_thread).
+void prepare_slot(WorkerSlot& slot, const AnaNode& root, bool shared) {
     SearchContext& c = slot.ctx;
     c.jobtype = root.ctx.jobtype;
     c.job_flags = root.ctx.job_flags;
     c.acm_flags = root.ctx.acm_flags;
     c.switches = root.ctx.switches;
     c.workers = root.ctx.workers;
+    c.threads = root.ctx.threads;
     c.memory_per_thread = root.ctx.memory_per_thread;
     c.sink = SearchSink{};
+    c.trace = nullptr;
+    c.memory = &slot.memory;
     fac_reset(c.fac);
     search_context_attach(c, slot.board);
-}
-
-// A thread other than the program's takes the caller's memory table, or
-// (SearchContext::memory_per_thread) its own, in that thread on its first
-// task of the split.
-void prepare_memory(WorkerSlot& slot, const Split& sp) {
-    if (slot.split == sp.serial) return;
-    slot.split = sp.serial;
-    if (sp.shared) {
-        acm_tab = sp.lent;
+    if (!(c.acm_flags & ACM_USE)) return;
+    if (shared) {
+        acm_table_lend(*root.ctx.memory, slot.memory);
         return;
     }
-    if (acm_tab.shared) acm_tab = AcmTable{nullptr, 0, -1, 0, 0, false};
-    acm_init_job(slot.ctx.acm_flags, slot.ctx.jobtype);
+    acm_table_forget_loan(slot.memory);
+    acm_init_job(slot.memory, c.acm_flags, c.jobtype);
 }
 
 // The board and context a task plays on: the frame's own for the thread
@@ -772,17 +785,16 @@ struct TaskPlace {
 };
 TaskPlace task_place(SearchContext& ctx, Board& b, int owner, int worker, const Position& pos) {
     if (worker == owner) return {ctx, b};
-    WorkerSlot& slot = worker_slots[worker];
-    prepare_memory(slot, *active_split);
+    WorkerSlot& slot = ctx.threads->slots[worker];
     position_load(slot.board, pos);
-    slot.board.counters = &slot.ctx.moves;
+    search_context_attach(slot.ctx, slot.board);
     return {slot.ctx, slot.board};
 }
 
 void split_task(void* arg, int worker, int number) {
     Split& sp = *static_cast<Split*>(arg);
     AnaNode& root = *sp.root;
-    WorkerSlot& slot = worker_slots[worker];
+    WorkerSlot& slot = root.ctx.threads->slots[worker];
     const TaskPlace at = task_place(root.ctx, root.b, 0, worker, sp.pos);
     const double cost0 = cost_done;
 
@@ -796,7 +808,7 @@ void split_task(void* arg, int worker, int number) {
     w.link = nullptr;
     n.w_promotes = is_promotion(at.b, w);
 
-    SplitAnswer& a = split_answers[number];
+    SplitAnswer& a = root.ctx.threads->answers[number];
     a.s = 0;
     a.won = try_move(n, w, sp.index[number], sp.h, a.s);
     a.prom_from = n.prom_from;
@@ -832,8 +844,8 @@ void take_answer(AnaNode& n, const SplitAnswer& a) {
 }
 
 bool split_wanted(const AnaNode& n, int h) {
-    return n.req && n.ctx.workers > 1 && !active_split && h >= SPLIT_MIN_DEPTH &&
-           ml_count(n.att) >= 2 && split_storage() && workers_start(n.ctx.workers) > 0;
+    return n.req && n.ctx.threads && !n.ctx.threads->active && h >= SPLIT_MIN_DEPTH &&
+           ml_count(n.att) >= 2 && workers_start(n.ctx.threads->workers) > 0;
 }
 
 // Step 8 of do_ana on several threads; true when do_ana returns result.
@@ -841,7 +853,6 @@ bool split_iteration(AnaNode& n, int h, bool& solved, Verdict& result) {
     Split sp;
     sp.root = &n;
     sp.h = h;
-    sp.serial = ++split_serial;
     sp.count = 0;
     for (Move* w = n.att.ml_first; w; w = w->link) {
         const int v = int(w - n.att.slots);
@@ -849,24 +860,21 @@ bool split_iteration(AnaNode& n, int h, bool& solved, Verdict& result) {
         sp.moves[sp.count] = w;
         sp.index[sp.count++] = v;
     }
-    const int workers = std::min(n.ctx.workers, MAX_WORKERS);
+    SearchThreads& th = *n.ctx.threads;
+    const bool memory = (n.ctx.acm_flags & ACM_USE) && n.ctx.memory;
+    const bool shared = memory && !n.ctx.memory_per_thread && acm_table_share(*n.ctx.memory);
     uint32_t exec0[MAX_WORKERS];
-    for (int i = 1; i < workers; ++i) {
-        prepare_slot(worker_slots[i], n);
-        exec0[i] = worker_slots[i].ctx.moves.exec;
+    for (int i = 1; i < th.workers; ++i) {
+        prepare_slot(th.slots[i], n, shared);
+        exec0[i] = th.slots[i].ctx.moves.exec;
     }
     position_save(sp.pos, n.b);
-    sp.shared = !n.ctx.memory_per_thread && acm_locks_ready();
-    if (sp.shared) {
-        acm_tab.shared = true;
-        acm_table_lend(sp.lent, true);
-    }
-    active_split = &sp;
+    th.active = &sp;
     workers_fork(sp.count, split_task, &sp, nullptr);
-    active_split = nullptr;
-    acm_tab.shared = false;
+    th.active = nullptr;
+    if (shared) acm_table_unshare(*n.ctx.memory);
     // The moves the threads made count as the job's.
-    for (int i = 1; i < workers; ++i) n.ctx.moves.exec += worker_slots[i].ctx.moves.exec - exec0[i];
+    for (int i = 1; i < th.workers; ++i) n.ctx.moves.exec += th.slots[i].ctx.moves.exec - exec0[i];
 
     int k = 0;
     for (Move* w = n.att.ml_first;; w = w->link) {
@@ -881,7 +889,7 @@ bool split_iteration(AnaNode& n, int h, bool& solved, Verdict& result) {
             ++n.ctx.stats.mvskip[std::min(h, STAT_DEPTHS - 1)];
             continue;
         }
-        const SplitAnswer& a = split_answers[k++];
+        const SplitAnswer& a = th.answers[k++];
         int s = 0;
         if (attacker_move_filters(n, *w, h, s)) {
             n.cant[v] = uint8_t(s);
@@ -897,39 +905,46 @@ bool split_iteration(AnaNode& n, int h, bool& solved, Verdict& result) {
         result = Verdict::solved_in(h);
         solved = true;
         if (ana_take_key(n.req, *w)) continue;
-        acm_note(n.node, result, node_cost(n));
+        note_node(n, result);
         return true;
     }
     return false;
 }
 
-// The defences of one attacker move, shared among idle threads: each is
-// answered on its own, and the frame takes the answers in order up to the
-// first that refutes (those after it, when begun, were answered in vain).
+// The defences of one attacker move, shared among idle threads: the first
+// is answered by the frame alone, as most refutations are first; when it
+// does not refute, the others are answered side by side, and the frame
+// takes the answers in order up to the first that refutes (those after it
+// were answered in vain, or not at all when the cut came first).
 struct DefenceSplit {
     AnaNode* n;
     int owner;  // the thread of the frame
     int h;
     Position pos;  // the position after the attacker's move
     int count;
-    int cut;  // the first defence known to refute, count - 1 while none
+    int cut;  // task number (index - 1) of the first defence known to refute
     Move* q[ML_MAX];
     Verdict r[ML_MAX];
 };
 
+void answer_defence(DefenceSplit& ds, int worker, int i) {
+    const TaskPlace at = task_place(ds.n->ctx, ds.n->b, ds.owner, worker, ds.pos);
+    move_exec(at.b, *ds.q[i]);
+    count_def_exec(at.ctx.stats, ds.h);
+    ds.r[i] = sub_analysis(at.ctx, at.b, ds.h);
+    move_undo(at.b);
+}
+
+// Task `number` answers the defence after the first.
 void defence_task(void* arg, int worker, int number) {
     DefenceSplit& ds = *static_cast<DefenceSplit*>(arg);
-    const TaskPlace at = task_place(ds.n->ctx, ds.n->b, ds.owner, worker, ds.pos);
-    move_exec(at.b, *ds.q[number]);
-    count_def_exec(at.ctx.stats, ds.h);
-    const Verdict r = sub_analysis(at.ctx, at.b, ds.h);
-    move_undo(at.b);
-    ds.r[number] = r;
-    if (!r.solved()) workers_cut(&ds.cut, number);
+    answer_defence(ds, worker, number + 1);
+    if (!ds.r[number + 1].solved()) workers_cut(&ds.cut, number);
 }
 
 bool split_defences_wanted(const AnaNode& n, int h) {
-    return active_split && h - 1 >= SPLIT_DEFENCE_DEPTH && n.ctx.workers > 1 && workers_idle() > 0;
+    return n.ctx.threads && n.ctx.threads->active && h - 1 >= SPLIT_DEFENCE_DEPTH &&
+           workers_idle() > 0;
 }
 
 // The defence loop of defences_answered with the defences shared.
@@ -941,10 +956,16 @@ bool split_defences(AnaNode& n, const Move& w, int h, int& s) {
     ds.count = 0;
     for (Move* q = n.def.ml_first; q; q = q->link)
         if (!(q->m_attr & ATTR_ANSWERED)) ds.q[ds.count++] = q;
-    ds.cut = ds.count - 1;
-    position_save(ds.pos, n.b);
-    workers_fork(ds.count, defence_task, &ds, &ds.cut);
-    for (int i = 0; i < ds.count; ++i) {
+    if (ds.count == 0) return true;
+    answer_defence(ds, ds.owner, 0);
+    int answered = 1;
+    if (ds.r[0].solved() && ds.count > 1) {
+        ds.cut = ds.count - 2;
+        position_save(ds.pos, n.b);
+        workers_fork(ds.count - 1, defence_task, &ds, &ds.cut);
+        answered = ds.cut + 2;
+    }
+    for (int i = 0; i < answered; ++i) {
         const Move& q = *ds.q[i];
         const Verdict r = ds.r[i];
         ++n.work;
@@ -976,7 +997,7 @@ Verdict do_ana(SearchContext& ctx, Board& b, int depth, const AnaRequest* req) {
                               : do1selfstale(ctx, b, req, &n.att, &n.list_depth, &got);
         if (r.solved() || r.moves() >= n.g) return r;
         if (got) {
-            acm_pin(got);
+            acm_pin(*ctx.memory, got);
             n.node = got;
         }
         h = r.moves() + 1;
@@ -1006,7 +1027,7 @@ Verdict do_ana(SearchContext& ctx, Board& b, int depth, const AnaRequest* req) {
         if (nb > h) {
             if (nb > n.g) {
                 result = Verdict::fails_within(nb - 1);
-                acm_note(n.node, result, node_cost(n));
+                note_node(n, result);
                 return result;
             }
             h = nb;
@@ -1017,7 +1038,7 @@ Verdict do_ana(SearchContext& ctx, Board& b, int depth, const AnaRequest* req) {
     n.mincant = h - 1;
     bool solved = false;
     for (; h <= n.g && !solved; ++h) {
-        if (opt.trace) ana_progress(h);
+        if (n.b.trace) ana_progress(*n.b.trace, h);
 
         // Step 6. The attacker's list for this depth.
         if (build_att_list(n, h, result)) return result;
@@ -1053,7 +1074,7 @@ Verdict do_ana(SearchContext& ctx, Board& b, int depth, const AnaRequest* req) {
                 result = Verdict::solved_in(h);
                 solved = true;
                 if (ana_take_key(req, *w)) continue;  // more keys wanted
-                acm_note(n.node, result, node_cost(n));
+                note_node(n, result);
                 return result;
             }
         }
@@ -1062,7 +1083,7 @@ Verdict do_ana(SearchContext& ctx, Board& b, int depth, const AnaRequest* req) {
         end_iteration(n, h, solved);
         if (req && ctx.sink.iteration_done) ctx.sink.iteration_done(h, n.g, solved);
         if ((n.flags & DEPTH_STATS) && opt.stats >= 1 && ctx.sink.depth_line)
-            ctx.sink.depth_line(h, job_time(), ctx.acm_flags & ACM_USE);
+            ctx.sink.depth_line(ctx.memory, ctx.acm_flags & ACM_USE, h, job_time());
     }
 
     // Step 11. The result: every key at the last depth, or the depth proven

@@ -1,12 +1,11 @@
 // One job on several threads (-j): the whole output is that of one thread
 // apart from the options line and the time figures, for every job type,
-// in text and bulk mode; the option's range; the C library alone.
+// in text and bulk mode; the option's range.  (That the binary needs only
+// the C library, threads and all, is layout.state_passed_not_global.)
 #include <gtest/gtest.h>
 
-#include <cstdio>
 #include <sstream>
 #include <string>
-#include <vector>
 
 #include "../support/corpus.h"
 #include "../support/run_binary.h"
@@ -116,24 +115,6 @@ TEST(Threads, CountOutOfRangeIsRefused) {
         EXPECT_EQ(r.status, c.status) << c.opts;
         EXPECT_NE((r.out + r.err).find(c.text), std::string::npos) << c.opts << "\n" << r.out;
     }
-}
-
-// The threads come from the C library: the program needs no other shared
-// library (a C++ runtime would add to the start-up of every run).
-TEST(Threads, ProgramNeedsOnlyTheCLibrary) {
-    const std::string cmd = "readelf -d '" + std::string(KALVO_BINARY) + "' 2>/dev/null";
-    std::FILE* p = popen(cmd.c_str(), "r");
-    ASSERT_NE(p, nullptr);
-    std::vector<std::string> needed;
-    char line[512];
-    while (std::fgets(line, sizeof line, p)) {
-        const std::string s = line;
-        const size_t a = s.find("Shared library: [");
-        if (a != std::string::npos) needed.push_back(s.substr(a + 17, s.find(']', a) - a - 17));
-    }
-    if (pclose(p) != 0 && needed.empty()) GTEST_SKIP() << "readelf is not installed";
-    ASSERT_FALSE(needed.empty());
-    for (const std::string& lib : needed) EXPECT_EQ(lib.rfind("libc.so", 0), 0u) << lib;
 }
 
 }  // namespace
