@@ -28,6 +28,7 @@ constexpr UsageLine usage_lines[] = {
     {"-D", "increment special debug level"},
     {"-g", "move generator test"},
     {"-G N", "count tree width N plies deep"},
+    {"-i", "disable goal-directed help pruning"},
     {"-l -L", "increment solution print depth / complete"},
     {"-m", "do not use adaptive memory"},
     {"-M N", "use N MB memory (transposition table) (-1==dft)"},
@@ -48,7 +49,7 @@ constexpr UsageLine usage_lines[] = {
     {"-oO", "special for gOlt"},
     {"-?", "print this usage"},
 };
-static_assert(sizeof usage_lines / sizeof usage_lines[0] == 27);
+static_assert(sizeof usage_lines / sizeof usage_lines[0] == 28);
 
 constexpr bool takes_argument(char c) {
     for (const char* a = "EGHMOZz"; *a; ++a)
@@ -97,6 +98,7 @@ bool apply_flag(char c) {
         case 'e': ++opt.e_level; break;
         case 'g': opt.gen_test = true; break;
         case 'h': ++opt.h_level; break;
+        case 'i': opt.help_goal = false; break;
         case 'l': ++opt.print_depth; break;
         case 'L': opt.print_depth = 63; break;
         case 'm': opt.adaptive_memory = false; break;

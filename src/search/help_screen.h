@@ -1,0 +1,31 @@
+// The flight screen of a helpmate's next-to-last ply.  The side to be
+// mated makes its last move, and after it the mate-move generator looks
+// for mate candidates of the other side; most of those positions have
+// none, because the king keeps flights that no piece of the mating side
+// could take away with one move.  The screen reads those flights once, in
+// the position before the move, and proves for each move that does not
+// touch them that the generator would find nothing after it: such a move
+// is not executed.
+#pragma once
+#include <cstdint>
+
+#include "board/board.h"
+#include "search/ana.h"
+
+struct FlightScreen {
+    bool armed;           // some move may be screened out
+    bool skip_elsewhere;  // a move that lands outside the king's area
+    uint8_t skip_onto;    // bit k: a move that lands on area square k
+    unsigned free;        // the FREE squares of the king (area bits, with the king's own)
+    int king;             // field of the king to be mated
+};
+
+// Reads the flights of the side to move's king.  The side to move is the
+// one to be mated, with one move of each side left.
+void flight_screen_prepare(FlightScreen& fs, const Board& b);
+
+// True when move w of the side to move, taken from a list with its check
+// attributes, provably leaves the other side no mate candidate; e is then
+// the answer the last ply would give (2: no mate in one ply, or never when
+// the mating side is left with its bare king).  The board is only read.
+bool flight_screen_skips(const FlightScreen& fs, const Board& b, const Move& w, AnaResult& e);
