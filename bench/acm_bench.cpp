@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "../tests/support/search_setup.h"
 #include "acm/acm.h"
 #include "acm/acm_flags.h"
 #include "acm/acm_table.h"
@@ -49,9 +50,9 @@ Run solve(const Case& c, bool memory) {
     static Board b;
     if (!bench::load_fen(b, c.fen)) return {0, 0, false};
     job_set_type(JT_MATE);
-    acm_flags = memory ? ACM_USE | ACM_TRUST : 0;
+    test_acm_flags = memory ? ACM_USE | ACM_TRUST : 0;
     acm_prepare_job();
-    acm_init_job(job.jobtype);
+    acm_init_job(test_acm_flags, job.jobtype);
     acm_table_clear();  // every run starts from an empty table
     Movelist sol;
     ml_clear(sol);

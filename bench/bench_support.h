@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <cstdio>
 
+#include "../tests/support/search_setup.h"
 #include "board/board.h"
 #include "board/move_exec.h"
 #include "ground/options.h"
@@ -52,7 +53,7 @@ struct Timed {
 inline Timed timed_dispatch(Board& b, int depth, Movelist* sol) {
     const uint32_t moves0 = exec_count;
     const Clock::time_point t0 = Clock::now();
-    const AnaResult r = ana_dispatch(b, depth, sol, nullptr, nullptr);
+    const AnaResult r = ana_dispatch(job_ctx(), b, depth, sol, nullptr, nullptr);
     return {r, seconds_since(t0), exec_count - moves0};
 }
 

@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "../tests/support/corpus.h"
+#include "../tests/support/search_setup.h"
 #include "acm/acm.h"
 #include "acm/acm_flags.h"
 #include "acm/acm_table.h"
@@ -55,7 +56,8 @@ Keys keys_of(const Board& b, const Movelist& l) {
 }
 
 void all_bounds(bool on) {
-    naked_bound_enabled = att_naked_enabled = sm_tfac_enabled = a2b_enabled = on;
+    job_ctx().switches.naked_bound = job_ctx().switches.att_naked = job_ctx().switches.sm_tfac =
+        job_ctx().switches.a2b = on;
 }
 
 struct Solved {
@@ -65,9 +67,9 @@ struct Solved {
 };
 
 Solved solve(Board& b, int depth) {
-    acm_flags = ACM_USE | ACM_TRUST;
+    test_acm_flags = ACM_USE | ACM_TRUST;
     acm_prepare_job();
-    acm_init_job(job.jobtype);
+    acm_init_job(test_acm_flags, job.jobtype);
     acm_table_clear();
     Movelist sol;
     ml_clear(sol);
@@ -173,17 +175,17 @@ void compare_position(Board& b, int jobtype, int lo, int max_depth, Tally& t, co
     ++t.positions;
     t.solved += solved;
     all_bounds(!only_tests);
-    if (only_tests) att_naked_enabled = sm_tfac_enabled = true;
+    if (only_tests) job_ctx().switches.att_naked = job_ctx().switches.sm_tfac = true;
     char msg[200];
     if (solved && check_naked) {
-        const int n = naked_bound(b);
+        const int n = naked_bound(job_ctx(), b);
         if (n > len) {
             std::snprintf(msg, sizeof msg, "naked bound %d above the true length %d", n, len);
             report(t, b, what, len, msg);
         }
     }
     if (solved && check_a2b) {
-        const int n = a2b_bound(b, 1, 0);
+        const int n = a2b_bound(job_ctx(), b, 1, 0);
         if (n > len) {
             std::snprintf(msg, sizeof msg, "a2b bound %d above the true length %d", n, len);
             report(t, b, what, len, msg);
@@ -366,7 +368,7 @@ bool run_direct(const char* piece, int jobtype, int max_depth, bool near_goal) {
         ++checked;
         if (!ana_solved(truth.r)) continue;
         ++solved;
-        const int n = naked_bound(b), len = ana_moves(truth.r);
+        const int n = naked_bound(job_ctx(), b), len = ana_moves(truth.r);
         // A few proven lengths in the form of the test fixture.
         if (solved <= 4)
             std::printf("fixture: %s;%s;%d\n", fen_of(b).c_str(), job_type_name(jobtype), len);
@@ -391,7 +393,8 @@ bool run_fen(const char* fen, const char* type, int max_depth) {
                    : std::strcmp(type, "selfmate") == 0 ? JT_SELFMATE
                                                         : JT_MATE;
     job_set_type(jt);
-    std::printf("naked bound %d, a2b bound %d\n", naked_bound(b), a2b_bound(b, 1, 0));
+    std::printf("naked bound %d, a2b bound %d\n", naked_bound(job_ctx(), b),
+                a2b_bound(job_ctx(), b, 1, 0));
     compare_position(b, jt, 1, max_depth, t, "fen", true, jt == JT_MATE);
     t.print(fen);
     return t.bad == 0;
@@ -454,13 +457,14 @@ int main(int argc, char** argv) {
     }
     if (argc > 2) positions_per_set = std::atoi(argv[2]);
     if (!std::strcmp(mode, "speed")) {
-        bool ok =
-            run_speed("KR v K", "R", "", false, 8, 16, positions_per_set, &naked_bound_enabled);
-        ok &=
-            run_speed("KQ v K", "Q", "", false, 5, 10, positions_per_set / 2, &naked_bound_enabled);
-        ok &= run_speed("K+pawns v K", "PP", "", true, 4, 8, positions_per_set / 2, &a2b_enabled);
+        bool ok = run_speed("KR v K", "R", "", false, 8, 16, positions_per_set,
+                            &job_ctx().switches.naked_bound);
+        ok &= run_speed("KQ v K", "Q", "", false, 5, 10, positions_per_set / 2,
+                        &job_ctx().switches.naked_bound);
+        ok &= run_speed("K+pawns v K", "PP", "", true, 4, 8, positions_per_set / 2,
+                        &job_ctx().switches.a2b);
         ok &= run_speed("K+pawns v K+pawns", "PPP", "PP", true, 4, 8, positions_per_set / 2,
-                        &a2b_enabled);
+                        &job_ctx().switches.a2b);
         return ok ? 0 : 1;
     }
     bool ok = true;

@@ -8,6 +8,7 @@
 #include <fstream>
 #include <string>
 
+#include "../tests/support/search_setup.h"
 #include "acm/acm.h"
 #include "bench_support.h"
 #include "board/board.h"
@@ -64,11 +65,11 @@ int main(int argc, char** argv) {
         board_clear(b);
         if (!fen_read(json_string(line, "fen").c_str(), b)) return 1;
         job_set_type(jt);
-        acm_flags = acm_decide(opt.adaptive_memory, jt, BENCH_DEPTH);
-        acm_init_job(job.jobtype);
+        test_acm_flags = acm_decide(opt.adaptive_memory, jt, BENCH_DEPTH);
+        acm_init_job(test_acm_flags, job.jobtype);
         const uint32_t moves0 = exec_count;
         const auto t0 = std::chrono::steady_clock::now();
-        const AnaResult r = ana_dispatch(b, BENCH_DEPTH, &sol, nullptr, nullptr);
+        const AnaResult r = ana_dispatch(job_ctx(), b, BENCH_DEPTH, &sol, nullptr, nullptr);
         const double secs =
             std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
         Tally& t = by_type[jt - JT_HELPMATE];

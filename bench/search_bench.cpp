@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "../tests/support/corpus.h"
+#include "../tests/support/search_setup.h"
 #include "acm/acm.h"
 #include "bench_support.h"
 #include "frame/acm_decision.h"
@@ -29,8 +30,8 @@ int main(int argc, char** argv) {
         if (depth < 3 || depth > 4) continue;
         if (!bench::load_fen(b, p.fen.c_str())) return 1;
         job_set_type(JT_MATE);
-        acm_flags = acm_decide(opt.adaptive_memory, JT_MATE, depth);
-        acm_init_job(job.jobtype);
+        test_acm_flags = acm_decide(opt.adaptive_memory, JT_MATE, depth);
+        acm_init_job(test_acm_flags, job.jobtype);
         by_depth[depth].add(bench::timed_dispatch(b, depth, &sol));
     }
     bench::Tally all;
@@ -54,8 +55,8 @@ int main(int argc, char** argv) {
             if (!bench::load_fen(b, p.fen.c_str())) return 1;
             opt.mate2_heuristic = opt.fac_heuristic = filters;
             job_set_type(JT_MATE);
-            acm_flags = acm_decide(opt.adaptive_memory, JT_MATE, depth);
-            acm_init_job(job.jobtype);
+            test_acm_flags = acm_decide(opt.adaptive_memory, JT_MATE, depth);
+            acm_init_job(test_acm_flags, job.jobtype);
             (filters ? with : without)[depth].add(bench::timed_dispatch(b, depth, &sol));
         }
     }

@@ -21,7 +21,7 @@ static_assert(sizeof(AcmNode) == 40);
 // Prepares the memory before an analysis of a job of this type: allocates
 // the table on first use, wipes it when the job type changed (its results
 // answer another question).
-void acm_init_job(int jobtype);
+void acm_init_job(int& flags, int jobtype);
 // Node of the current position, pinned (created with info 0 if new), or
 // null when all six probed slots are pinned.
 AcmNode* acm_search(const Board& b);

@@ -12,7 +12,6 @@
 #include "ground/options.h"
 
 AcmTable acm_tab = {nullptr, 0, -1, 0, 0};
-int acm_flags = 0;
 uint64_t acm_alloc_cap = UINT64_MAX;
 
 uint32_t acm_requested_nodes(long mb) {
@@ -137,10 +136,10 @@ void acm_table_make(uint32_t n) {
     acm_tab.prev_jobtype = -1;
 }
 
-void acm_init_job(int jobtype) {
-    if (!(acm_flags & ACM_USE)) return;
+void acm_init_job(int& flags, int jobtype) {
+    if (!(flags & ACM_USE)) return;
     if (acm_tab.n == 0 && !acm_allocate(opt.mem_mb)) {
-        acm_flags = 0;  // this job runs without the memory; the next one retries
+        flags = 0;  // this job runs without the memory; the next one retries
         return;
     }
     if (acm_tab.prev_jobtype != -1 && acm_tab.prev_jobtype != jobtype) {

@@ -1,5 +1,5 @@
 // Whether the current job uses the transposition memory: the job driver
-// decides per job and sets acm_flags (owned by the memory) accordingly.
+// decides per job the memory flags of the search context.
 #pragma once
 #include "acm/acm_flags.h"
 

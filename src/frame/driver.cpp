@@ -53,6 +53,10 @@ void process_file(const char* name) {
     EpdRecord epd_rec;
     epd_clear(epd_rec);
     EpdRecord* epd = &epd_rec;
+    // One context for the run: the filters' state is per job, the trace
+    // countdown of the pawn-ending bound runs on from job to job.
+    SearchContext ctx;
+    ctx.sink.depth_line = stats_depth_line;
     input_open(name);
     for (;;) {
         int depth = read_job(board, epd, d0);
@@ -70,15 +74,16 @@ void process_file(const char* name) {
         if (!setup_check(board)) continue;
 
         if (opt.debug > 0) board_verify(board, "kalvo", 1134, true);
-        acm_flags = acm_decide(opt.adaptive_memory, job.jobtype, depth);
-        if (acm_flags & ACM_USE) acm_prepare_job();
+        search_context_begin_job(ctx, job.jobtype,
+                                 acm_decide(opt.adaptive_memory, job.jobtype, depth));
+        if (ctx.acm_flags & ACM_USE) acm_prepare_job();
 
         if (opt.gen_test) {
             movegen_test(board, sol);
         } else if (opt.tree_width != 0) {
             tree_width(board, clamp_int(opt.tree_width));
         } else if (depth <= MAX_DEPTH) {
-            job_run(board, depth, epd, sol);
+            job_run(ctx, board, depth, epd, sol);
         } else {
             std::printf("depth %d is too large (max %d)\n", depth, MAX_DEPTH);
         }
@@ -87,30 +92,30 @@ void process_file(const char* name) {
     }
 }
 
-void job_run(Board& b, int n, EpdRecord* e, Movelist& sol) {
+void job_run(SearchContext& ctx, Board& b, int n, EpdRecord* e, Movelist& sol) {
     if (opt.defender_first)
         job.ana_mode = AM_AFTER;
     else if (job.ana_mode == 0)
         job.ana_mode = AM_ATTACK;
 
-    if (job.jobtype < 0 || job.jobtype > 5) {
-        std::printf("Cannot yet do %s jobs.\n", job_type_name(job.jobtype));
+    if (ctx.jobtype < 0 || ctx.jobtype > 5) {
+        std::printf("Cannot yet do %s jobs.\n", job_type_name(ctx.jobtype));
         return;
     }
 
-    bool with_refu = !opt.refu_suppress && !(job.job_flags & JF_HELP);
+    bool with_refu = !opt.refu_suppress && !(ctx.job_flags & JF_HELP);
     JobRun r = {n, &sol, nullptr, with_refu ? &job_refu : nullptr, e, 0, 0, exec_count, 0};
 
     if (opt.bulk == 0) {
         piece_list(b);
         fen_line(b);
-        std::printf("analysing (%s in %d moves)", job_type_name(job.jobtype), n);
+        std::printf("analysing (%s in %d moves)", job_type_name(ctx.jobtype), n);
         if (opt.restrict_level < 63) std::printf(" [restriction level %d]", opt.restrict_level);
         std::printf(":\n");
         std::fflush(stdout);
     }
     job_clock_start();
-    job_analyse(b, r);
+    job_analyse(ctx, b, r);
 }
 
 // ---------------------------------------------------------------------------
@@ -130,13 +135,13 @@ void analysis_trace_line() {
 // variation from its first key (the defender's first move for the
 // defender's question) and the attacker's keys as "bm".  With timing the
 // job's time is taken for it.
-void bulk_line(Board& b, JobRun& r, const ResultReport& rep, bool timing) {
+void bulk_line(SearchContext& ctx, Board& b, JobRun& r, const ResultReport& rep, bool timing) {
     r.moves_used = double(uint32_t(exec_count - r.moves_start));
     const Move* first = rep.sol_list && rep.sol_list->ml_first      ? rep.sol_list->ml_first
                         : rep.key_move && rep.key_move->m_from >= 0 ? rep.key_move
                                                                     : nullptr;
     char pv[1024];
-    pv_build(b, ana_moves(rep.result), rep.defender, first, pv, sizeof pv);
+    pv_build(ctx, b, ana_moves(rep.result), rep.defender, first, pv, sizeof pv);
     if (timing) r.time = job_time();
     if (!r.epd) return;
     epd_note_result(*r.epd, !rep.defender, ana_moves(rep.result), pv, r.time, r.moves_used);
@@ -152,10 +157,10 @@ void bulk_line(Board& b, JobRun& r, const ResultReport& rep, bool timing) {
 // What follows every analysis: in bulk mode the EPD line of a solved
 // result, then the report (the verdict outside bulk mode, the refutation
 // table, with print_tree the solution tree).
-void publish_result(Board& b, JobRun& r, const ResultReport& rep, const char* prefix, bool timing,
-                    bool print_tree) {
-    if (opt.bulk > 0 && ana_solved(rep.result)) bulk_line(b, r, rep, timing);
-    report_result(b, rep, prefix, print_tree);
+void publish_result(SearchContext& ctx, Board& b, JobRun& r, const ResultReport& rep,
+                    const char* prefix, bool timing, bool print_tree) {
+    if (opt.bulk > 0 && ana_solved(rep.result)) bulk_line(ctx, b, r, rep, timing);
+    report_result(ctx, b, rep, prefix, print_tree);
 }
 
 void refu_clear(RefuTab* t) {
@@ -164,8 +169,8 @@ void refu_clear(RefuTab* t) {
 
 // Does the side to move lose whatever it plays, within n moves of the
 // opponent?  Returns the result word; S receives all first moves when lost.
-AnaResult defender_analysis(Board& b, JobRun& r, int n) {
-    acm_init_job(job.jobtype);
+AnaResult defender_analysis(SearchContext& ctx, Board& b, JobRun& r, int n) {
+    acm_init_job(ctx.acm_flags, ctx.jobtype);
     // The per-move questions ask for one key only.  Their outcomes go into
     // the job's table as "lost" (with the attacker's key) and "safe" (the
     // escapes), so that the printed table shows how each move fares.
@@ -178,8 +183,8 @@ AnaResult defender_analysis(Board& b, JobRun& r, int n) {
 
     AnaResult result;
     if (!move_gen(b, &firsts)) {
-        const bool mate_goal = job.job_flags & JF_MATE;
-        result = !(job.job_flags & JF_FIRST_TARGET) && in_check(b, b.tomove) == mate_goal
+        const bool mate_goal = ctx.job_flags & JF_MATE;
+        result = !(ctx.job_flags & JF_FIRST_TARGET) && in_check(b, b.tomove) == mate_goal
                      ? 1
                      : ANA_NEVER;
     } else {
@@ -190,7 +195,7 @@ AnaResult defender_analysis(Board& b, JobRun& r, int n) {
         for (Move* m = firsts.ml_first; m; m = m->link) {
             r2_key.m_from = -1;
             move_exec(b, *m);
-            const AnaResult rr = ana_dispatch(b, n, nullptr, &r2_key, nullptr);
+            const AnaResult rr = ana_dispatch(ctx, b, n, nullptr, &r2_key, nullptr);
             move_undo(b);
             if (ana_solved(rr))
                 refu_note_lost(r.refu, m, r2_key.m_from >= 0 ? &r2_key : nullptr, int(rr));
@@ -209,27 +214,29 @@ AnaResult defender_analysis(Board& b, JobRun& r, int n) {
     r.time = job_time();
     analysis_trace_line();
     if (ana_solved(result) && r.sol_list) ml_copy(&firsts, *r.sol_list);
-    publish_result(b, r, {result, true, r.sol_list, nullptr, &escapes, r.refu}, "", true, false);
+    publish_result(ctx, b, r, {result, true, r.sol_list, nullptr, &escapes, r.refu}, "", true,
+                   false);
     return result;
 }
 
 }  // namespace
 
-void analyse_and_report(Board& b, JobRun& r, const char* prefix, bool print_tree) {
+void analyse_and_report(SearchContext& ctx, Board& b, JobRun& r, const char* prefix,
+                        bool print_tree) {
     refu_clear(r.refu);
-    r.result = ana_dispatch(b, r.depth, r.sol_list, r.key_move, r.refu);
+    r.result = ana_dispatch(ctx, b, r.depth, r.sol_list, r.key_move, r.refu);
     // The analysis may run below the first traced move (-x), so its cost line
     // ends the trace whatever the nesting level.
     if (opt.trace) std::printf("+%10.0f\n", trace_cost_growth());
-    publish_result(b, r, {r.result, false, r.sol_list, r.key_move, nullptr, r.refu}, prefix, false,
-                   print_tree);
+    publish_result(ctx, b, r, {r.result, false, r.sol_list, r.key_move, nullptr, r.refu}, prefix,
+                   false, print_tree);
 }
 
 namespace {
 
 // The position after each legal first move, analysed and reported for the
 // side then to move.
-void after_each_first_move(Board& b, JobRun& r) {
+void after_each_first_move(SearchContext& ctx, Board& b, JobRun& r) {
     JobRun each = r;
     each.epd = nullptr;
     EpdRecord derived;  // bulk mode: the record of the position after the move
@@ -252,7 +259,7 @@ void after_each_first_move(Board& b, JobRun& r) {
         each.moves_used = 0;
         if (opt.bulk > 0)
             fen_fields(b, derived.e_board, derived.e_tomove, derived.e_castle, derived.e_ep);
-        analyse_and_report(b, each, "\t", true);
+        analyse_and_report(ctx, b, each, "\t", true);
         move_undo(b);
         r.moves_used += each.moves_used;
     }
@@ -262,19 +269,19 @@ void after_each_first_move(Board& b, JobRun& r) {
 
 }  // namespace
 
-void job_analyse(Board& b, JobRun& r) {
+void job_analyse(SearchContext& ctx, Board& b, JobRun& r) {
     int n = r.depth;
     bool analysed = false;  // attacker or defender analysis ran
     bool defended = false;  // the defender analysis ran
 
     if (job.ana_mode & AM_ATTACK) {
         analysed = true;
-        acm_init_job(job.jobtype);
+        acm_init_job(ctx.acm_flags, ctx.jobtype);
         refu_clear(r.refu);
-        r.result = ana_dispatch(b, n, r.sol_list, nullptr, r.refu);
+        r.result = ana_dispatch(ctx, b, n, r.sol_list, nullptr, r.refu);
         r.time = job_time();
         analysis_trace_line();
-        publish_result(b, r, {r.result, false, r.sol_list, nullptr, nullptr, r.refu}, "", true,
+        publish_result(ctx, b, r, {r.result, false, r.sol_list, nullptr, nullptr, r.refu}, "", true,
                        false);
     }
 
@@ -282,10 +289,10 @@ void job_analyse(Board& b, JobRun& r) {
         if ((job.ana_mode & AM_SHORTEN) && n >= 2) --n;
         if (job.ana_mode & AM_DEFEND) {
             analysed = defended = true;
-            r.result = defender_analysis(b, r, n);
+            r.result = defender_analysis(ctx, b, r, n);
         } else if (job.ana_mode & AM_AFTER) {
-            acm_init_job(job.jobtype);
-            after_each_first_move(b, r);
+            acm_init_job(ctx.acm_flags, ctx.jobtype);
+            after_each_first_move(ctx, b, r);
         }
     }
 
@@ -294,16 +301,17 @@ void job_analyse(Board& b, JobRun& r) {
         std::fflush(stdout);
     }
 
-    if (opt.stats >= 1) stats_depth_line(r.depth, r.time);
+    if (opt.stats >= 1) stats_depth_line(r.depth, r.time, ctx.acm_flags & ACM_USE);
     stats_search_block(true);
-    if (acm_flags & ACM_USE) acm_print_stats(r.time);
+    if (ctx.acm_flags & ACM_USE) acm_print_stats(r.time);
     stats_generator_block(true);
     stats_mate_gen_block(true);
     stats_executed_block(true);
     stats_heuristic_block(true);
+    fac_reset(ctx.fac);  // the remembered defence belongs to the analyses just reported
 
     if (analysed && ana_solved(r.result) && r.sol_list &&
-        solution_tree_print(b, ana_moves(r.result), defended, *r.sol_list)) {
+        solution_tree_print(ctx, b, ana_moves(r.result), defended, *r.sol_list)) {
         time_report("Total Time", job_time());
         std::fflush(stdout);
         stats_report(false);  // what the tree's searches counted

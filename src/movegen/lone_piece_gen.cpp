@@ -12,7 +12,6 @@
 #include "ground/panic.h"
 
 MoveGenStats mgl_stats;
-bool ala_gen_disabled = false;
 
 void mgl_stats_clear() { std::memset(&mgl_stats, 0, sizeof mgl_stats); }
 
@@ -80,7 +79,7 @@ int pin_dir(const Board& b, int F, int K, uint32_t PN, int& pinner_field) {
 
 int ala_move_gen(const Board& b, Movelist* l) {
     const int S = b.tomove;
-    if (!l || b.b_cnt[S] != 2 || ala_gen_disabled) return move_gen(b, l);
+    if (!l || b.b_cnt[S] != 2) return move_gen(b, l);
     const int O = S ^ 1;
     const Field* f = b.b_f;
     const uint32_t OM = 0xFFFFu << (16 * O);

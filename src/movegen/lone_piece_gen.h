@@ -15,7 +15,3 @@ int ala_move_gen(const Board& b, Movelist* l);
 // generator's (reported as "mG").
 extern MoveGenStats mgl_stats;
 void mgl_stats_clear();
-
-// Test hook: when set, ala_move_gen is move_gen, so that a search with the
-// pruning can be compared with one without it.
-extern bool ala_gen_disabled;

@@ -13,6 +13,7 @@
 namespace {
 
 struct PvLine {
+    SearchContext& ctx;
     Board& b;
     char* buf;
     size_t size;
@@ -39,7 +40,7 @@ bool pv_reply(PvLine& pv, const Move& r, int a);
 // The attacker's move w has been appended; d moves are left counting w.
 void pv_replies(PvLine& pv, const Move& w, int d) {
     if (pv.full) return;
-    if (d < 2 && (job.job_flags & JF_DIRECT)) return;
+    if (d < 2 && (pv.ctx.job_flags & JF_DIRECT)) return;
     move_exec(pv.b, w);
     Movelist replies;
     move_gen(pv.b, &replies);
@@ -53,15 +54,15 @@ void pv_replies(PvLine& pv, const Move& w, int d) {
 // of them after it (or, at the end of a self line, when r is the forced
 // last move); then appends it and follows the attacker's key.
 bool pv_reply(PvLine& pv, const Move& r, int a) {
-    const bool help = job.job_flags & JF_HELP;
+    const bool help = pv.ctx.job_flags & JF_HELP;
     Move key{};
     key.m_from = -1;
     if (a > 0 || help) {
         move_exec(pv.b, r);
-        const AnaResult res = ana_dispatch(pv.b, a, nullptr, &key, nullptr);
+        const AnaResult res = ana_dispatch(pv.ctx, pv.b, a, nullptr, &key, nullptr);
         move_undo(pv.b);
         if (!ana_solved(res) || ana_moves(res) != a) return false;
-    } else if (!(job.job_flags & JF_SELF)) {
+    } else if (!(pv.ctx.job_flags & JF_SELF)) {
         return false;
     }
     if (!pv_append(pv, r)) return true;
@@ -76,12 +77,13 @@ bool pv_reply(PvLine& pv, const Move& r, int a) {
 
 }  // namespace
 
-void pv_build(Board& b, int depth, bool defender_first, const Move* key, char* buf, size_t size) {
+void pv_build(SearchContext& ctx, Board& b, int depth, bool defender_first, const Move* key,
+              char* buf, size_t size) {
     if (!buf || size == 0) return;
     buf[0] = 0;
     if (!key) return;
     const TraceOff quiet;
-    PvLine pv{b, buf, size, 0, false};
+    PvLine pv{ctx, b, buf, size, 0, false};
     if (defender_first) {
         pv_reply(pv, *key, depth);
     } else if (depth >= 1) {

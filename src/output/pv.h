@@ -3,6 +3,7 @@
 // order) that holds out for the full remaining depth.
 #pragma once
 #include <cstddef>
+#include "search/search_context.h"
 
 #include "board/board.h"
 
@@ -11,4 +12,5 @@
 // a key).  With defender_first the key is the defender's first move.  A
 // move that does not fit ends the line before it.  The execution trace is
 // off meanwhile; the board is unchanged on return.
-void pv_build(Board& b, int depth, bool defender_first, const Move* key, char* buf, size_t size);
+void pv_build(SearchContext& ctx, Board& b, int depth, bool defender_first, const Move* key,
+              char* buf, size_t size);

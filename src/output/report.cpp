@@ -9,7 +9,8 @@
 #include "output/solution_tree.h"
 #include "search/refu_tab.h"
 
-void report_result(Board& b, const ResultReport& r, const char* prefix, bool print_tree) {
+void report_result(SearchContext& ctx, Board& b, const ResultReport& r, const char* prefix,
+                   bool print_tree) {
     const bool solved = ana_solved(r.result);
     const int len = ana_moves(r.result);
 
@@ -41,7 +42,7 @@ void report_result(Board& b, const ResultReport& r, const char* prefix, bool pri
             keys.ml_end = keys.slots + 1;
             ml_relink(keys);
         }
-        solution_tree_print(b, len, r.defender, keys);
+        solution_tree_print(ctx, b, len, r.defender, keys);
     }
     std::fflush(stdout);
 }

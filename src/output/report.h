@@ -5,6 +5,7 @@
 #include "board/board.h"
 #include "movegen/movelist.h"
 #include "search/ana.h"
+#include "search/search_context.h"
 
 struct RefuTab;
 
@@ -21,4 +22,5 @@ struct ResultReport {
 // The verdict, each verdict line after `prefix`, with its moves (not in bulk
 // mode), the refutation table unless it is suppressed and, with print_tree,
 // the solution tree of a solved result.
-void report_result(Board& b, const ResultReport& r, const char* prefix, bool print_tree);
+void report_result(SearchContext& ctx, Board& b, const ResultReport& r, const char* prefix,
+                   bool print_tree);

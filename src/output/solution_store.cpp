@@ -319,7 +319,7 @@ void so_node_release(uint16_t n) {
     }
 }
 
-int so_attacks(Board& b, int m, Movelist& list, int c, uint16_t* head) {
+int so_attacks(SearchContext& ctx, Board& b, int m, Movelist& list, int c, uint16_t* head) {
     *head = SO_NONE;
     ++so_stats.tries;
     ml_ck_attr(b, list);
@@ -329,12 +329,12 @@ int so_attacks(Board& b, int m, Movelist& list, int c, uint16_t* head) {
     for (const Move* w = list.ml_first; w && ok; w = w->link) {
         solnode& item = lv.items[lv.n++];
         item = new_item(move_text(b, *w, notation_short6()), 2 * m);
-        if (m < 2 && (job.job_flags & JF_DIRECT)) continue;
+        if (m < 2 && (ctx.job_flags & JF_DIRECT)) continue;
         move_exec(b, *w);
         Movelist replies;
         if (move_gen(b, &replies)) {
             if (c >= 2) {
-                ok = so_defences(b, m - 1, replies, c - 1, &item.child);
+                ok = so_defences(ctx, b, m - 1, replies, c - 1, &item.child);
             } else {
                 item.child = so_node_get(new_item(tree_marker_text(m), 2 * m - 1), SO_NONE);
                 ok = item.child != SO_NONE;
@@ -349,7 +349,7 @@ int so_attacks(Board& b, int m, Movelist& list, int c, uint16_t* head) {
     return ok ? 1 : 0;
 }
 
-int so_defences(Board& b, int m, Movelist& list, int c, uint16_t* head) {
+int so_defences(SearchContext& ctx, Board& b, int m, Movelist& list, int c, uint16_t* head) {
     *head = SO_NONE;
     ml_ck_attr(b, list);
     Level lv;
@@ -361,8 +361,8 @@ int so_defences(Board& b, int m, Movelist& list, int c, uint16_t* head) {
         if (m < 1) continue;
         move_exec(b, *d);
         Movelist keys;
-        const int next_len = ana_moves(tree_next_keys(b, m, keys));
-        ok = so_attacks(b, next_len, keys, c, &item.child);
+        const int next_len = ana_moves(tree_next_keys(ctx, b, m, keys));
+        ok = so_attacks(ctx, b, next_len, keys, c, &item.child);
         item.depth = uint8_t(2 * next_len + 1);
         move_undo(b);
     }
@@ -376,15 +376,16 @@ int so_defences(Board& b, int m, Movelist& list, int c, uint16_t* head) {
     return ok ? 1 : 0;
 }
 
-void so_print_tree(Board& b, int len, bool defender_first, const Movelist& sol, int L) {
+void so_print_tree(SearchContext& ctx, Board& b, int len, bool defender_first, const Movelist& sol,
+                   int L) {
     so_reset();
     const int m = len < 1 ? 1 : len;
     const int c = L + 1;
     Movelist first;
     ml_copy(&sol, first);
     uint16_t head = SO_NONE;
-    const int ok =
-        defender_first ? so_defences(b, m, first, c, &head) : so_attacks(b, m, first, c, &head);
+    const int ok = defender_first ? so_defences(ctx, b, m, first, c, &head)
+                                  : so_attacks(ctx, b, m, first, c, &head);
     if (store.needed > so_stats.needed) so_stats.needed = store.needed;
     if (ok) {
         int width[SO_LEVELS] = {};
@@ -399,9 +400,9 @@ void so_print_tree(Board& b, int len, bool defender_first, const Movelist& sol, 
         ml_copy(&sol, first);
         tree_cursor_reset();
         if (defender_first)
-            tree_defences(b, m, first, c);
+            tree_defences(ctx, b, m, first, c);
         else
-            tree_attacks(b, m, first, c);
+            tree_attacks(ctx, b, m, first, c);
         cursor.current = CELL_WIDTH * tree_cursor.current;
     }
     cursor_goto(0);

@@ -6,6 +6,7 @@
 // overflows, the tree is printed in the plain layout instead.
 #pragma once
 #include <cstdint>
+#include "search/search_context.h"
 
 #include "board/board.h"
 #include "movegen/movelist.h"
@@ -43,13 +44,14 @@ void so_reset();
 // moves whose first moves are in sol (defences with defender_first), at
 // print level L; ends the last line.  Falls back to the plain layout when
 // the store is full.  The board is unchanged on return.
-void so_print_tree(Board& b, int len, bool defender_first, const Movelist& sol, int L);
+void so_print_tree(SearchContext& ctx, Board& b, int len, bool defender_first, const Movelist& sol,
+                   int L);
 // The node list of one attacker level (m moves left counting these moves)
 // or one defender level (m attacker moves left), at print level c, into
 // *head (SO_NONE for an empty list).  0 when the store is full; nothing
 // stays referenced then.
-int so_attacks(Board& b, int m, Movelist& list, int c, uint16_t* head);
-int so_defences(Board& b, int m, Movelist& list, int c, uint16_t* head);
+int so_attacks(SearchContext& ctx, Board& b, int m, Movelist& list, int c, uint16_t* head);
+int so_defences(SearchContext& ctx, Board& b, int m, Movelist& list, int c, uint16_t* head);
 // The stored node of item (text, depth, child) followed by the list next,
 // whose reference the call takes over; SO_NONE when the store is full
 // (the caller keeps its reference to next then).

@@ -76,11 +76,11 @@ void tree_marker_cell(int n) {
     ++tree_cursor.current;
 }
 
-void tree_attacks(Board& b, int m, Movelist& list, int c) {
+void tree_attacks(SearchContext& ctx, Board& b, int m, Movelist& list, int c) {
     ml_ck_attr(b, list);
     for (const Move* w = list.ml_first; w; w = w->link) {
         tree_move_cell(b, *w);
-        if (m < 2 && (job.job_flags & JF_DIRECT)) continue;
+        if (m < 2 && (ctx.job_flags & JF_DIRECT)) continue;
         move_exec(b, *w);
         ++tree_cursor.target;
         Movelist replies;
@@ -88,14 +88,14 @@ void tree_attacks(Board& b, int m, Movelist& list, int c) {
             if (c < 2)
                 tree_marker_cell(m);
             else
-                tree_defences(b, m - 1, replies, c - 1);
+                tree_defences(ctx, b, m - 1, replies, c - 1);
         }
         --tree_cursor.target;
         move_undo(b);
     }
 }
 
-void tree_defences(Board& b, int m, Movelist& list, int c) {
+void tree_defences(SearchContext& ctx, Board& b, int m, Movelist& list, int c) {
     ml_ck_attr(b, list);
     for (const Move* d = list.ml_first; d; d = d->link) {
         tree_move_cell(b, *d);
@@ -103,18 +103,18 @@ void tree_defences(Board& b, int m, Movelist& list, int c) {
         move_exec(b, *d);
         ++tree_cursor.target;
         Movelist keys;
-        const AnaResult r = tree_next_keys(b, m, keys);
-        tree_attacks(b, ana_moves(r), keys, c);
+        const AnaResult r = tree_next_keys(ctx, b, m, keys);
+        tree_attacks(ctx, b, ana_moves(r), keys, c);
         --tree_cursor.target;
         move_undo(b);
     }
 }
 
-AnaResult tree_next_keys(Board& b, int a, Movelist& list) {
+AnaResult tree_next_keys(SearchContext& ctx, Board& b, int a, Movelist& list) {
     ml_clear(list);
     AnaResult r;
     if (opt.dual < a) {
-        r = ana_dispatch(b, a, &list, nullptr, nullptr);
+        r = ana_dispatch(ctx, b, a, &list, nullptr, nullptr);
         if (!ana_solved(r))
             ml_clear(list);
         else if (ml_count(list) >= 2 && ana_moves(r) <= opt.dual)
@@ -122,7 +122,7 @@ AnaResult tree_next_keys(Board& b, int a, Movelist& list) {
     } else {
         Move key{};
         key.m_from = -1;
-        r = ana_dispatch(b, a, nullptr, &key, nullptr);
+        r = ana_dispatch(ctx, b, a, nullptr, &key, nullptr);
         if (ana_solved(r) && key.m_from >= 0) {
             list.slots[0] = key;
             list.ml_end = list.slots + 1;
@@ -132,7 +132,7 @@ AnaResult tree_next_keys(Board& b, int a, Movelist& list) {
     return r;
 }
 
-void tree_help(Board& b, int p, Movelist& list, int c) {
+void tree_help(SearchContext& ctx, Board& b, int p, Movelist& list, int c) {
     ml_ck_attr(b, list);
     for (const Move* w = list.ml_first; w; w = w->link) {
         tree_move_cell(b, *w);
@@ -141,8 +141,8 @@ void tree_help(Board& b, int p, Movelist& list, int c) {
             move_exec(b, *w);
             if (p >= 2) {
                 Movelist next;
-                const AnaResult r = tree_next_help(b, p - 1, next);
-                tree_help(b, int(r >> 1), next, c - 1);
+                const AnaResult r = tree_next_help(ctx, b, p - 1, next);
+                tree_help(ctx, b, int(r >> 1), next, c - 1);
             }
             move_undo(b);
         } else {
@@ -152,19 +152,22 @@ void tree_help(Board& b, int p, Movelist& list, int c) {
     }
 }
 
-AnaResult tree_next_help(Board& b, int p, Movelist& list) {
+AnaResult tree_next_help(SearchContext& ctx, Board& b, int p, Movelist& list) {
     ml_clear(list);
     AnaResult r;
-    if (opt.dual < p / 2) {
-        r = do_help(b, p, &list, nullptr);
+    // The dual level counts moves, and an odd ply count is a move of its
+    // own: the mating side's last ply is a subtree of depth 1, so with
+    // -u 0 every mate of that ply is printed, as in direct play.
+    if (opt.dual < moves_spanning(p)) {
+        r = do_help(ctx, b, p, &list, nullptr);
         if (!ana_solved(r))
             ml_clear(list);
-        else if (ml_count(list) >= 2 && int(r >> 2) <= opt.dual)
+        else if (ml_count(list) >= 2 && moves_spanning(ana_moves(r)) <= opt.dual)
             keep_first(list);
     } else {
         Move key{};
         key.m_from = -1;
-        r = do_help(b, p, nullptr, &key);
+        r = do_help(ctx, b, p, nullptr, &key);
         if (ana_solved(r) && key.m_from >= 0) {
             list.slots[0] = key;
             list.ml_end = list.slots + 1;
@@ -174,7 +177,8 @@ AnaResult tree_next_help(Board& b, int p, Movelist& list) {
     return r;
 }
 
-int solution_tree_print(Board& b, int len, bool defender_first, const Movelist& sol) {
+int solution_tree_print(SearchContext& ctx, Board& b, int len, bool defender_first,
+                        const Movelist& sol) {
     const int L = opt.print_depth;
     if (L == 0) return 0;
     const TraceOff quiet;
@@ -183,23 +187,23 @@ int solution_tree_print(Board& b, int len, bool defender_first, const Movelist& 
 
     if (opt.e_level & 1) {
         char pv[PV_SIZE];
-        pv_build(b, len, defender_first, sol.ml_first, pv, sizeof pv);
+        pv_build(ctx, b, len, defender_first, sol.ml_first, pv, sizeof pv);
         std::printf("PV=%s;\n", pv);
     }
-    if (len >= 1 && opt.long_opt && !(job.job_flags & JF_HELP)) {
-        so_print_tree(b, len, defender_first, sol, L);
+    if (len >= 1 && opt.long_opt && !(ctx.job_flags & JF_HELP)) {
+        so_print_tree(ctx, b, len, defender_first, sol, L);
     } else if (len >= 1) {
         Movelist first;
         ml_copy(&sol, first);
         tree_cursor_reset();
         const int c = L + 1;
-        if (job.job_flags & JF_HELP) {
+        if (ctx.job_flags & JF_HELP) {
             // Help play counts plies: the defender's first move is one more.
-            tree_help(b, defender_first ? 2 * len + 1 : 2 * len, first, 2 * c);
+            tree_help(ctx, b, defender_first ? 2 * len + 1 : 2 * len, first, 2 * c);
         } else if (defender_first) {
-            tree_defences(b, len, first, c);
+            tree_defences(ctx, b, len, first, c);
         } else {
-            tree_attacks(b, len, first, c);
+            tree_attacks(ctx, b, len, first, c);
         }
         if (tree_cursor.target < tree_cursor.current) std::printf("\n");
     }

@@ -6,25 +6,27 @@
 #include "board/board.h"
 #include "movegen/movelist.h"
 #include "search/ana.h"
+#include "search/search_context.h"
 
 // The tree of a solution of `len` moves whose first moves are in sol (the
 // key moves; with defender_first the defender's first moves).  Returns 1
 // when a tree was printed, 0 when the print level is 0.  The execution
 // trace is off meanwhile; the board is unchanged on return.
-int solution_tree_print(Board& b, int len, bool defender_first, const Movelist& sol);
+int solution_tree_print(SearchContext& ctx, Board& b, int len, bool defender_first,
+                        const Movelist& sol);
 
 // The recursive printers: attacker moves with m moves counting them, and
 // defences with m attacker moves left; c is the print level left.
-void tree_attacks(Board& b, int m, Movelist& list, int c);
-void tree_defences(Board& b, int m, Movelist& list, int c);
+void tree_attacks(SearchContext& ctx, Board& b, int m, Movelist& list, int c);
+void tree_defences(SearchContext& ctx, Board& b, int m, Movelist& list, int c);
 // The continuations after a defence with a moves left, one key only where
 // duals are suppressed; returns the analysis result.
-AnaResult tree_next_keys(Board& b, int a, Movelist& list);
+AnaResult tree_next_keys(SearchContext& ctx, Board& b, int a, Movelist& list);
 // The same for help play, counted in plies: the moves of list with p plies
 // counting them, c the print level left in plies; the continuations after
 // a move with p plies to go (the help search's result, in plies).
-void tree_help(Board& b, int p, Movelist& list, int c);
-AnaResult tree_next_help(Board& b, int p, Movelist& list);
+void tree_help(SearchContext& ctx, Board& b, int p, Movelist& list, int c);
+AnaResult tree_next_help(SearchContext& ctx, Board& b, int p, Movelist& list);
 
 // The tree cursor, in cells: the column printed up to and the column of
 // the next cell.

@@ -13,8 +13,6 @@
 #include "ground/options.h"
 #include "search/search_stats.h"
 
-bool a2b_enabled = true;
-
 namespace {
 
 constexpr int A2B_MAX = 63;       // the bound never exceeds this
@@ -28,8 +26,6 @@ constexpr int flight_steps[8] = {1, -1, 16, -16, 17, -17, -15, 15};
 constexpr int corner_blocks[4][3] = {{1, 16, 17}, {1, -16, -15}, {-1, 16, 15}, {-1, -16, -17}};
 
 constexpr uint32_t king_bit(int c) { return 1u << (16 * c + KING_IDX); }
-
-int trace_countdown = 0;
 
 // Squares of the defending king's area that a pawn must take away: a
 // single flight (X, D) or a corner block (S1, S2, S3, D).
@@ -263,11 +259,11 @@ bool a2b_pawn_weak(const Board& b, int D, int P, int A) {
     return !pawn_can_reach(b, a, P - pd.c1) && !pawn_can_reach(b, a, P - pd.c2);
 }
 
-int a2b_bound(const Board& b, int h, int debug) {
+int a2b_bound(SearchContext& ctx, const Board& b, int h, int debug) {
     const int a = b.tomove, d = a ^ 1;
     ++search_stats.mdb_calls;
     int n = h;
-    if (a2b_enabled && b.fig_cnt[a][F_PAWN] == b.b_cnt[a] - 1 && b.b_ep == -1 &&
+    if (ctx.switches.a2b && b.fig_cnt[a][F_PAWN] == b.b_cnt[a] - 1 && b.b_ep == -1 &&
         b.b_castle[a] == 0) {
         ++search_stats.mdb_done;
         const int A = b.piece[a * 16 + KING_IDX], D = b.piece[d * 16 + KING_IDX];
@@ -297,12 +293,12 @@ int a2b_bound(const Board& b, int h, int debug) {
     return n;
 }
 
-int a2b_start(const Board& b, int g, int h) {
-    if (!(opt.e_level & E_A2B_TRACE) || --trace_countdown > 0) return a2b_bound(b, h, 0);
-    trace_countdown = TRACE_EVERY;
+int a2b_start(SearchContext& ctx, const Board& b, int g, int h) {
+    if (!(opt.e_level & E_A2B_TRACE) || --ctx.a2b_countdown > 0) return a2b_bound(ctx, b, h, 0);
+    ctx.a2b_countdown = TRACE_EVERY;
     board_diagram(b.b_packed, "a2b\t");
     std::printf("%d,%d ", g, h);
-    const int n = a2b_bound(b, h, 2);
+    const int n = a2b_bound(ctx, b, h, 2);
     std::printf("\n");
     std::fflush(stdout);
     return n;

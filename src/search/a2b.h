@@ -2,15 +2,13 @@
 // king are pawns.
 #pragma once
 #include "board/board.h"
-
-// Test hook: while false the bound proves nothing beyond the start depth.
-extern bool a2b_enabled;
+#include "search/search_context.h"
 
 // At least h, at most 63: no mate exists in fewer moves.  debug 0, or 2 traced.
-int a2b_bound(const Board& b, int h, int debug);
+int a2b_bound(SearchContext& ctx, const Board& b, int h, int debug);
 // The bound as the analysis asks for it at depth g from start depth h: with
 // -e bit 4 the first call and every 888th after it are traced.
-int a2b_start(const Board& b, int g, int h);
+int a2b_start(SearchContext& ctx, const Board& b, int g, int h);
 
 // Moves a king needs from s to t.
 int king_dist(int s, int t);

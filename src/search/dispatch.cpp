@@ -6,32 +6,32 @@
 
 #include "board/move_exec.h"
 #include "ground/panic.h"
-#include "input/job.h"
 #include "search/do1mate.h"
 #include "search/do1self.h"
 #include "search/do1stale.h"
 #include "search/do_ana.h"
 #include "search/do_help.h"
 
-AnaResult ana_dispatch(Board& b, int depth, Movelist* sol, Move* key, RefuTab* refu) {
+AnaResult ana_dispatch(SearchContext& ctx, Board& b, int depth, Movelist* sol, Move* key,
+                       RefuTab* refu) {
     AnaRequest request{sol, key, refu};
     const AnaRequest* req = (sol || key) ? &request : nullptr;
-    switch (job.jobtype) {
-        case JT_MATE: return depth <= 1 ? do1mate(b, req) : do_ana(b, depth, req);
-        case JT_STALE: return depth <= 1 ? do1stale(b, req) : do_ana(b, depth, req);
+    switch (ctx.jobtype) {
+        case JT_MATE: return depth <= 1 ? do1mate(ctx, b, req) : do_ana(ctx, b, depth, req);
+        case JT_STALE: return depth <= 1 ? do1stale(ctx, b, req) : do_ana(ctx, b, depth, req);
         case JT_SELFMATE:
-            if (depth <= 0) return do0goal(b, sol, key);
-            return depth == 1 ? do1selfmate(b, req, nullptr, nullptr, nullptr)
-                              : do_ana(b, depth, req);
+            if (depth <= 0) return do0goal(ctx, b, sol, key);
+            return depth == 1 ? do1selfmate(ctx, b, req, nullptr, nullptr, nullptr)
+                              : do_ana(ctx, b, depth, req);
         case JT_SELFSTALE:
-            if (depth <= 0) return do0goal(b, sol, key);
-            return depth == 1 ? do1selfstale(b, req, nullptr, nullptr, nullptr)
-                              : do_ana(b, depth, req);
+            if (depth <= 0) return do0goal(ctx, b, sol, key);
+            return depth == 1 ? do1selfstale(ctx, b, req, nullptr, nullptr, nullptr)
+                              : do_ana(ctx, b, depth, req);
         case JT_HELPMATE:
         case JT_HELPSTALE: {
-            return ana_in_moves(do_help(b, 2 * depth, sol, key));
+            return ana_in_moves(do_help(ctx, b, 2 * depth, sol, key));
         }
-        default: panic("jobtype %d", job.jobtype);
+        default: panic("jobtype %d", ctx.jobtype);
     }
 }
 

@@ -5,11 +5,13 @@
 #include "movegen/movelist.h"
 #include "search/ana.h"
 #include "search/refu_tab.h"
+#include "search/search_context.h"
 
 // Analyses `depth` moves (at least 0) for the current job type.  A request
 // is built only when `sol` or `key` is given (a table alone is ignored).
 // The Board is unchanged on return.
-AnaResult ana_dispatch(Board& b, int depth, Movelist* sol, Move* key, RefuTab* refu);
+AnaResult ana_dispatch(SearchContext& ctx, Board& b, int depth, Movelist* sol, Move* key,
+                       RefuTab* refu);
 
 // Progress line at the start of an iteration of depth h; callers call it
 // only while the -t level is not 0.

@@ -15,7 +15,7 @@
 
 uint32_t m1_outcome[2];
 
-AnaResult do1mate(Board& b, const AnaRequest* req) {
+AnaResult do1mate(SearchContext& /*ctx*/, Board& b, const AnaRequest* req) {
     Movelist* sol = req ? req->sol_list : nullptr;
     if (sol) ml_clear(*sol);
 

@@ -13,7 +13,6 @@
 #include "ground/clock.h"
 #include "ground/options.h"
 #include "ground/panic.h"
-#include "input/job.h"
 #include "movegen/check_attr.h"
 #include "movegen/move_gen.h"
 #include "search/dispatch.h"
@@ -119,8 +118,8 @@ bool sm1_flights_keep(const Board& b, const Sm1Flights& ff, const Move& m) {
 namespace {
 
 // The common frame of the two depth-1 solvers; mate_goal selects selfmate.
-AnaResult do1self(Board& b, const AnaRequest* req, Movelist* list, int* list_depth,
-                  AcmNode** node_out, bool mate_goal) {
+AnaResult do1self(SearchContext& ctx, Board& b, const AnaRequest* req, Movelist* list,
+                  int* list_depth, AcmNode** node_out, bool mate_goal) {
     const double cost_at_entry = cost_done;
     Movelist* sol = req ? req->sol_list : nullptr;
     Move* key = req ? req->key_move : nullptr;
@@ -148,12 +147,12 @@ AnaResult do1self(Board& b, const AnaRequest* req, Movelist* list, int* list_dep
     skip_captures = mate_goal ? b.b_cnt[def] == 2 : (b.b_cnt[att] == 1 && b.b_cnt[def] == 2);
 
     c = 1;
-    if (acm_flags & ACM_USE) {
+    if (ctx.acm_flags & ACM_USE) {
         node = acm_search(b);
         search_stats.acm_lookups += 1.0;
         if (node_out) *node_out = node;
         c = 2;
-        if (node && (acm_flags & ACM_TRUST)) {
+        if (node && (ctx.acm_flags & ACM_TRUST)) {
             const int d = node->info / 2, s = node->info % 2;
             if (d >= 2) {
                 acm_note_used(node, 2);
@@ -249,22 +248,22 @@ bool every_defence_reaches_goal(Board& b, const Movelist& def, bool mate_goal, d
     return true;
 }
 
-AnaResult do0goal(const Board& b, Movelist* sol, Move* key) {
-    if (!(job.job_flags & (JF_SELF | JF_HELP))) panic("jobtype %d", job.jobtype);
+AnaResult do0goal(const SearchContext& ctx, const Board& b, Movelist* sol, Move* key) {
+    if (!(ctx.job_flags & (JF_SELF | JF_HELP))) panic("jobtype %d", ctx.jobtype);
     if (sol) ml_clear(*sol);
     if (key) key->m_from = -1;
-    const bool goal_mate = job.job_flags & JF_MATE;
+    const bool goal_mate = ctx.job_flags & JF_MATE;
     if (in_check(b, b.tomove) != goal_mate) return 0;
     cost_done += 1;
     return move_gen(b, nullptr) ? 0 : 1;
 }
 
-AnaResult do1selfmate(Board& b, const AnaRequest* req, Movelist* list, int* list_depth,
-                      AcmNode** node_out) {
-    return do1self(b, req, list, list_depth, node_out, true);
+AnaResult do1selfmate(SearchContext& ctx, Board& b, const AnaRequest* req, Movelist* list,
+                      int* list_depth, AcmNode** node_out) {
+    return do1self(ctx, b, req, list, list_depth, node_out, true);
 }
 
-AnaResult do1selfstale(Board& b, const AnaRequest* req, Movelist* list, int* list_depth,
-                       AcmNode** node_out) {
-    return do1self(b, req, list, list_depth, node_out, false);
+AnaResult do1selfstale(SearchContext& ctx, Board& b, const AnaRequest* req, Movelist* list,
+                       int* list_depth, AcmNode** node_out) {
+    return do1self(ctx, b, req, list, list_depth, node_out, false);
 }

@@ -4,6 +4,7 @@
 #include "board/board.h"
 #include "movegen/movelist.h"
 #include "search/ana.h"
+#include "search/search_context.h"
 
 struct AcmNode;
 
@@ -11,7 +12,8 @@ struct AcmNode;
 // the job's goal (mated: in check without a legal move; stalemated: not in
 // check without one), else 0.  Empties the list and sets the key slot's
 // m_from to -1.  Panics for a job type without a goal side.
-AnaResult do0goal(const Board& b, Movelist* sol = nullptr, Move* key = nullptr);
+AnaResult do0goal(const SearchContext& ctx, const Board& b, Movelist* sol = nullptr,
+                  Move* key = nullptr);
 
 // Depth 1: is there an attacker move after which every defender move mates
 // (stalemates) the attacker?  Returns 1 (goal already reached), 3 (solved in
@@ -21,10 +23,12 @@ AnaResult do0goal(const Board& b, Movelist* sol = nullptr, Move* key = nullptr);
 //               *list_depth (when given) is set to 9999 (the list is full);
 //   node_out:   receives the memory node of the position (or null); the
 //               solver's own pin is released before return.
-AnaResult do1selfmate(Board& b, const AnaRequest* req = nullptr, Movelist* list = nullptr,
-                      int* list_depth = nullptr, AcmNode** node_out = nullptr);
-AnaResult do1selfstale(Board& b, const AnaRequest* req = nullptr, Movelist* list = nullptr,
-                       int* list_depth = nullptr, AcmNode** node_out = nullptr);
+AnaResult do1selfmate(SearchContext& ctx, Board& b, const AnaRequest* req = nullptr,
+                      Movelist* list = nullptr, int* list_depth = nullptr,
+                      AcmNode** node_out = nullptr);
+AnaResult do1selfstale(SearchContext& ctx, Board& b, const AnaRequest* req = nullptr,
+                       Movelist* list = nullptr, int* list_depth = nullptr,
+                       AcmNode** node_out = nullptr);
 
 // Defender to move, with its moves in def (at least one, check attributes
 // computed): does every one of them leave the attacker mated (mate_goal)

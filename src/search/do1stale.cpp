@@ -13,7 +13,7 @@
 
 uint32_t p1_outcome[2];
 
-AnaResult do1stale(Board& b, const AnaRequest* req) {
+AnaResult do1stale(SearchContext& /*ctx*/, Board& b, const AnaRequest* req) {
     Movelist* sol = req ? req->sol_list : nullptr;
     if (sol) ml_clear(*sol);
 

@@ -17,7 +17,6 @@
 #include "ground/clock.h"
 #include "ground/options.h"
 #include "ground/panic.h"
-#include "input/job.h"
 #include "movegen/check_attr.h"
 #include "movegen/lone_piece_gen.h"
 #include "movegen/move1gen.h"
@@ -87,6 +86,7 @@ bool is_promotion(const Board& b, const Move& m) { return b.b_f[m.m_from].f_f !=
 // some 20 KB, and the fields each attacker move touches, with the first
 // slots of att, then share a few cache lines and one page.
 struct AnaNode {
+    SearchContext& ctx;
     Board& b;
     int g;     // goal depth: the depth asked, lowered by a solution the memory knows
     int f, d;  // attacker and defender colours
@@ -112,11 +112,12 @@ struct AnaNode {
     Movelist anti;
 
     // The three lists are left unfilled: they are emptied before use.
-    AnaNode(Board& board, int depth, const AnaRequest* request)
-        : b(board), g(depth), f(board.tomove), d(board.tomove ^ 1), flags(0), req(request),
-          sol(request ? request->sol_list : nullptr), book_work(true), cost_entry(cost_done),
-          work(1), node(nullptr), list_depth(-1), mincant(0), def_for(-1), prom_from(-1),
-          prom_to(-1), prom_val(0), w_promotes(false), fac_mask(0), fac_kfield(-1), m2{0, 0} {
+    AnaNode(SearchContext& context, Board& board, int depth, const AnaRequest* request)
+        : ctx(context), b(board), g(depth), f(board.tomove), d(board.tomove ^ 1), flags(0),
+          req(request), sol(request ? request->sol_list : nullptr), book_work(true),
+          cost_entry(cost_done), work(1), node(nullptr), list_depth(-1), mincant(0), def_for(-1),
+          prom_from(-1), prom_to(-1), prom_val(0), w_promotes(false), fac_mask(0),
+          fac_kfield(-1), m2{0, 0} {
         ml_clear(att);
         ml_clear(def);
         ml_clear(anti);
@@ -181,7 +182,7 @@ bool final_position_wins(AnaNode& n, int v, int& s) {
         return false;
     }
     ml_ck_attr(b, n.def);
-    if (every_defence_reaches_goal(b, n.def, job.job_flags & JF_MATE, n.work)) return true;
+    if (every_defence_reaches_goal(b, n.def, n.ctx.job_flags & JF_MATE, n.work)) return true;
     s = 1;
     return false;
 }
@@ -231,7 +232,7 @@ bool snoop_replies(AnaNode& n, const Move& w, int h, int& s) {
         ++n.work;
         AcmNode* nq = acm_snoop(b, *q);
         const int info = nq ? nq->info : 0;
-        if (!nq || !(acm_flags & ACM_TRUST) || info == 0) {
+        if (!nq || !(n.ctx.acm_flags & ACM_TRUST) || info == 0) {
             all_answered = false;
             acm_release(nq);
             continue;
@@ -262,21 +263,21 @@ bool snoop_replies(AnaNode& n, const Move& w, int h, int& s) {
 }
 
 // Value of the position after a defence, h - 1 moves to go.
-AnaResult sub_analysis(Board& b, int h) {
-    if (h >= 3) return do_ana(b, h - 1, nullptr);
-    switch (job.jobtype) {
-        case JT_MATE: return do1mate(b, nullptr);
-        case JT_STALE: return do1stale(b, nullptr);
-        case JT_SELFMATE: return do1selfmate(b, nullptr, nullptr, nullptr, nullptr);
-        case JT_SELFSTALE: return do1selfstale(b, nullptr, nullptr, nullptr, nullptr);
-        default: panic("do_ana: jobtype %d (%d)", job.jobtype, 2);
+AnaResult sub_analysis(SearchContext& ctx, Board& b, int h) {
+    if (h >= 3) return do_ana(ctx, b, h - 1, nullptr);
+    switch (ctx.jobtype) {
+        case JT_MATE: return do1mate(ctx, b, nullptr);
+        case JT_STALE: return do1stale(ctx, b, nullptr);
+        case JT_SELFMATE: return do1selfmate(ctx, b, nullptr, nullptr, nullptr, nullptr);
+        case JT_SELFSTALE: return do1selfstale(ctx, b, nullptr, nullptr, nullptr, nullptr);
+        default: panic("do_ana: jobtype %d (%d)", ctx.jobtype, 2);
     }
 }
 
 // Depth h >= 2: does every defence against w leave a win in h - 1?
 bool defences_answered(AnaNode& n, const Move& w, int v, int h, int& s) {
     Board& b = n.b;
-    if ((n.flags & ATT_NEEDS_PIECE) && b.b_cnt[n.f] == 2 && att_naked(b)) {
+    if ((n.flags & ATT_NEEDS_PIECE) && b.b_cnt[n.f] == 2 && att_naked(n.ctx, b)) {
         note_reason(n, w, RC_ATT_NAKED, NEVER);
         s = NEVER;
         return false;
@@ -289,13 +290,14 @@ bool defences_answered(AnaNode& n, const Move& w, int v, int h, int& s) {
             return false;
         }
     }
-    if ((n.flags & FAC_ON) && b.b_cnt[n.d] >= 2 && fac_remembered() && fac_again(b)) {
+    if ((n.flags & FAC_ON) && b.b_cnt[n.d] >= 2 && fac_remembered(n.ctx.fac) &&
+        fac_again(n.ctx.fac, b)) {
         note_reason(n, w, RC_FAC_AGAIN, h);
         s = h;
         return false;
     }
     if ((n.flags & SM_TFAC) && b.b_cnt[n.d] == 2 && b.fig_cnt[n.d][F_QUEEN] == 1 &&
-        sm_has_tfac(b)) {
+        sm_has_tfac(n.ctx, b)) {
         note_reason(n, w, RC_SM_TFAC, NEVER);
         s = NEVER;
         return false;
@@ -313,22 +315,22 @@ bool defences_answered(AnaNode& n, const Move& w, int v, int h, int& s) {
     }
     if ((n.flags & FAC_ON) && b.b_cnt[n.d] >= 2) {
         ++n.work;
-        if (fac_test(b, n.def)) {
+        if (fac_test(n.ctx.fac, b, n.def)) {
             note_reason(n, w, RC_FAC, h);
             s = h;
             return false;
         }
     }
     if (opt.answer_heuristic && nd >= 2) n.work += order_att_moves(h, b, n.def);
-    if (nd >= 2 && (acm_flags & ACM_USE) && (h - 1 >= 5 || ml_count(n.att) >= snoop_min_moves[h]) &&
-        snoop_replies(n, w, h, s))
+    if (nd >= 2 && (n.ctx.acm_flags & ACM_USE) &&
+        (h - 1 >= 5 || ml_count(n.att) >= snoop_min_moves[h]) && snoop_replies(n, w, h, s))
         return false;
     for (Move* q = n.def.ml_first; q; q = q->link) {
         if (q->m_attr & ATTR_ANSWERED) continue;
         move_exec(b, *q);
         ++n.work;
         count_def_exec(h);
-        const AnaResult r = sub_analysis(b, h);
+        const AnaResult r = sub_analysis(n.ctx, b, h);
         move_undo(b);
         if (ana_solved(r)) {
             note_answered(n, w, *q, int(r));
@@ -351,7 +353,7 @@ bool try_move(AnaNode& n, const Move& w, int v, int h, int& s) {
     count_att_exec(h);
     bool won;
     if (n.flags & HELP) {
-        const AnaResult r = help_odd(b, 2 * h - 1, nullptr);
+        const AnaResult r = help_odd(n.ctx, b, 2 * h - 1, nullptr);
         won = ana_solved(r);
         s = moves_spanning(ana_moves(r));
     } else if (h == 1) {
@@ -395,13 +397,13 @@ struct Mate2Scope {
         ++search_stats.mate2_entries;
         search_stats.mate2_cand += uint32_t(ml_count(n.att));
         if (opt.mate2_heuristic) {
-            m2_enter(n.b, n.att, n.m2);
+            m2_enter(n.ctx.m2, n.b, n.att, n.m2);
             n.flags |= M2_ACTIVE;
         }
     }
     ~Mate2Scope() {
         if (!(n.flags & M2_ACTIVE)) return;
-        m2_leave();
+        m2_leave(n.ctx.m2);
         n.flags &= ~M2_ACTIVE;
     }
     Mate2Scope(const Mate2Scope&) = delete;
@@ -412,10 +414,10 @@ struct Mate2Scope {
 // the result when the material alone rules the goal out.
 bool set_search_flags(AnaNode& n, int& h, AnaResult& result) {
     const Board& b = n.b;
-    const int jt = job.jobtype;
+    const int jt = n.ctx.jobtype;
     if (jt < 0 || jt > 5) panic("do_ana: jobtype %d (%d)", jt, 1);
     n.flags = job_search_flags[jt];
-    if (job.job_flags & JF_STALE) {
+    if (n.ctx.job_flags & JF_STALE) {
         if (b.b_cnt[n.d] == 1)
             n.flags |= ATT_NEEDS_PIECE;
         else if (b.b_cnt[n.f] == 1)
@@ -442,7 +444,7 @@ bool set_search_flags(AnaNode& n, int& h, AnaResult& result) {
     }
     // King and one piece against the bare king: a lower bound of the mate.
     if ((n.flags & NAKED_BOUND) && b.b_cnt[n.d] == 1 && b.b_cnt[n.f] == 2) {
-        const int nb = naked_bound(b);
+        const int nb = naked_bound(n.ctx, b);
         if (nb > h) h = nb;
         if (nb > n.g) {
             result = AnaResult(2 * (nb - 1));
@@ -458,12 +460,12 @@ bool set_search_flags(AnaNode& n, int& h, AnaResult& result) {
 // to the first depth not yet proven to fail, and lowers the goal depth to a
 // known solution when the keys are wanted.
 bool probe_memory(AnaNode& n, int& h, bool wants_keys, AnaResult& result) {
-    if (!n.node && (acm_flags & ACM_USE) && n.g >= ((n.flags & HELP) ? 1 : 2)) {
+    if (!n.node && (n.ctx.acm_flags & ACM_USE) && n.g >= ((n.flags & HELP) ? 1 : 2)) {
         n.node = acm_search(n.b);
         search_stats.acm_lookups += 1.0;
         n.work = 2;
     }
-    if (!n.node || !(acm_flags & ACM_TRUST) || (n.node->info >> 1) == 0) return false;
+    if (!n.node || !(n.ctx.acm_flags & ACM_TRUST) || (n.node->info >> 1) == 0) return false;
     const int info = n.node->info;
     const int u = info >> 1, s = info & 1;
     if (u > n.g) {
@@ -509,7 +511,8 @@ bool build_att_list(AnaNode& n, int h, AnaResult& result) {
         n.list_depth = 1;
         count_cand_list(ml_count(n.att));
     } else {
-        if ((n.flags & ATT_NEEDS_PIECE) && !(n.flags & HELP) && b.b_cnt[n.f] == 2)
+        if ((n.flags & ATT_NEEDS_PIECE) && !(n.flags & HELP) && b.b_cnt[n.f] == 2 &&
+            n.ctx.switches.lone_piece_gen)
             ala_move_gen(b, &n.att);
         else
             move_gen(b, &n.att);
@@ -518,9 +521,9 @@ bool build_att_list(AnaNode& n, int h, AnaResult& result) {
         if (ml_count(n.att) == 0) {
             // Terminal: the side to move has no move at all.
             const bool chk = in_check(b, n.f);
-            if (job.jobtype == JT_HELPMATE)
+            if (n.ctx.jobtype == JT_HELPMATE)
                 result = chk ? ANA_SOLVED : ANA_NEVER;
-            else if (job.jobtype == JT_HELPSTALE)
+            else if (n.ctx.jobtype == JT_HELPSTALE)
                 result = chk ? ANA_NEVER : ANA_SOLVED;
             else
                 result = ANA_NEVER;
@@ -613,7 +616,7 @@ bool attacker_move_filters(AnaNode& n, const Move& w, int h, int& s) {
     }
     // e. The mate-in-2 filter.
     if (n.flags & M2_ACTIVE) {
-        const int code = m2_cand(b, w, n.m2);
+        const int code = m2_cand(n.ctx.m2, b, w, n.m2);
         if (code != M2_EXECUTE) {
             s = h;
             note_reason(n, w, code, h);
@@ -651,17 +654,18 @@ void end_iteration(AnaNode& n, int& h, bool solved) {
 
 }  // namespace
 
-AnaResult do_ana(Board& b, int depth, const AnaRequest* req) {
-    AnaNode n(b, depth, req);
+AnaResult do_ana(SearchContext& ctx, Board& b, int depth, const AnaRequest* req) {
+    AnaNode n(ctx, b, depth, req);
     int h = 1;  // the depth of the current iteration
-    const int jt = job.jobtype;
+    const int jt = ctx.jobtype;
 
     // Step 1. Self types start from the one-move analysis, which also
     // builds the attacker's full list and may pin the memory node.
     if (jt == JT_SELFMATE || jt == JT_SELFSTALE) {
         AcmNode* got = nullptr;
-        const AnaResult r = jt == JT_SELFMATE ? do1selfmate(b, req, &n.att, &n.list_depth, &got)
-                                              : do1selfstale(b, req, &n.att, &n.list_depth, &got);
+        const AnaResult r = jt == JT_SELFMATE
+                                ? do1selfmate(ctx, b, req, &n.att, &n.list_depth, &got)
+                                : do1selfstale(ctx, b, req, &n.att, &n.list_depth, &got);
         if (ana_solved(r) || ana_moves(r) >= n.g) return r;
         if (got) {
             ++got->refs;
@@ -690,7 +694,7 @@ AnaResult do_ana(Board& b, int depth, const AnaRequest* req) {
     // Step 4. Pawn endings: a lower bound from the pawns' way to promotion.
     if ((n.flags & DIRECT_MATE) && n.g >= 2 && h < 2 &&
         b.fig_cnt[n.f][F_PAWN] == b.b_cnt[n.f] - 1) {
-        const int nb = a2b_start(b, n.g, h);
+        const int nb = a2b_start(ctx, b, n.g, h);
         if (nb > h) {
             if (nb > n.g) {
                 result = AnaResult(2 * (nb - 1));
@@ -739,7 +743,8 @@ AnaResult do_ana(Board& b, int depth, const AnaRequest* req) {
 
         // Step 10. The end of the iteration.
         end_iteration(n, h, solved);
-        if ((n.flags & DEPTH_STATS) && opt.stats >= 1) stats_depth_line(h, job_time());
+        if ((n.flags & DEPTH_STATS) && opt.stats >= 1 && ctx.sink.depth_line)
+            ctx.sink.depth_line(h, job_time(), ctx.acm_flags & ACM_USE);
     }
 
     // Step 11. The result: every key at the last depth, or the depth proven

@@ -4,7 +4,8 @@
 #pragma once
 #include "board/board.h"
 #include "search/ana.h"
+#include "search/search_context.h"
 
 // Analyses `depth` moves (at least 1) with the side to move as attacker.
 // `req` may be null.  The Board is exactly as on entry when it returns.
-AnaResult do_ana(Board& b, int depth, const AnaRequest* req);
+AnaResult do_ana(SearchContext& ctx, Board& b, int depth, const AnaRequest* req);

@@ -11,7 +11,6 @@
 #include "ground/clock.h"
 #include "ground/options.h"
 #include "ground/panic.h"
-#include "input/job.h"
 #include "movegen/move1gen.h"
 #include "movegen/move_gen.h"
 #include "search/do1self.h"
@@ -35,11 +34,12 @@ bool goal_impossible(const Board& b, bool mate_goal) {
 // What the memory knows about the position after m, with b moves to go
 // after it.  Sets e (plies result of that position) and returns true when
 // the stored fact settles the move.
-bool snooped_answer(const Board& board, const Move& m, int moves_after, AnaResult& e) {
+bool snooped_answer(const SearchContext& ctx, const Board& board, const Move& m, int moves_after,
+                    AnaResult& e) {
     AcmNode* node = acm_snoop(board, m);
     search_stats.acm_lookups += 1.0;
     bool found = false;
-    if (node && (acm_flags & ACM_TRUST) && node->info != 0) {
+    if (node && (ctx.acm_flags & ACM_TRUST) && node->info != 0) {
         const int info = node->info;
         const int c = info / 2, s = info % 2;
         if (c == moves_after) {
@@ -59,25 +59,25 @@ bool snooped_answer(const Board& board, const Move& m, int moves_after, AnaResul
 
 }  // namespace
 
-AnaResult do_help(Board& b, int plies, Movelist* sol, Move* key) {
-    if (!(job.job_flags & JF_HELP)) panic("jobtype %d", job.jobtype);
-    if (plies <= 0) return do0goal(b, sol, key);
+AnaResult do_help(SearchContext& ctx, Board& b, int plies, Movelist* sol, Move* key) {
+    if (!(ctx.job_flags & JF_HELP)) panic("jobtype %d", ctx.jobtype);
+    if (plies <= 0) return do0goal(ctx, b, sol, key);
     AnaRequest request{sol, key, nullptr};
     const AnaRequest* req = (sol || key) ? &request : nullptr;
-    return (plies & 1) ? help_odd(b, plies, req) : help_even(b, plies, req);
+    return (plies & 1) ? help_odd(ctx, b, plies, req) : help_even(ctx, b, plies, req);
 }
 
-AnaResult help_even(Board& b, int plies, const AnaRequest* req) {
-    AnaResult r = do_ana(b, plies / 2, req);
+AnaResult help_even(SearchContext& ctx, Board& b, int plies, const AnaRequest* req) {
+    AnaResult r = do_ana(ctx, b, plies / 2, req);
     if (!(r & 1) && r / 2 >= 32) r = 2 * 31;
     return ana_in_plies(r);
 }
 
-AnaResult help_odd(Board& b, int plies, const AnaRequest* req) {
+AnaResult help_odd(SearchContext& ctx, Board& b, int plies, const AnaRequest* req) {
     const int p = plies;
     Movelist* sol = req ? req->sol_list : nullptr;
     if (sol) ml_clear(*sol);
-    const bool mate_goal = job.job_flags & JF_MATE;
+    const bool mate_goal = ctx.job_flags & JF_MATE;
     if (goal_impossible(b, mate_goal)) return ANA_NEVER;
 
     int m = 63;  // smallest failure bound (plies) among the moves tried
@@ -94,17 +94,17 @@ AnaResult help_odd(Board& b, int plies, const AnaRequest* req) {
     }
 
     if (searched) {
-        const bool probe = (opt.e_level & E_HELP_SNOOP) && p >= 3 && (acm_flags & ACM_USE);
+        const bool probe = (opt.e_level & E_HELP_SNOOP) && p >= 3 && (ctx.acm_flags & ACM_USE);
         // The position after each move is looked up in the memory first
         // thing: its slots can load while the move is executed.
-        const bool prefetch = p >= 3 && (acm_flags & ACM_USE);
+        const bool prefetch = p >= 3 && (ctx.acm_flags & ACM_USE);
         const int other = b.tomove ^ 1;
         for (Move* w = moves.ml_first; w; w = w->link) {
             AnaResult e = 0;
             bool known = false;
             if (probe) {
                 cost += 1;
-                known = snooped_answer(b, *w, (p - 1) / 2, e);
+                known = snooped_answer(ctx, b, *w, (p - 1) / 2, e);
             }
             if (!known) {
                 if (prefetch) acm_prefetch_after(b, *w);
@@ -112,7 +112,7 @@ AnaResult help_odd(Board& b, int plies, const AnaRequest* req) {
                 cost += 1;
                 count_def_exec((p + 1) / 2);
                 if (p >= 3) {
-                    e = help_even(b, p - 1, nullptr);
+                    e = help_even(ctx, b, p - 1, nullptr);
                 } else if (in_check(b, other) != mate_goal) {
                     e = 0;
                 } else {

@@ -12,16 +12,17 @@
 #include "board/board.h"
 #include "movegen/movelist.h"
 #include "search/ana.h"
+#include "search/search_context.h"
 
 // Help analysis of `plies` plies for the current (help) job type; result in
 // plies.  plies <= 0: is the goal already reached?  A request is passed on
 // only when `sol` or `key` is given.  The Board is unchanged on return.
-AnaResult do_help(Board& b, int plies, Movelist* sol, Move* key);
+AnaResult do_help(SearchContext& ctx, Board& b, int plies, Movelist* sol, Move* key);
 
 // Even plies: do_ana for plies / 2 moves, its answer turned into plies.  A
 // failure bound of 32 moves or more is capped at 31.
-AnaResult help_even(Board& b, int plies, const AnaRequest* req);
+AnaResult help_even(SearchContext& ctx, Board& b, int plies, const AnaRequest* req);
 
 // Odd plies: the side to move gives the last move.  A failure bound above
 // `plies` is always odd and at most 63.
-AnaResult help_odd(Board& b, int plies, const AnaRequest* req);
+AnaResult help_odd(SearchContext& ctx, Board& b, int plies, const AnaRequest* req);

@@ -32,16 +32,7 @@ inline bool next_to(int x, int y) {
     return x != y && df <= 1 && dr <= 1;
 }
 
-// The defence remembered for fac_again and its lives.
-struct FacMemory {
-    Move q;
-    int idx;  // piece index of the defender piece that played it
-    bool held;
-    int lives;
-};
-FacMemory fac_mem{{NO_FIELD, NO_FIELD, F_NONE, 0, 0, 0, 0, nullptr}, -1, false, 0};
-
-void forget() {
+void forget(FacMemory& fac_mem) {
     fac_mem.q.m_from = NO_FIELD;
     fac_mem.held = false;
     fac_mem.lives = 0;
@@ -205,7 +196,7 @@ uint8_t fac_kmask(const Board& b) {
     return mask;
 }
 
-const Move* fac_test(const Board& b, const Movelist& def) {
+const Move* fac_test(FacMemory& fac_mem, const Board& b, const Movelist& def) {
     const Sides sd = sides_of(b, b.tomove ^ 1);
     const Field* F = b.b_f;
     // 1.
@@ -290,9 +281,9 @@ const Move* fac_test(const Board& b, const Movelist& def) {
     return nullptr;
 }
 
-bool fac_remembered() { return fac_mem.held; }
+bool fac_remembered(const FacMemory& fac_mem) { return fac_mem.held; }
 
-bool fac_again(const Board& b) {
+bool fac_again(FacMemory& fac_mem, const Board& b) {
     const Sides sd = sides_of(b, b.tomove ^ 1);
     const Field* F = b.b_f;
     // 1.
@@ -329,8 +320,8 @@ bool fac_again(const Board& b) {
     if (fac_mem.lives >= 2)
         --fac_mem.lives;
     else
-        forget();
+        forget(fac_mem);
     return false;
 }
 
-void fac_reset() { forget(); }
+void fac_reset(FacMemory& fac_mem) { forget(fac_mem); }

@@ -5,16 +5,25 @@
 #include "board/board.h"
 #include "movegen/movelist.h"
 
+// The defence remembered for fac_again and its lives; it lives in the
+// search context and is forgotten with the job's statistics.
+struct FacMemory {
+    Move q{-1, -1, F_NONE, 0, 0, 0, 0, nullptr};
+    int idx = -1;  // piece index of the defender piece that played it
+    bool held = false;
+    int lives = 0;
+};
+
 // Attacker to move: king-move directions (bit per line direction) that
 // cannot start a mate in 2.
 uint8_t fac_kmask(const Board& b);
 // Defender to move: a refuting checking defence from its list, or null.
-const Move* fac_test(const Board& b, const Movelist& def);
+const Move* fac_test(FacMemory& mem, const Board& b, const Movelist& def);
 // True while a refuting defence is remembered for fac_again.
-bool fac_remembered();
+bool fac_remembered(const FacMemory& mem);
 // Defender to move: true when the remembered defence refutes again.  A
 // failure costs the remembered defence a life; with none left it is
 // forgotten.
-bool fac_again(const Board& b);
+bool fac_again(FacMemory& mem, const Board& b);
 // Forgets the remembered defence (between jobs, with the statistics).
-void fac_reset();
+void fac_reset(FacMemory& mem);

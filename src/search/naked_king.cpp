@@ -6,12 +6,7 @@
 
 #include "board/tables.h"
 #include "ground/panic.h"
-#include "input/job.h"
 #include "search/search_stats.h"
-
-bool naked_bound_enabled = true;
-bool att_naked_enabled = true;
-bool sm_tfac_enabled = true;
 
 namespace {
 
@@ -74,17 +69,17 @@ int edge_dist(int field) {
     return std::min(border_steps[field_file(field)], border_steps[field_rank(field)]);
 }
 
-int naked_bound(const Board& b) {
-    if (!naked_bound_enabled) return 0;
+int naked_bound(SearchContext& ctx, const Board& b) {
+    if (!ctx.switches.naked_bound) return 0;
     const int a = b.tomove, d = a ^ 1;
     int kind = -1;
     for (int fig = F_PAWN; fig <= F_QUEEN && kind < 0; ++fig)
         if (b.fig_cnt[a][fig] > 0) kind = fig;
     if (kind < 0) return 0;
     int row;
-    if (job.jobtype == JT_MATE)
+    if (ctx.jobtype == JT_MATE)
         row = 0;
-    else if (job.jobtype == JT_STALE)
+    else if (ctx.jobtype == JT_STALE)
         row = 1;
     else
         return 0;
@@ -114,8 +109,8 @@ int naked_bound(const Board& b) {
     return std::max(approach, e) + 1;
 }
 
-bool att_naked(const Board& b) {
-    if (!att_naked_enabled) return false;
+bool att_naked(SearchContext& ctx, const Board& b) {
+    if (!ctx.switches.att_naked) return false;
     const int d = b.tomove, a = d ^ 1;
     ++search_stats.naked_calls;
     if (b.b_cnt[a] != 2) return false;
@@ -171,8 +166,8 @@ bool att_naked(const Board& b) {
     return false;
 }
 
-bool sm_has_tfac(const Board& b) {
-    if (!sm_tfac_enabled) return false;
+bool sm_has_tfac(SearchContext& ctx, const Board& b) {
+    if (!ctx.switches.sm_tfac) return false;
     const int d = b.tomove, a = d ^ 1;
     ++search_stats.smtfac_calls;
     if (b.b_cnt[d] != 2 || b.fig_cnt[d][F_QUEEN] != 1) return false;

@@ -85,8 +85,3 @@ inline void count_att_exec(int h) {
 inline void count_def_exec(int h) {
     if (2 * h < STAT_DEPTHS) ++search_stats.mvx[2 * h];
 }
-
-// The statistics line of the top analysis after each depth: the depth in
-// moves and the seconds spent so far.  It belongs to the statistics report
-// (stats/depth_line.cpp), which the search may not include.
-void stats_depth_line(int depth, double secs);

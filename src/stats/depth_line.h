@@ -3,5 +3,5 @@
 #pragma once
 // Prints the line for a depth in moves and the seconds spent so far, then
 // flushes standard output.  The caller checks the statistics level.  The
-// search calls it too, so it is declared with the search's counters.
-#include "search/search_stats.h"
+// search reaches it through its context's sink.
+void stats_depth_line(int depth, double secs, bool memory_used);

@@ -537,7 +537,6 @@ void stats_heuristic_block(bool print) {
         }
     }
     set_heuristic_counters(s, HeuristicCounters{});
-    fac_reset();  // the remembered defence belongs to the job just reported
 }
 
 void stats_report(bool print) {

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "../support/corpus.h"
+#include "../support/search_setup.h"
 #include "acm_fixture.h"
 #include "search/dispatch.h"
 
@@ -28,14 +29,14 @@ class AcmCorpus : public at::AcmTest {
         Board b;
         at::board_of(b, p.fen.c_str());
         job_set_type(ts::job_type_of(p.type));
-        acm_flags = memory ? ACM_USE | ACM_TRUST : 0;
+        test_acm_flags = memory ? ACM_USE | ACM_TRUST : 0;
         acm_prepare_job();
-        acm_init_job(job.jobtype);
+        acm_init_job(test_acm_flags, job.jobtype);
         const Board before = b;
         Movelist sol;
         ml_clear(sol);
         Outcome o;
-        o.result = ana_dispatch(b, depth, &sol, nullptr, nullptr);
+        o.result = ana_dispatch(job_ctx(), b, depth, &sol, nullptr, nullptr);
         for (const Move* m = sol.ml_first; m; m = m->link) o.keys.insert(ts::coord_text(b, *m));
         EXPECT_EQ(std::memcmp(before.b_packed, b.b_packed, sizeof b.b_packed), 0) << p.fen;
         EXPECT_EQ(before.b_usp, b.b_usp) << p.fen;

@@ -9,6 +9,7 @@
 #include "../support/board_setup.h"
 #include "../support/capture.h"
 #include "../support/child.h"
+#include "../support/search_setup.h"
 #include "acm/acm.h"
 #include "acm/acm_flags.h"
 #include "acm/acm_stats.h"
@@ -47,13 +48,13 @@ class AcmTest : public ::testing::Test {
         acm_tab.debug = 0;
         acm_table_make(nodes);
         acm_stats_reset();
-        acm_flags = ACM_USE | ACM_TRUST;
+        test_acm_flags = ACM_USE | ACM_TRUST;
         job_set_type(JT_MATE);
     }
     void SetUp() override { fresh(10007); }
     void TearDown() override {
         acm_table_make(0);
-        acm_flags = 0;
+        test_acm_flags = 0;
         opt = Options{};
         acm_tab.debug = 0;
     }

@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <string>
 
+#include "../support/search_setup.h"
 #include "acm_fixture.h"
 
 namespace {
@@ -43,9 +44,9 @@ void start_job(int jobtype, long mb, int debug) {
     opt.mem_mb = mb;
     opt.special_debug = debug;
     job_set_type(jobtype);
-    acm_flags = ACM_USE | ACM_TRUST;
+    test_acm_flags = ACM_USE | ACM_TRUST;
     acm_prepare_job();
-    acm_init_job(jobtype);
+    acm_init_job(test_acm_flags, jobtype);
 }
 
 TEST(AcmAllocation, MessagesAtDebugLevelOne) {
@@ -63,7 +64,7 @@ TEST(AcmAllocation, MessagesAtDebugLevelOne) {
     for (const Case& c : cases) {
         std::string out = child_output([&] {
             start_job(JT_MATE, c.mb, 1);
-            std::printf("n=%lu flags=%d\n", (unsigned long)acm_tab.n, acm_flags);
+            std::printf("n=%lu flags=%d\n", (unsigned long)acm_tab.n, test_acm_flags);
         });
         EXPECT_EQ(out, c.out) << c.mb;
     }
@@ -136,10 +137,10 @@ TEST(AcmAllocation, NoMemoryRunsTheJobWithoutAndTheNextJobRetries) {
     std::string out = child_output([] {
         acm_alloc_cap = 0;
         start_job(JT_MATE, 1, 1);
-        std::printf("n=%lu flags=%d\n", (unsigned long)acm_tab.n, acm_flags);
+        std::printf("n=%lu flags=%d\n", (unsigned long)acm_tab.n, test_acm_flags);
         acm_alloc_cap = UINT64_MAX;
         start_job(JT_MATE, 1, 0);
-        std::printf("n=%lu flags=%d\n", (unsigned long)acm_tab.n, acm_flags);
+        std::printf("n=%lu flags=%d\n", (unsigned long)acm_tab.n, test_acm_flags);
     });
     EXPECT_EQ(out,
               "ACM: 1 MB requested\nACM: 26214 nodes requested\nACM: try allo 26209 nodes\n"
@@ -153,13 +154,13 @@ TEST(AcmAllocation, NoMemoryRunsTheJobWithoutAndTheNextJobRetries) {
 TEST(AcmAllocation, AJobWithoutTheMemoryNeitherAllocatesNorClears) {
     std::string out = child_output([] {
         opt.special_debug = 1;
-        acm_flags = 0;
-        acm_init_job(job.jobtype);
+        test_acm_flags = 0;
+        acm_init_job(test_acm_flags, job.jobtype);
         std::printf("n=%lu\n", (unsigned long)acm_tab.n);
         start_job(JT_MATE, 1, 0);
         job_set_type(JT_SELFMATE);
-        acm_flags = 0;
-        acm_init_job(job.jobtype);
+        test_acm_flags = 0;
+        acm_init_job(test_acm_flags, job.jobtype);
         std::printf("prev=%d\n", acm_tab.prev_jobtype);
     });
     EXPECT_EQ(out.substr(0, 4), "n=0\n");
@@ -174,14 +175,14 @@ TEST_F(AcmJobs, SameTypeKeepsNodesOtherTypeWipesThem) {
     board_of(b, "4k3/8/8/8/8/8/8/R3K3 w - -");
     acm_tab.debug = 1;
     ts::StdoutCapture cap;
-    acm_init_job(job.jobtype);
+    acm_init_job(test_acm_flags, job.jobtype);
     AcmNode* n = acm_search(b);
     acm_note(n, 5, 3);
     acm_release(n);
 
-    acm_init_job(job.jobtype);  // the defender analysis of the same job
+    acm_init_job(test_acm_flags, job.jobtype);  // the defender analysis of the same job
     job_set_type(JT_MATE);
-    acm_init_job(job.jobtype);  // the next mate job
+    acm_init_job(test_acm_flags, job.jobtype);  // the next mate job
     AcmNode* again = acm_search(b);
     EXPECT_EQ(again, n);
     EXPECT_EQ(again->info, 5);
@@ -190,7 +191,7 @@ TEST_F(AcmJobs, SameTypeKeepsNodesOtherTypeWipesThem) {
 
     job_set_type(JT_SELFMATE);
     ts::StdoutCapture cap2;
-    acm_init_job(job.jobtype);
+    acm_init_job(test_acm_flags, job.jobtype);
     EXPECT_EQ(cap2.take(), "ACM: clearing...\nACM: clearing ready...\n");
     for (uint32_t i = 0; i < acm_tab.n; ++i) ASSERT_EQ(acm_tab.nodes[i].hash, 0u) << i;
     AcmNode* fresh_node = acm_search(b);

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "../output/report_fixture.h"
+#include "../support/search_setup.h"
 #include "board/move_exec.h"
 #include "frame/driver.h"
 #include "frame/job_run.h"
@@ -39,7 +40,8 @@ TEST(AnalyseAndReport, VerdictAfterThePrefixKeysAndTreeOnlyWhenSolved) {
     for (const auto& c : cases) {
         ml_clear(sol);
         JobRun r = request(1, &sol);
-        EXPECT_EQ(capture_stdout([&] { analyse_and_report(b, r, "\t", c.tree); }), c.want);
+        EXPECT_EQ(capture_stdout([&] { analyse_and_report(job_ctx(), b, r, "\t", c.tree); }),
+                  c.want);
         EXPECT_EQ(r.result, ana_word(1, true));
         EXPECT_EQ(b.b_usp, UNDO_WORDS);
     }
@@ -48,7 +50,7 @@ TEST(AnalyseAndReport, VerdictAfterThePrefixKeysAndTreeOnlyWhenSolved) {
     ASSERT_TRUE(reptest::load(b, "k7/8/1K6/2Q5/8/8/8/2r5 b - -"));
     ml_clear(sol);
     JobRun r = request(1, &sol);
-    EXPECT_EQ(capture_stdout([&] { analyse_and_report(b, r, "> ", true); }),
+    EXPECT_EQ(capture_stdout([&] { analyse_and_report(job_ctx(), b, r, "> ", true); }),
               "> No solution in 1 moves.\n");
 }
 
@@ -68,7 +70,7 @@ TEST(AnalyseAndReport, CostLineEndsTheTraceBelowTheFirstMove) {
         JobRun r = request(1, &sol);
         const std::string out = capture_stdout([&] {
             move_exec(b, kb8);
-            analyse_and_report(b, r, "\t", false);
+            analyse_and_report(job_ctx(), b, r, "\t", false);
             move_undo(b);
         });
         opt.trace = 0;

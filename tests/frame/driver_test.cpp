@@ -11,6 +11,7 @@
 
 #include "../support/capture.h"
 #include "../support/run_binary.h"
+#include "../support/search_setup.h"
 #include "board/board.h"
 #include "board/move_exec.h"
 #include "frame/driver.h"
@@ -47,7 +48,7 @@ class JobRunTest : public ::testing::Test {
     }
     std::string run(int depth) {
         ts::StdoutCapture cap;
-        job_run(b, depth, nullptr, sol);
+        job_run(job_ctx(), b, depth, nullptr, sol);
         return cap.take();
     }
     Board b;

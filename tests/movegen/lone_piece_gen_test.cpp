@@ -294,10 +294,6 @@ TEST(LonePieceGen, OtherwiseTheFullGenerator) {
             EXPECT_EQ(list_moves(b, a), list_moves(b, c)) << fen;
         }
         EXPECT_EQ(ala_move_gen(b, nullptr), move_gen(b, nullptr)) << fen;
-        ala_gen_disabled = true;
-        EXPECT_EQ(ala_move_gen(b, &a), move_gen(b, &c)) << fen;
-        EXPECT_EQ(list_moves(b, a), list_moves(b, c)) << fen;
-        ala_gen_disabled = false;
     }
 }
 

@@ -5,6 +5,7 @@
 #include <cstring>
 #include <string>
 
+#include "../support/search_setup.h"
 #include "output/pv.h"
 #include "report_fixture.h"
 
@@ -26,7 +27,7 @@ std::string pv_of(const PvCase& c, size_t size) {
     const int usp = b.b_usp;
     char buf[256];
     std::memset(buf, 'x', sizeof buf);
-    pv_build(b, c.depth, c.defender_first, &k, buf, size);
+    pv_build(job_ctx(), b, c.depth, c.defender_first, &k, buf, size);
     EXPECT_EQ(b.b_usp, usp);
     EXPECT_LT(std::strlen(buf), size);
     return buf;
@@ -76,12 +77,12 @@ TEST(PvBuild, NoKeyLeavesTheBufferEmptyAndTheTraceIsRestored) {
     Board b;
     ASSERT_TRUE(reptest::load(b, cases[0].fen));
     char buf[16] = "old";
-    pv_build(b, 2, false, nullptr, buf, sizeof buf);
+    pv_build(job_ctx(), b, 2, false, nullptr, buf, sizeof buf);
     EXPECT_STREQ(buf, "");
     opt.trace = 5;
     const Move k = reptest::legal_move(b, "b5b7");
     const std::string out =
-        reptest::capture_stdout([&] { pv_build(b, 2, false, &k, buf, sizeof buf); });
+        reptest::capture_stdout([&] { pv_build(job_ctx(), b, 2, false, &k, buf, sizeof buf); });
     EXPECT_EQ(out, "");  // no trace lines while building
     EXPECT_EQ(opt.trace, 5);
     EXPECT_STREQ(buf, " Rb7 Bh2 Bb5#");

@@ -7,9 +7,10 @@
 #include <regex>
 #include <string>
 
+#include "../support/search_setup.h"
 #include "board/move_exec.h"
-#include "ground/clock.h"
 #include "frame/driver.h"
+#include "ground/clock.h"
 #include "report_fixture.h"
 #include "search/refu_tab.h"
 
@@ -26,7 +27,7 @@ std::string analysed(const char* fen, int depth, int mode, bool with_table = tru
     ml_clear(sol);
     JobRun r{depth, &sol, nullptr, with_table ? refu.get() : nullptr, nullptr, 0, 0, exec_count, 0};
     job_clock_start();
-    const std::string out = reptest::capture_stdout([&] { job_analyse(b, r); });
+    const std::string out = reptest::capture_stdout([&] { job_analyse(job_ctx(), b, r); });
     job.ana_mode = AM_ATTACK;
     EXPECT_EQ(b.b_usp, UNDO_WORDS);
     static const std::regex secs("Time \\(([a-z]+)\\) = [0-9.]+ sec");

@@ -7,6 +7,7 @@
 
 #include "../support/board_setup.h"
 #include "../support/capture.h"
+#include "../support/search_setup.h"
 #include "acm/acm_flags.h"
 #include "board/board.h"
 #include "ground/options.h"
@@ -23,7 +24,7 @@ using ts::sq;
 inline bool load(Board& b, const char* fen, int jobtype = JT_MATE) {
     lang.out = LANG_ENGLISH;
     job_set_type(jobtype);
-    acm_flags = 0;
+    test_acm_flags = 0;
     return ts::load_fen(b, fen);
 }
 

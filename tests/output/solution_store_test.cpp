@@ -16,6 +16,7 @@
 
 #include "../support/child.h"
 #include "../support/corpus.h"
+#include "../support/search_setup.h"
 #include "alloc_counter.h"
 #include "board/move_exec.h"
 #include "movegen/move_gen.h"
@@ -358,9 +359,11 @@ struct Trees {
 Trees both_trees(Board& b, int len, bool defender_first, const Movelist& first) {
     Trees t;
     opt.long_opt = false;
-    t.plain = capture_stdout([&] { solution_tree_print(b, len, defender_first, first); });
+    t.plain =
+        capture_stdout([&] { solution_tree_print(job_ctx(), b, len, defender_first, first); });
     opt.long_opt = true;
-    t.compact = capture_stdout([&] { solution_tree_print(b, len, defender_first, first); });
+    t.compact =
+        capture_stdout([&] { solution_tree_print(job_ctx(), b, len, defender_first, first); });
     opt.long_opt = false;
     return t;
 }
@@ -388,7 +391,7 @@ TEST(LongSolution, EveryCorpusTreeExpandsToThePlainTreeAndFreesItsNodes) {
         opt.dual = 0;
         Movelist sol;
         ml_clear(sol);
-        const AnaResult r = ana_dispatch(b, p.depth, &sol, nullptr, nullptr);
+        const AnaResult r = ana_dispatch(job_ctx(), b, p.depth, &sol, nullptr, nullptr);
         ASSERT_TRUE(ana_solved(r));
         const int len = ana_moves(r);
         if (len < 1) continue;
@@ -422,7 +425,7 @@ TEST(LongSolution, AFullStorePrintsThePlainTree) {
     opt.print_depth = 63;
     Movelist sol;
     ml_clear(sol);
-    ASSERT_EQ(ana_dispatch(b, 3, &sol, nullptr, nullptr), ana_word(3, true));
+    ASSERT_EQ(ana_dispatch(job_ctx(), b, 3, &sol, nullptr, nullptr), ana_word(3, true));
     // The compacted tree takes 15 nodes.
     struct {
         int limit;
@@ -442,7 +445,8 @@ TEST(LongSolution, AFullStorePrintsThePlainTree) {
     so_set_limit(14);
     opt.stats = 1;
     opt.long_opt = true;
-    const std::string out = capture_stdout([&] { solution_tree_print(b, 3, false, sol); });
+    const std::string out =
+        capture_stdout([&] { solution_tree_print(job_ctx(), b, 3, false, sol); });
     EXPECT_NE(out.find(", 14 needed, 30000 max\n"), std::string::npos) << out;
     EXPECT_NE(out.find("SolOpt : 17 tries, 16 succ (94.1%)\n"), std::string::npos) << out;
 }
@@ -459,8 +463,9 @@ TEST(LongSolution, SharedContinuationsAreCountedAsFound) {
     opt.long_opt = true;
     Movelist sol;
     ml_clear(sol);
-    ASSERT_EQ(ana_dispatch(b, 2, &sol, nullptr, nullptr), ana_word(2, true));
-    const std::string out = capture_stdout([&] { solution_tree_print(b, 2, false, sol); });
+    ASSERT_EQ(ana_dispatch(job_ctx(), b, 2, &sol, nullptr, nullptr), ana_word(2, true));
+    const std::string out =
+        capture_stdout([&] { solution_tree_print(job_ctx(), b, 2, false, sol); });
     const std::string stats = out.substr(out.find("SolOpt"));
     EXPECT_EQ(stats,
               "SolOpt : 25 tries, 25 succ (100.0%)\n"
@@ -477,14 +482,14 @@ TEST(LongSolution, NothingIsAllocatedWhileATreeIsBuiltAndPrinted) {
     ASSERT_TRUE(reptest::load(b, "4BQ2/1Q4p1/8/5N2/4p1R1/8/1Kp5/3k2r1 w - -"));
     Movelist sol;
     ml_clear(sol);
-    ASSERT_EQ(ana_dispatch(b, 3, &sol, nullptr, nullptr), ana_word(3, true));
+    ASSERT_EQ(ana_dispatch(job_ctx(), b, 3, &sol, nullptr, nullptr), ana_word(3, true));
     // Compacted, and in the plain layout after the store ran full.
     for (int limit : {SO_NODES, 5}) {
         so_set_limit(limit);
         ts::StdoutCapture cap;
         ts::alloc_count = 0;
         ts::alloc_counting = true;
-        so_print_tree(b, 3, false, sol, 63);
+        so_print_tree(job_ctx(), b, 3, false, sol, 63);
         ts::alloc_counting = false;
         const std::string out = cap.take();
         EXPECT_EQ(ts::alloc_count, 0) << limit;

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "../support/corpus.h"
+#include "../support/search_setup.h"
 #include "board/move_exec.h"
 #include "movegen/check_attr.h"
 #include "output/notation.h"
@@ -47,7 +48,7 @@ TEST(TreeNextKeys, DualsAreCutToOneKeyOnlyWhereTheDepthAllows) {
     for (const auto& c : cases) {
         SCOPED_TRACE(std::to_string(c.dual) + "/" + std::to_string(c.depth));
         opt.dual = c.dual;
-        const AnaResult r = tree_next_keys(b, c.depth, l);
+        const AnaResult r = tree_next_keys(job_ctx(), b, c.depth, l);
         EXPECT_EQ(r, ana_word(1, true));
         EXPECT_EQ(size_t(ml_count(l)), c.keys);
         const std::vector<std::string> t = texts(b, l);
@@ -57,7 +58,7 @@ TEST(TreeNextKeys, DualsAreCutToOneKeyOnlyWhereTheDepthAllows) {
     ASSERT_TRUE(reptest::load(b, "k7/8/8/8/8/8/8/K6N w - -"));
     for (int dual : {0, 999}) {
         opt.dual = dual;
-        EXPECT_FALSE(ana_solved(tree_next_keys(b, 2, l)));
+        EXPECT_FALSE(ana_solved(tree_next_keys(job_ctx(), b, 2, l)));
         EXPECT_EQ(ml_count(l), 0);
     }
 }
@@ -68,9 +69,11 @@ TEST(SolutionTree, NothingAtPrintLevelZeroAndTheClosingTexts) {
     ASSERT_TRUE(reptest::load(b, "1k6/8/1KQ5/8/8/8/8/8 w - -"));
     Movelist sol;
     ml_clear(sol);
-    ASSERT_EQ(ana_dispatch(b, 1, &sol, nullptr, nullptr), ana_word(1, true));
+    ASSERT_EQ(ana_dispatch(job_ctx(), b, 1, &sol, nullptr, nullptr), ana_word(1, true));
     opt.print_depth = 0;
-    EXPECT_EQ(capture_stdout([&] { EXPECT_EQ(solution_tree_print(b, 1, false, sol), 0); }), "");
+    EXPECT_EQ(
+        capture_stdout([&] { EXPECT_EQ(solution_tree_print(job_ctx(), b, 1, false, sol), 0); }),
+        "");
 
     // A direct mate in one shows its keys only, each at the left margin.
     // The execution trace stays silent while the tree replays moves.
@@ -88,15 +91,16 @@ TEST(SolutionTree, NothingAtPrintLevelZeroAndTheClosingTexts) {
     };
     for (const auto& c : cases) {
         opt.dual = c.dual;
-        const std::string out =
-            capture_stdout([&] { EXPECT_EQ(solution_tree_print(b, c.len, false, sol), 1); });
+        const std::string out = capture_stdout(
+            [&] { EXPECT_EQ(solution_tree_print(job_ctx(), b, c.len, false, sol), 1); });
         // With a length of 3 the keys still end the lines: they mate.
         EXPECT_EQ(out, keys + c.end);
     }
     EXPECT_EQ(opt.trace, 63);
     opt.dual = 0;
     opt.e_level = 1;
-    const std::string out = capture_stdout([&] { solution_tree_print(b, 1, false, sol); });
+    const std::string out =
+        capture_stdout([&] { solution_tree_print(job_ctx(), b, 1, false, sol); });
     EXPECT_EQ(out.rfind("\nPV= Q", 0), 0u) << out;
     EXPECT_EQ(out.find(";\n"), 9u) << out;  // "\nPV= Qb7#;"
 }
@@ -184,10 +188,11 @@ TEST(SolutionTree, EveryCorpusTreeReplaysToTheGoal) {
         opt.dual = 0;
         Movelist sol;
         ml_clear(sol);
-        const AnaResult r = ana_dispatch(b, p.depth, &sol, nullptr, nullptr);
+        const AnaResult r = ana_dispatch(job_ctx(), b, p.depth, &sol, nullptr, nullptr);
         ASSERT_TRUE(ana_solved(r));
         const int len = ana_moves(r);
-        const std::string out = capture_stdout([&] { solution_tree_print(b, len, false, sol); });
+        const std::string out =
+            capture_stdout([&] { solution_tree_print(job_ctx(), b, len, false, sol); });
         ASSERT_EQ(b.b_usp, UNDO_WORDS);
 
         std::vector<Cell> cells;

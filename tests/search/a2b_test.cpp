@@ -5,6 +5,7 @@
 #include <memory>
 
 #include "../support/board_setup.h"
+#include "../support/search_setup.h"
 #include "input/job.h"
 #include "search/a2b.h"
 #include "search/search_stats.h"
@@ -28,13 +29,13 @@ TEST(A2bBound, AppliesOnlyToKingAndPawnsWithoutRights) {
     for (const Case& c : cases) {
         ASSERT_TRUE(ts::load_fen(*b, c.fen));
         const uint32_t calls = search_stats.mdb_calls, done = search_stats.mdb_done;
-        EXPECT_EQ(a2b_bound(*b, c.h, 0), c.want) << c.fen;
+        EXPECT_EQ(a2b_bound(job_ctx(), *b, c.h, 0), c.want) << c.fen;
         EXPECT_EQ(search_stats.mdb_calls, calls + 1);
         EXPECT_EQ(search_stats.mdb_done, done) << c.fen;
     }
     // An e.p. square: the pawn on d5 may take on e6.
     ASSERT_TRUE(ts::load_fen(*b, "k7/8/8/3Pp3/8/8/8/K7 w - e6"));
-    EXPECT_EQ(a2b_bound(*b, 1, 0), 1);
+    EXPECT_EQ(a2b_bound(job_ctx(), *b, 1, 0), 1);
 }
 
 TEST(A2bBound, ValuesOnPawnEndings) {
@@ -51,7 +52,7 @@ TEST(A2bBound, ValuesOnPawnEndings) {
     auto b = std::make_unique<Board>();
     for (const Case& c : cases) {
         ASSERT_TRUE(ts::load_fen(*b, c.fen));
-        const int n = a2b_bound(*b, c.h, 0);
+        const int n = a2b_bound(job_ctx(), *b, c.h, 0);
         if (c.want >= 0) {
             EXPECT_EQ(n, c.want) << c.fen;
         } else {
@@ -66,11 +67,11 @@ TEST(A2bBound, ValuesOnPawnEndings) {
 TEST(A2bBound, DoubleStepCountsOne) {
     auto b = std::make_unique<Board>();
     ASSERT_TRUE(ts::load_fen(*b, "7k/8/8/8/8/8/P7/7K w - -"));
-    const int from_base = a2b_bound(*b, 1, 0);
+    const int from_base = a2b_bound(job_ctx(), *b, 1, 0);
     ASSERT_TRUE(ts::load_fen(*b, "7k/8/8/8/8/P7/8/7K w - -"));
-    EXPECT_EQ(a2b_bound(*b, 1, 0), from_base);
+    EXPECT_EQ(a2b_bound(job_ctx(), *b, 1, 0), from_base);
     ASSERT_TRUE(ts::load_fen(*b, "7k/8/8/8/P7/8/8/7K w - -"));
-    EXPECT_EQ(a2b_bound(*b, 1, 0), from_base - 1);
+    EXPECT_EQ(a2b_bound(job_ctx(), *b, 1, 0), from_base - 1);
 }
 
 TEST(PawnCanReach, StepDoubleStepAndCapture) {

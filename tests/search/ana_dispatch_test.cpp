@@ -9,6 +9,7 @@
 
 #include "../support/board_setup.h"
 #include "../support/reference_search.h"
+#include "../support/search_setup.h"
 #include "board/board.h"
 #include "board/move_exec.h"
 #include "frame/acm_decision.h"
@@ -28,7 +29,7 @@ void setup(Board& b, const char* fen, int jobtype) {
     lang.in = LANG_ENGLISH;  // standard FEN: B is a bishop
     ASSERT_TRUE(fen_read(fen, b)) << fen;
     job_set_type(jobtype);
-    acm_flags = 0;
+    test_acm_flags = 0;
 }
 
 Keys keys_of(const Board& b, const Movelist& l) {
@@ -99,7 +100,7 @@ TEST_P(AnaCases, ResultAndKeysAsExpected) {
     Movelist sol;
     ml_clear(sol);
     *sol.ml_end++ = Move{};  // must be emptied by the analysis
-    const AnaResult r = ana_dispatch(b, c.depth, &sol, nullptr, nullptr);
+    const AnaResult r = ana_dispatch(job_ctx(), b, c.depth, &sol, nullptr, nullptr);
     EXPECT_TRUE(ts::same_position(b, *before));
     if (c.want >= 0) {
         EXPECT_EQ(int(r), c.want);
@@ -140,7 +141,7 @@ TEST(AnaKeys, OnlyTheShortestDepthsKeysAreCollected) {
     ASSERT_FALSE(one.empty());
     ASSERT_GT(two.size(), one.size());
     Movelist sol;
-    EXPECT_EQ(ana_dispatch(b, 3, &sol, nullptr, nullptr), 3u);
+    EXPECT_EQ(ana_dispatch(job_ctx(), b, 3, &sol, nullptr, nullptr), 3u);
     EXPECT_EQ(keys_of(b, sol), one);
 }
 
@@ -150,7 +151,7 @@ TEST(AnaKeys, KeySlotAloneStopsAtTheFirstKey) {
     Movelist sol;
     uint32_t start = exec_count;
     Move last{};
-    ASSERT_EQ(ana_dispatch(b, 2, &sol, &last, nullptr), 5u);
+    ASSERT_EQ(ana_dispatch(job_ctx(), b, 2, &sol, &last, nullptr), 5u);
     const uint32_t all_keys = exec_count - start;
     ASSERT_GE(ml_count(sol), 3);
     // With a list the key slot ends with the last key found.
@@ -158,13 +159,13 @@ TEST(AnaKeys, KeySlotAloneStopsAtTheFirstKey) {
 
     Move first{};
     start = exec_count;
-    EXPECT_EQ(ana_dispatch(b, 2, nullptr, &first, nullptr), 5u);
+    EXPECT_EQ(ana_dispatch(job_ctx(), b, 2, nullptr, &first, nullptr), 5u);
     const uint32_t one_key = exec_count - start;
     EXPECT_EQ(ts::coord_text(b, first), ts::coord_text(b, sol.slots[0]));
     EXPECT_LT(one_key, all_keys);
 
     start = exec_count;
-    EXPECT_EQ(ana_dispatch(b, 2, nullptr, nullptr, nullptr), 5u);
+    EXPECT_EQ(ana_dispatch(job_ctx(), b, 2, nullptr, nullptr, nullptr), 5u);
     EXPECT_EQ(exec_count - start, one_key);
 }
 
@@ -177,7 +178,7 @@ struct RefuRun {
         setup(b, fen, jobtype);
         t->n_refu = t->n_solu = 0;
         Movelist sol;
-        r = ana_dispatch(b, depth, &sol, nullptr, t.get());
+        r = ana_dispatch(job_ctx(), b, depth, &sol, nullptr, t.get());
     }
     int count(int code) const {
         int n = 0;
@@ -275,12 +276,12 @@ TEST(AnaRefu, TableIsOnlyFilledOnRequestAndFromDepthTwo) {
     setup(b, "2R5/3R1P1P/k1p5/3K4/1R4p1/6R1/8/8 w - -", JT_MATE);
     auto t = std::make_unique<RefuTab>();
     t->n_refu = t->n_solu = 0;
-    ana_dispatch(b, 2, nullptr, nullptr, t.get());  // a table alone builds no request
+    ana_dispatch(job_ctx(), b, 2, nullptr, nullptr, t.get());  // a table alone builds no request
     EXPECT_EQ(t->n_refu + t->n_solu, 0);
     Movelist sol;
-    ana_dispatch(b, 1, &sol, nullptr, t.get());
+    ana_dispatch(job_ctx(), b, 1, &sol, nullptr, t.get());
     EXPECT_EQ(t->n_refu + t->n_solu, 0);
-    ana_dispatch(b, 2, &sol, nullptr, t.get());
+    ana_dispatch(job_ctx(), b, 2, &sol, nullptr, t.get());
     EXPECT_GT(t->n_refu, 0);
     EXPECT_GT(t->n_solu, 0);
 }

@@ -11,6 +11,7 @@
 
 #include "../support/board_setup.h"
 #include "../support/corpus.h"
+#include "../support/search_setup.h"
 #include "acm/acm.h"
 #include "acm/acm_flags.h"
 #include "acm/acm_table.h"
@@ -137,10 +138,10 @@ std::vector<Key> list_keys(const Movelist& l) {
 
 AnaResult solve(Board& b, Goal g, const AnaRequest* req) {
     switch (g) {
-        case MATE: return do1mate(b, req);
-        case STALE: return do1stale(b, req);
-        case SELFMATE: return do1selfmate(b, req);
-        case SELFSTALE: return do1selfstale(b, req);
+        case MATE: return do1mate(job_ctx(), b, req);
+        case STALE: return do1stale(job_ctx(), b, req);
+        case SELFMATE: return do1selfmate(job_ctx(), b, req);
+        case SELFSTALE: return do1selfstale(job_ctx(), b, req);
     }
     return 0;
 }
@@ -212,13 +213,13 @@ TEST_F(Do1Test, BareAttackerNeverMatesAndGetsAnEmptyList) {
     fill_junk(sol);
     const uint32_t execs = exec_count;
     AnaRequest req{&sol, &key, nullptr};
-    EXPECT_EQ(do1mate(*b, &req), 126u);
+    EXPECT_EQ(do1mate(job_ctx(), *b, &req), 126u);
     EXPECT_EQ(exec_count, execs);
     EXPECT_EQ(ml_count(sol), 0);
     EXPECT_EQ(sol.ml_first, nullptr);
     EXPECT_EQ(sol.ml_flags, 0u);
     EXPECT_EQ(sol.ml_ckset, 0u);
-    EXPECT_EQ(do1mate(*b), 126u);
+    EXPECT_EQ(do1mate(job_ctx(), *b), 126u);
 }
 
 struct MateCase {
@@ -253,7 +254,7 @@ TEST_P(MateTable, KeysAreTheMatingMovesInCandidateOrder) {
     fill_junk(sol);
     key.m_from = -7;
     AnaRequest req{&sol, &key, nullptr};
-    EXPECT_EQ(do1mate(*b, &req), c.result);
+    EXPECT_EQ(do1mate(job_ctx(), *b, &req), c.result);
     EXPECT_TRUE(same_position(*b, *before));
     EXPECT_EQ(list_keys(sol), expected_keys(*b, MATE));
     std::vector<Key> got = list_keys(sol);
@@ -270,7 +271,7 @@ TEST_P(MateTable, KeysAreTheMatingMovesInCandidateOrder) {
     } else {
         EXPECT_EQ(key.m_from, -7);
     }
-    EXPECT_EQ(do1mate(*b), c.result);
+    EXPECT_EQ(do1mate(job_ctx(), *b), c.result);
     EXPECT_TRUE(same_position(*b, *before));
 }
 
@@ -280,16 +281,16 @@ INSTANTIATE_TEST_SUITE_P(Positions, MateTable, ::testing::ValuesIn(mate_cases),
 TEST_F(Do1Test, KeySlotAloneStopsAtTheFirstMate) {
     setup(*b, "6k1/5ppp/8/8/8/8/8/R3R1K1", C_WHITE);
     AnaRequest full{&sol, &key, nullptr};
-    ASSERT_EQ(do1mate(*b, &full), 3u);
+    ASSERT_EQ(do1mate(job_ctx(), *b, &full), 3u);
     ASSERT_EQ(ml_count(sol), 2);
     const uint32_t execs_full = exec_count;
-    do1mate(*b, &full);
+    do1mate(job_ctx(), *b, &full);
     const uint32_t per_full = exec_count - execs_full;
 
     Move first{};
     AnaRequest key_only{nullptr, &first, nullptr};
     const uint32_t execs = exec_count;
-    EXPECT_EQ(do1mate(*b, &key_only), 3u);
+    EXPECT_EQ(do1mate(job_ctx(), *b, &key_only), 3u);
     EXPECT_EQ(key_of(first), key_of(sol.slots[0]));
     EXPECT_LT(exec_count - execs, per_full);
 }
@@ -306,7 +307,7 @@ TEST_F(Do1Test, OnlyCheckingCandidatesAreExecuted) {
     }
     AnaRequest req{&sol, nullptr, nullptr};
     const uint32_t execs = exec_count;
-    EXPECT_EQ(do1mate(*b, &req), 3u);
+    EXPECT_EQ(do1mate(job_ctx(), *b, &req), 3u);
     const uint32_t executed = exec_count - execs;
     EXPECT_GE(executed, 1u);
     EXPECT_LE(executed, checking);
@@ -326,7 +327,7 @@ TEST_F(Do1Test, BareKingsNeverStalemateAndCostNothing) {
     fill_junk(sol);
     const double cost = cost_done;
     AnaRequest req{&sol, &key, nullptr};
-    EXPECT_EQ(do1stale(*b, &req), 126u);
+    EXPECT_EQ(do1stale(job_ctx(), *b, &req), 126u);
     EXPECT_EQ(cost_done, cost);
     EXPECT_EQ(ml_count(sol), 0);
     EXPECT_EQ(sol.ml_first, nullptr);
@@ -366,7 +367,7 @@ TEST_P(StaleTable, KeysAreTheStalematingMovesInListOrder) {
     fill_junk(sol);
     AnaRequest req{&sol, &key, nullptr};
     uint32_t tried = search_stats.mvx[3];
-    EXPECT_EQ(do1stale(*b, &req), c.result);
+    EXPECT_EQ(do1stale(job_ctx(), *b, &req), c.result);
     // A checking move can never stalemate and is not even executed.
     EXPECT_EQ(search_stats.mvx[3] - tried, c.result == 126 ? 0 : quiet);
     EXPECT_TRUE(same_position(*b, *before));
@@ -375,7 +376,7 @@ TEST_P(StaleTable, KeysAreTheStalematingMovesInListOrder) {
         EXPECT_EQ(key_of(key), key_of(sol.ml_end[-1]));
     }
     tried = search_stats.mvx[3];
-    EXPECT_EQ(do1stale(*b), c.result);
+    EXPECT_EQ(do1stale(job_ctx(), *b), c.result);
     // Without a request the first stalemate ends the search.
     if (c.nkeys >= 2) {
         EXPECT_LT(search_stats.mvx[3] - tried, quiet);
@@ -419,11 +420,11 @@ TEST_P(GoalTable, GoalAlreadyOnTheBoard) {
     setup(*b, c.placement, C_WHITE);
     fill_junk(sol);
     key.m_from = 5;
-    EXPECT_EQ(do0goal(*b, &sol, &key), c.result);
+    EXPECT_EQ(do0goal(job_ctx(), *b, &sol, &key), c.result);
     EXPECT_EQ(ml_count(sol), 0);
     EXPECT_EQ(sol.ml_first, nullptr);
     EXPECT_EQ(key.m_from, -1);
-    EXPECT_EQ(do0goal(*b), c.result);
+    EXPECT_EQ(do0goal(job_ctx(), *b), c.result);
 }
 
 INSTANTIATE_TEST_SUITE_P(Positions, GoalTable, ::testing::ValuesIn(goal_cases),
@@ -432,7 +433,7 @@ INSTANTIATE_TEST_SUITE_P(Positions, GoalTable, ::testing::ValuesIn(goal_cases),
 TEST_F(Do1Test, DepthZeroOfADirectTypePanics) {
     setup(*b, free_pos, C_WHITE);
     job_set_type(JT_STALE);
-    EXPECT_DEATH(do0goal(*b), "Panic: jobtype 1");
+    EXPECT_DEATH(do0goal(job_ctx(), *b), "Panic: jobtype 1");
 }
 
 // ------------------------------------------- selfmate / selfstalemate in 1
@@ -485,7 +486,7 @@ TEST_F(Do1Test, BareDefenderAnsweredWithoutGeneration) {
     fill_junk(list);
     int depth = -1;
     AcmNode* node = reinterpret_cast<AcmNode*>(&depth);
-    EXPECT_EQ(do1selfmate(*b, nullptr, &list, &depth, &node), 126u);
+    EXPECT_EQ(do1selfmate(job_ctx(), *b, nullptr, &list, &depth, &node), 126u);
     EXPECT_EQ(depth, -1);
     EXPECT_EQ(ml_count(list), 3);  // untouched
     EXPECT_EQ(node, nullptr);
@@ -496,8 +497,8 @@ TEST_F(Do1Test, SuppliedListGetsAllAttackerMoves) {
     for (bool mate : {true, false}) {
         Movelist list;
         int depth = -1;
-        const AnaResult r = mate ? do1selfmate(*b, nullptr, &list, &depth, nullptr)
-                                 : do1selfstale(*b, nullptr, &list, &depth, nullptr);
+        const AnaResult r = mate ? do1selfmate(job_ctx(), *b, nullptr, &list, &depth, nullptr)
+                                 : do1selfstale(job_ctx(), *b, nullptr, &list, &depth, nullptr);
         EXPECT_EQ(r, 2u);
         EXPECT_EQ(depth, 9999);
         EXPECT_EQ(size_t(ml_count(list)), legal_moves(*b).size());
@@ -517,7 +518,7 @@ TEST_F(Do1Test, CapturesOfTheLastDefenderPieceAreNeverTried) {
     const uint32_t executed = search_stats.mvx[3];
     const uint32_t replies = search_stats.mvx[2];
     const Sm1Filter filter = sm1tst;
-    EXPECT_EQ(do1selfmate(*b, &req), 2u);
+    EXPECT_EQ(do1selfmate(job_ctx(), *b, &req), 2u);
     // Black always has a quiet pawn or king move: the check attributes of
     // its replies reject every white move without executing a reply.
     EXPECT_EQ(search_stats.mvx[2], replies);
@@ -563,7 +564,7 @@ TEST_P(FlightTable, DiscardsOnlyMovesLeavingAFlight) {
     for (const Move& m : legal_moves(*b)) legal += m.m_idx == mover;
     const uint32_t before_moves = move_counts.by_idx[mover];
     const uint32_t discarded = sm1tst.succ;
-    EXPECT_EQ(do1selfmate(*b), 2u);
+    EXPECT_EQ(do1selfmate(job_ctx(), *b), 2u);
     EXPECT_EQ(move_counts.by_idx[mover] - before_moves, c.executed);
     EXPECT_GE(sm1tst.succ - discarded, legal - c.executed);
 }
@@ -705,10 +706,10 @@ class Do1MemoryTest : public Do1Test {
     void SetUp() override {
         Do1Test::SetUp();
         acm_table_make(4001);
-        acm_flags = ACM_USE | ACM_TRUST;
+        test_acm_flags = ACM_USE | ACM_TRUST;
     }
     void TearDown() override {
-        acm_flags = 0;
+        test_acm_flags = 0;
         acm_table_make(0);
     }
     // The node of the current position, with its pin released.
@@ -757,7 +758,8 @@ TEST_P(MemoryTable, StoredResultsAnswerOrSearch) {
     AnaRequest req{&sol, &key, nullptr};
     AcmNode* got = nullptr;
     const uint32_t execs = exec_count;
-    EXPECT_EQ(do1selfmate(*b, c.with_list ? &req : nullptr, nullptr, nullptr, &got), c.result);
+    EXPECT_EQ(do1selfmate(job_ctx(), *b, c.with_list ? &req : nullptr, nullptr, nullptr, &got),
+              c.result);
     EXPECT_EQ(exec_count != execs, c.searches);
     EXPECT_EQ(got, n);
     EXPECT_EQ(n->refs, 0);  // the solver's own pin is released

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "../support/search_setup.h"
 #include "acm/acm.h"
 #include "acm/acm_flags.h"
 #include "acm/acm_table.h"
@@ -34,11 +35,11 @@ struct HelpTest : ::testing::Test {
     Board b;
     void SetUp() override {
         lang.in = LANG_ENGLISH;
-        acm_flags = 0;
+        test_acm_flags = 0;
         opt.e_level = 0;
     }
     void TearDown() override {
-        acm_flags = 0;
+        test_acm_flags = 0;
         opt.e_level = 0;
     }
     void load(const char* fen, int jobtype) {
@@ -157,7 +158,7 @@ TEST_F(HelpTest, AgreesWithBruteForceAtEveryPlyCount) {
             Movelist sol;
             Move key{};
             const uint32_t before = exec_count;
-            const AnaResult r = do_help(b, p, &sol, nullptr);
+            const AnaResult r = do_help(job_ctx(), b, p, &sol, nullptr);
             const bool solved = r & 1;
             ASSERT_EQ(solved, want.length >= 0) << "word " << r;
             if (solved) {
@@ -193,7 +194,7 @@ TEST_F(HelpTest, AgreesWithBruteForceAtEveryPlyCount) {
 
             // Without a list only one key is wanted: the search stops at it.
             key.m_from = -1;
-            const AnaResult rk = do_help(b, p, nullptr, &key);
+            const AnaResult rk = do_help(job_ctx(), b, p, nullptr, &key);
             EXPECT_EQ(rk & 1, r & 1);
             if ((rk & 1) && want.length > 0) {
                 ASSERT_GE(key.m_from, 0);
@@ -205,7 +206,7 @@ TEST_F(HelpTest, AgreesWithBruteForceAtEveryPlyCount) {
             }
             // The entry in moves is the same search, counted in moves.
             if (p % 2 == 0) {
-                const AnaResult rm = ana_dispatch(b, p / 2, nullptr, nullptr, nullptr);
+                const AnaResult rm = ana_dispatch(job_ctx(), b, p / 2, nullptr, nullptr, nullptr);
                 EXPECT_EQ(rm, ((r >> 2) << 1) | (r & 1));
             }
         }
@@ -238,7 +239,7 @@ TEST_F(HelpTest, MaterialThatNeverReachesTheGoalStopsAtOnce) {
             SCOPED_TRACE(std::string(c.fen) + " " + std::to_string(p) + " plies");
             const uint32_t before = exec_count;
             const double cost_before = cost_done;
-            const AnaResult r = help_odd(b, p, nullptr);
+            const AnaResult r = help_odd(job_ctx(), b, p, nullptr);
             if (c.never) {
                 EXPECT_EQ(r, ANA_NEVER);
                 EXPECT_EQ(exec_count, before);
@@ -266,7 +267,7 @@ TEST_F(HelpTest, LastPlyOfAHelpmateTriesOnlyMateCandidates) {
     move_gen(b, &all);
     ASSERT_LT(ml_count(cand), ml_count(all));
     const uint32_t before = exec_count;
-    const AnaResult r = do_help(b, 1, &sol, nullptr);
+    const AnaResult r = do_help(job_ctx(), b, 1, &sol, nullptr);
     EXPECT_EQ(r, 3u);
     EXPECT_EQ(int(exec_count - before), ml_count(cand));
     EXPECT_EQ(names(b, sol), std::set<std::string>({"a1a8"}));
@@ -284,13 +285,13 @@ TEST_F(HelpTest, AKeySlotAloneStopsAtTheFirstKey) {
         move_undo(b);
     }
     uint32_t before = exec_count;
-    EXPECT_EQ(do_help(b, 1, &sol, nullptr), 3u);
+    EXPECT_EQ(do_help(job_ctx(), b, 1, &sol, nullptr), 3u);
     const uint32_t all_keys = exec_count - before;
     EXPECT_EQ(names(b, sol), std::set<std::string>({"a1a8", "b2b8"}));
     Move key{};
     key.m_from = -1;
     before = exec_count;
-    EXPECT_EQ(do_help(b, 1, nullptr, &key), 3u);
+    EXPECT_EQ(do_help(job_ctx(), b, 1, nullptr, &key), 3u);
     EXPECT_LT(exec_count - before, all_keys);
     EXPECT_EQ(move_name(b, key), first);
 }
@@ -302,7 +303,7 @@ TEST_F(HelpTest, LastPlyOfAHelpstalemateTriesEveryMove) {
     move1gen(b, cand);
     move_gen(b, &all);
     const uint32_t before = exec_count;
-    const AnaResult r = do_help(b, 1, &sol, nullptr);
+    const AnaResult r = do_help(job_ctx(), b, 1, &sol, nullptr);
     EXPECT_EQ(r, 3u);
     EXPECT_EQ(int(exec_count - before), ml_count(all));
     EXPECT_EQ(names(b, sol), std::set<std::string>({"f3f2"}));
@@ -313,13 +314,13 @@ TEST_F(HelpTest, LastPlyWithoutMovesOrCandidates) {
     // Black is to give the last ply but is stalemated itself; its blocked
     // pawn keeps the material rules out of the way.
     load("7k/5K1p/7P/8/8/8/8/8 b - -", JT_HELPMATE);
-    EXPECT_EQ(do_help(b, 1, nullptr, nullptr), 2u);  // no candidate: not in 1
+    EXPECT_EQ(do_help(job_ctx(), b, 1, nullptr, nullptr), 2u);  // no candidate: not in 1
     load("7k/5K1p/7P/8/8/8/8/8 b - -", JT_HELPSTALE);
-    EXPECT_EQ(do_help(b, 1, nullptr, nullptr), ANA_NEVER);  // no move at all
+    EXPECT_EQ(do_help(job_ctx(), b, 1, nullptr, nullptr), ANA_NEVER);  // no move at all
     // A move that gives check does not stalemate: Qb8+ is no key.
     load("k7/8/2K5/8/8/8/8/1Q6 w - -", JT_HELPSTALE);
     Movelist sol;
-    EXPECT_EQ(do_help(b, 1, &sol, nullptr) & 1, 1u);
+    EXPECT_EQ(do_help(job_ctx(), b, 1, &sol, nullptr) & 1, 1u);
     const std::vector<std::string> want = reference(b, 1).within;
     EXPECT_EQ(names(b, sol), std::set<std::string>(want.begin(), want.end()));
     EXPECT_EQ(names(b, sol).count("b1b8"), 0u);
@@ -352,19 +353,19 @@ TEST_F(HelpTest, ZeroPliesOnlyTestTheGoal) {
             Move key{};
             key.m_from = 0;
             const uint32_t before = exec_count;
-            EXPECT_EQ(do_help(b, p, &sol, &key), c.want);
+            EXPECT_EQ(do_help(job_ctx(), b, p, &sol, &key), c.want);
             EXPECT_EQ(exec_count, before);
             EXPECT_EQ(ml_count(sol), 0);
             EXPECT_EQ(key.m_from, -1);
         }
         load(c.fen, c.jobtype);
-        EXPECT_EQ(ana_dispatch(b, 0, nullptr, nullptr, nullptr), c.want);
+        EXPECT_EQ(ana_dispatch(job_ctx(), b, 0, nullptr, nullptr, nullptr), c.want);
     }
 }
 
 TEST_F(HelpTest, OtherJobTypesPanic) {
     load("7k/8/6K1/8/8/8/8/R7 b - -", JT_SELFMATE);
-    EXPECT_DEATH(do_help(b, 2, nullptr, nullptr), "Panic: jobtype 2");
+    EXPECT_DEATH(do_help(job_ctx(), b, 2, nullptr, nullptr), "Panic: jobtype 2");
 }
 
 // ---------------------------------------------------------------- bounds
@@ -394,18 +395,18 @@ TEST_F(HelpTest, FailureBoundsAreOddAndAtMost63) {
         load(c.fen, c.jobtype);
         SCOPED_TRACE(std::string(c.fen) + " " + std::to_string(c.plies) + ": " + c.why);
         ASSERT_EQ(reference(b, c.plies).length, -1);
-        EXPECT_EQ(do_help(b, c.plies, nullptr, nullptr), c.want);
+        EXPECT_EQ(do_help(job_ctx(), b, c.plies, nullptr, nullptr), c.want);
     }
     // In moves: a failure capped at 62 plies is 31 moves.
     load("8/8/8/4k3/8/8/4K3/8 w - -", JT_HELPSTALE);
-    EXPECT_EQ(ana_dispatch(b, 1, nullptr, nullptr, nullptr), 62u);
+    EXPECT_EQ(ana_dispatch(job_ctx(), b, 1, nullptr, nullptr, nullptr), 62u);
 }
 
 // ---------------------------------------------------------------- memory
 
 TEST_F(HelpTest, MemoryProbeAcceptsKnownSuccessorsWithoutExecuting) {
     acm_table_make(100003);
-    acm_flags = ACM_USE | ACM_TRUST;
+    test_acm_flags = ACM_USE | ACM_TRUST;
     opt.e_level = 8;
     // White gives the last of three plies; no white move mates at once, so
     // every successor is a position with one move to go for black.
@@ -413,9 +414,9 @@ TEST_F(HelpTest, MemoryProbeAcceptsKnownSuccessorsWithoutExecuting) {
     // The first run notes every successor in the memory.
     Movelist sol1, sol2;
     const uint32_t e0 = exec_count;
-    const AnaResult first = do_help(b, 3, &sol1, nullptr);
+    const AnaResult first = do_help(job_ctx(), b, 3, &sol1, nullptr);
     const uint32_t e1 = exec_count;
-    const AnaResult second = do_help(b, 3, &sol2, nullptr);
+    const AnaResult second = do_help(job_ctx(), b, 3, &sol2, nullptr);
     const uint32_t e2 = exec_count;
     EXPECT_EQ(first, second);
     EXPECT_EQ(names(b, sol1), names(b, sol2));
@@ -429,7 +430,7 @@ TEST_F(HelpTest, MemoryProbeAcceptsKnownSuccessorsWithoutExecuting) {
     opt.e_level = 0;
     const uint32_t e3 = exec_count;
     Movelist sol3;
-    EXPECT_EQ(do_help(b, 3, &sol3, nullptr), first);
+    EXPECT_EQ(do_help(job_ctx(), b, 3, &sol3, nullptr), first);
     EXPECT_GT(exec_count - e3, 0u);
     acm_table_make(0);
 }

@@ -4,11 +4,21 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <cstring>
 #include <initializer_list>
+#include <random>
 #include <string>
+#include <vector>
 
+#include "../support/board_setup.h"
+#include "../support/corpus.h"
+#include "../support/reference_search.h"
+
+#include "../support/search_setup.h"
 #include "acm/acm_flags.h"
 #include "board/board.h"
+#include "board/move_exec.h"
+#include "board/position_output.h"
 #include "ground/options.h"
 #include "input/fen.h"
 #include "input/job.h"
@@ -27,7 +37,7 @@ struct HelpTreeTest : ::testing::Test {
     void SetUp() override {
         lang.in = LANG_ENGLISH;
         lang.out = LANG_ENGLISH;
-        acm_flags = 0;
+        test_acm_flags = 0;
         saved_dual = opt.dual;
         saved_print = opt.print_depth;
         saved_e = opt.e_level;
@@ -83,7 +93,7 @@ TEST_F(HelpTreeTest, ContinuationsAreReducedWhereDualsAreSuppressed) {
         SCOPED_TRACE(std::to_string(c.plies) + " plies, -u " + std::to_string(c.dual));
         opt.dual = c.dual;
         Movelist next;
-        const AnaResult r = tree_next_help(b, c.plies, next);
+        const AnaResult r = tree_next_help(job_ctx(), b, c.plies, next);
         EXPECT_EQ(r, 9u);  // solved in 4 plies
         EXPECT_EQ(ml_count(next), c.want);
     }
@@ -94,7 +104,7 @@ TEST_F(HelpTreeTest, UnsolvedContinuationLeavesTheListEmpty) {
     for (int u : {0, 5}) {
         opt.dual = u;
         Movelist next;
-        const AnaResult r = tree_next_help(b, 4, next);
+        const AnaResult r = tree_next_help(job_ctx(), b, 4, next);
         EXPECT_EQ(r & 1, 0u);
         EXPECT_EQ(ml_count(next), 0);
     }
@@ -109,7 +119,7 @@ TEST_F(HelpTreeTest, DefenderFirstTreeHasOneMorePly) {
     opt.print_depth = 63;
     opt.dual = 0;
     ::testing::internal::CaptureStdout();
-    EXPECT_EQ(solution_tree_print(b, 1, true, firsts), 1);
+    EXPECT_EQ(solution_tree_print(job_ctx(), b, 1, true, firsts), 1);
     EXPECT_EQ(captured(),
               "\n"
               " Kg6    Kg8    Ra8#  \n"
@@ -117,7 +127,7 @@ TEST_F(HelpTreeTest, DefenderFirstTreeHasOneMorePly) {
               "\nend of solution tree\n");
 
     char pv[200];
-    pv_build(b, 1, true, firsts.ml_first, pv, sizeof pv);
+    pv_build(job_ctx(), b, 1, true, firsts.ml_first, pv, sizeof pv);
     EXPECT_STREQ(pv, " Kg6 Kg8 Ra8#");
 }
 
@@ -130,19 +140,144 @@ TEST_F(HelpTreeTest, PrintLevelEndsTheTreeInAMarker) {
     opt.dual = 0;
     tree_cursor_reset();
     ::testing::internal::CaptureStdout();
-    tree_help(b, 4, keys, 3);
+    tree_help(job_ctx(), b, 4, keys, 3);
     EXPECT_EQ(captured(), " Kd1    Kc3    Kc1    ...+0");
     tree_cursor_reset();
     ::testing::internal::CaptureStdout();
-    tree_help(b, 4, keys, 4);
+    tree_help(job_ctx(), b, 4, keys, 4);
     EXPECT_EQ(captured(), " Kd1    Kc3    Kc1    Rg1#  ");
 
     char pv[200];
-    pv_build(b, 2, false, keys.ml_first, pv, sizeof pv);
+    pv_build(job_ctx(), b, 2, false, keys.ml_first, pv, sizeof pv);
     EXPECT_STREQ(pv, " Kd1 Kc3 Kc1 Rg1#");
     // A buffer too small for the second move keeps only the first.
-    pv_build(b, 2, false, keys.ml_first, pv, 8);
+    pv_build(job_ctx(), b, 2, false, keys.ml_first, pv, 8);
     EXPECT_STREQ(pv, " Kd1");
+}
+
+// ------------------------------------------- every solution in the tree
+
+// The lines of exactly `plies` plies that end with the side then to move
+// suffering the goal: the solutions of help play at that length.
+long count_solutions(Board& b, int plies) {
+    if (plies == 0) return ts::goal_now(b) ? 1 : 0;
+    Movelist l;
+    if (!move_gen(b, &l)) return 0;
+    long n = 0;
+    for (const Move* m = l.ml_first; m; m = m->link) {
+        move_exec(b, *m);
+        n += count_solutions(b, plies - 1);
+        move_undo(b);
+    }
+    return n;
+}
+
+// A complete tree ends each solution in a line of its own: the lines
+// between the tree's opening blank line and its closing line.
+long tree_lines(const std::string& out) {
+    const size_t end = out.find("\nend of solution tree");
+    long n = 0;
+    for (size_t i = 1; i < end; ++i) n += out[i] == '\n';
+    return n;
+}
+
+// A few pieces of either colour anywhere (pawns off the first and last
+// rank), either side to move, the side not to move not in check.
+void random_position(Board& b, std::mt19937& rng) {
+    const char* figs = "QRBNPP";
+    for (;;) {
+        board_clear(b);
+        bool occ[64] = {};
+        const int wk = int(rng() % 64);
+        int bk;
+        do bk = int(rng() % 64);
+        while (std::abs(bk % 8 - wk % 8) <= 1 && std::abs(bk / 8 - wk / 8) <= 1);
+        occ[wk] = occ[bk] = true;
+        board_add_piece(b, C_WHITE, F_KING, field_at(wk % 8, wk / 8));
+        board_add_piece(b, C_BLACK, F_KING, field_at(bk % 8, bk / 8));
+        for (int colour : {C_WHITE, C_BLACK}) {
+            for (int i = int(rng() % 3); i > 0; --i) {
+                const int fig = ts::fig_of_letter(figs[rng() % std::strlen(figs)]);
+                int s;
+                do s = int(rng() % 64);
+                while (occ[s] || (fig == F_PAWN && (s < 8 || s >= 56)));
+                occ[s] = true;
+                board_add_piece(b, colour, fig, field_at(s % 8, s / 8));
+            }
+        }
+        b.tomove = int8_t(rng() % 2);
+        if (!ts::king_attacked(b, b.tomove ^ 1)) return;
+    }
+}
+
+std::string fen_of(const Board& b) {
+    char board[100], colour[4];
+    fen_board_text(b, board);
+    fen_colour_text(b, colour);
+    return std::string(board) + " " + colour;
+}
+
+struct TreeJob {
+    std::string what;
+    int plies;  // the shortest solution, the length the tree shows
+};
+
+// Prints the complete tree of the shortest solution, as the driver does
+// (a tree of an odd ply count, at least three, starts with the mating side's move), and
+// compares its lines with every solution the brute force finds.
+void expect_tree_complete(HelpTreeTest& t, const TreeJob& job_case) {
+    SCOPED_TRACE(job_case.what + ", " + std::to_string(job_case.plies) + " plies");
+    Movelist firsts;
+    const AnaResult r = do_help(job_ctx(), t.b, job_case.plies, &firsts, nullptr);
+    ASSERT_TRUE(ana_solved(r));
+    ASSERT_EQ(ana_moves(r), job_case.plies);
+    const long want = count_solutions(t.b, job_case.plies);
+    ASSERT_GT(want, 0);
+    ::testing::internal::CaptureStdout();
+    solution_tree_print(job_ctx(), t.b, job_case.plies / 2, job_case.plies % 2 == 1, firsts);
+    EXPECT_EQ(tree_lines(captured()), want);
+}
+
+TEST_F(HelpTreeTest, CompleteTreeShowsEverySolution) {
+    opt.print_depth = 63;
+    opt.dual = 0;
+    // The two positions that lost the second mate of the last ply.
+    load("6n1/8/8/8/3n4/n1b5/k7/2K4R w - -", JT_HELPMATE);  // Rd1 Ne2#, Nb3#
+    expect_tree_complete(*this, {"knights", 2});
+    load("7B/p7/8/8/8/k7/2p5/1K6 w - -", JT_HELPMATE);  // Ka1 c1=Q#, c1=R#
+    expect_tree_complete(*this, {"promotions", 2});
+
+    std::mt19937 rng(20270102);
+    int trees = 0;
+    for (int attempt = 0; attempt < 20000 && trees < 300; ++attempt) {
+        const int type = attempt % 2 ? JT_HELPSTALE : JT_HELPMATE;
+        random_position(b, rng);
+        job_set_type(type);
+        // The shortest solution; a tree has at least two plies (one move
+        // and the reply, or the mating side's move and one more move).
+        for (int p = 0; p <= 4; ++p) {
+            if (!ana_solved(do_help(job_ctx(), b, p, nullptr, nullptr))) continue;
+            if (p >= 2) {
+                expect_tree_complete(*this, {(type == JT_HELPMATE ? "h# " : "h= ") + fen_of(b), p});
+                ++trees;
+            }
+            break;
+        }
+    }
+    EXPECT_EQ(trees, 300);
+}
+
+TEST_F(HelpTreeTest, CompleteTreeShowsEverySolutionOfCorpusProblems) {
+    opt.print_depth = 63;
+    opt.dual = 0;
+    int trees = 0;
+    for (const ts::Problem& p : ts::load_corpus({"helpmate", "helpstalemate"})) {
+        if (!p.solved || p.length > 2) continue;
+        load(p.fen.c_str(), ts::job_type_of(p.type));
+        expect_tree_complete(*this, {p.type + " " + p.fen, 2 * p.length});
+        ++trees;
+    }
+    EXPECT_GT(trees, 50);
 }
 
 }  // namespace

@@ -4,11 +4,12 @@
 #include <memory>
 #include <string>
 
+#include "../support/search_setup.h"
 #include "board/board.h"
 #include "board/move_exec.h"
 #include "frame/acm_decision.h"
-#include "ground/clock.h"
 #include "frame/driver.h"
+#include "ground/clock.h"
 #include "ground/options.h"
 #include "input/fen.h"
 #include "input/job.h"
@@ -32,14 +33,14 @@ Analysed analyse(const char* fen, int jobtype, int depth, int mode) {
     EXPECT_TRUE(fen_read(fen, b)) << fen;
     job_set_type(jobtype);
     job.ana_mode = mode;
-    acm_flags = 0;
+    test_acm_flags = 0;
     ml_clear(sol);
     JobRun r{depth, &sol, nullptr, refu.get(), nullptr, 0, 0, exec_count, 0};
     job_clock_start();
     // These cases are about the verdict lines; the table has its own tests.
     opt.refu_suppress = true;
     ::testing::internal::CaptureStdout();
-    job_analyse(b, r);
+    job_analyse(job_ctx(), b, r);
     std::string out = ::testing::internal::GetCapturedStdout();
     opt.refu_suppress = false;
     job.ana_mode = AM_ATTACK;
@@ -105,13 +106,13 @@ TEST(JobAnalyse, EscapesAreExactlyTheMovesAfterWhichTheOpponentFails) {
     board_clear(b);
     ASSERT_TRUE(fen_read("k7/8/1K6/2Q5/8/8/8/2r5 b - -", b));
     job_set_type(JT_MATE);
-    acm_flags = 0;
+    test_acm_flags = 0;
     Movelist all;
     move_gen(b, &all);
     int escapes = 0, lost = 0;
     for (const Move* m = all.ml_first; m; m = m->link) {
         move_exec(b, *m);
-        const bool solved = ana_solved(ana_dispatch(b, 1, nullptr, nullptr, nullptr));
+        const bool solved = ana_solved(ana_dispatch(job_ctx(), b, 1, nullptr, nullptr, nullptr));
         move_undo(b);
         (solved ? lost : escapes) += 1;
     }

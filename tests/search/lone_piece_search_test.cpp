@@ -12,6 +12,7 @@
 #include <string>
 
 #include "../support/board_setup.h"
+#include "../support/search_setup.h"
 #include "acm/acm.h"
 #include "acm/acm_flags.h"
 #include "acm/acm_table.h"
@@ -86,12 +87,12 @@ struct Outcome {
 };
 
 Outcome analyse(Board& b, int depth, bool lone) {
-    ala_gen_disabled = !lone;
+    job_ctx().switches.lone_piece_gen = lone;
     Movelist sol;
     Outcome o;
-    o.r = ana_dispatch(b, depth, &sol, nullptr, nullptr);
+    o.r = ana_dispatch(job_ctx(), b, depth, &sol, nullptr, nullptr);
     for (const Move* m = sol.ml_first; m; m = m->link) o.keys.insert(ts::coord_text(b, *m));
-    ala_gen_disabled = false;
+    job_ctx().switches.lone_piece_gen = true;
     return o;
 }
 
@@ -107,10 +108,10 @@ struct DiffRun {
 
 class LonePieceSearch : public ::testing::TestWithParam<DiffRun> {
   protected:
-    void SetUp() override { acm_flags = 0; }
+    void SetUp() override { test_acm_flags = 0; }
     void TearDown() override {
-        acm_flags = 0;
-        ala_gen_disabled = false;
+        test_acm_flags = 0;
+        job_ctx().switches.lone_piece_gen = true;
         acm_table_make(0);
     }
 };
@@ -128,9 +129,9 @@ TEST_P(LonePieceSearch, SameResultsAsWithTheFullGenerator) {
             if (memory) {
                 acm_table_make(20011);
                 acm_table_clear();
-                acm_flags = ACM_USE | ACM_TRUST;
+                test_acm_flags = ACM_USE | ACM_TRUST;
             } else {
-                acm_flags = 0;
+                test_acm_flags = 0;
             }
             const Outcome plain = analyse(*b, run.depth, false);
             if (memory) acm_table_clear();
@@ -142,7 +143,7 @@ TEST_P(LonePieceSearch, SameResultsAsWithTheFullGenerator) {
                 solved += !memory;
             }
         }
-        acm_flags = 0;
+        test_acm_flags = 0;
     }
     EXPECT_GE(solved, run.min_solved);
 }

@@ -15,6 +15,7 @@
 #include "../support/corpus.h"
 #include "../support/m2_positions.h"
 #include "../support/reference_search.h"
+#include "../support/search_setup.h"
 #include "board/tables.h"
 #include "search/fac.h"
 #include "search/mate2_filter.h"
@@ -25,17 +26,17 @@ namespace {
 class Mate2Filter : public ::testing::Test {
   protected:
     void SetUp() override {
-        acm_flags = 0;
+        test_acm_flags = 0;
         opt.mate2_heuristic = opt.fac_heuristic = true;
         job_set_type(JT_MATE);
         search_stats_clear();
-        fac_reset();
+        fac_reset(job_ctx().fac);
         b = std::make_unique<Board>();
         t = std::make_unique<RefuTab>();
     }
     void TearDown() override {
-        m2_leave();
-        fac_reset();
+        m2_leave(job_ctx().m2);
+        fac_reset(job_ctx().fac);
         opt.mate2_heuristic = opt.fac_heuristic = true;
     }
     void load(const char* fen) { ASSERT_TRUE(m2t::load(*b, fen)) << fen; }
@@ -153,10 +154,11 @@ TEST_F(Mate2Filter, FixturesAgreeWithTheReference) {
 // Every move of the position through m2_cand: the number rejected.
 int rejections(Board& b, M2Masks& masks, Movelist& att) {
     move_gen(b, &att);
-    m2_enter(b, att, masks);
+    m2_enter(job_ctx().m2, b, att, masks);
     int n = 0;
-    for (const Move* w = att.ml_first; w; w = w->link) n += m2_cand(b, *w, masks) != M2_EXECUTE;
-    m2_leave();
+    for (const Move* w = att.ml_first; w; w = w->link)
+        n += m2_cand(job_ctx().m2, b, *w, masks) != M2_EXECUTE;
+    m2_leave(job_ctx().m2);
     return n;
 }
 
@@ -198,12 +200,12 @@ TEST_F(Mate2Filter, RoomyFlightRejectsQuietMovesThatDoNotReachIt) {
     Movelist att;
     move_gen(*b, &att);
     M2Masks masks;
-    m2_enter(*b, att, masks);
+    m2_enter(job_ctx().m2, *b, att, masks);
     for (const Case& c : cases) {
         const Move w = ts::legal_move(*b, c.move);
-        EXPECT_EQ(m2_cand(*b, w, masks), c.code) << c.move;
+        EXPECT_EQ(m2_cand(job_ctx().m2, *b, w, masks), c.code) << c.move;
     }
-    m2_leave();
+    m2_leave(job_ctx().m2);
     // Once left, the frame's sets let every move through untested.
     EXPECT_EQ(masks.m2_always, 0xffffffffu);
 }
@@ -213,10 +215,10 @@ TEST_F(Mate2Filter, EnPassantCaptureIsAlwaysExecuted) {
     Movelist att;
     move_gen(*b, &att);
     M2Masks masks;
-    m2_enter(*b, att, masks);
-    EXPECT_EQ(m2_cand(*b, ts::legal_move(*b, "d4e3"), masks), M2_EXECUTE);
+    m2_enter(job_ctx().m2, *b, att, masks);
+    EXPECT_EQ(m2_cand(job_ctx().m2, *b, ts::legal_move(*b, "d4e3"), masks), M2_EXECUTE);
     EXPECT_EQ(search_stats.m2_outcome[M2C_EP], 1u);
-    m2_leave();
+    m2_leave(job_ctx().m2);
 }
 
 TEST_F(Mate2Filter, SwitchedOffNothingIsRejected) {
@@ -238,16 +240,16 @@ TEST_F(Mate2Filter, PanicsOnBrokenNesting) {
     M2Masks masks, other;
     EXPECT_DEATH(
         {
-            m2_enter(*b, att, masks);
-            m2_enter(*b, att, other);
+            m2_enter(job_ctx().m2, *b, att, masks);
+            m2_enter(job_ctx().m2, *b, att, other);
         },
         "Panic: missing m2_leave");
     EXPECT_DEATH(
         {
-            m2_enter(*b, att, masks);
+            m2_enter(job_ctx().m2, *b, att, masks);
             other.m2_cand_pieces = 0xffffffffu;
             other.m2_always = 0;
-            m2_cand(*b, *att.ml_first, other);
+            m2_cand(job_ctx().m2, *b, *att.ml_first, other);
         },
         "Panic: m2_cand without m2_enter");
 }
@@ -307,13 +309,13 @@ TEST_F(Mate2Filter, CheckingDefenceRefutesUnlessTheCaptureChecks) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.fen);
-        fac_reset();
+        fac_reset(job_ctx().fac);
         load(c.fen);
         Movelist def;
         move_gen(*b, &def);
-        const Move* q = fac_test(*b, def);
+        const Move* q = fac_test(job_ctx().fac, *b, def);
         EXPECT_EQ(q ? m2t::move_coord(*b, *q) : std::string(), c.refutation);
-        EXPECT_EQ(fac_remembered(), c.remembered);
+        EXPECT_EQ(fac_remembered(job_ctx().fac), c.remembered);
     }
 }
 
@@ -321,14 +323,14 @@ TEST_F(Mate2Filter, RememberedDefenceWorksAgainOrIsForgotten) {
     load("8/7k/8/8/8/8/1r6/7K b - -");
     Movelist def;
     move_gen(*b, &def);
-    ASSERT_NE(fac_test(*b, def), nullptr);
-    ASSERT_TRUE(fac_remembered());
-    EXPECT_TRUE(fac_again(*b));
-    EXPECT_TRUE(fac_remembered());
+    ASSERT_NE(fac_test(job_ctx().fac, *b, def), nullptr);
+    ASSERT_TRUE(fac_remembered(job_ctx().fac));
+    EXPECT_TRUE(fac_again(job_ctx().fac, *b));
+    EXPECT_TRUE(fac_remembered(job_ctx().fac));
     // The rook has gone: one failure and the defence is forgotten.
     load("8/7k/8/8/8/8/2r5/7K b - -");
-    EXPECT_FALSE(fac_again(*b));
-    EXPECT_FALSE(fac_remembered());
+    EXPECT_FALSE(fac_again(job_ctx().fac, *b));
+    EXPECT_FALSE(fac_remembered(job_ctx().fac));
     EXPECT_EQ(search_stats.fact_succ, 1u);
 }
 

@@ -11,6 +11,7 @@
 
 #include "../support/board_setup.h"
 #include "../support/child.h"
+#include "../support/search_setup.h"
 #include "acm/acm.h"
 #include "acm/acm_flags.h"
 #include "acm/acm_table.h"
@@ -61,7 +62,7 @@ TEST(NakedBound, ValuesByMaterialAndKingSquares) {
     auto b = std::make_unique<Board>();
     for (const BoundCase& c : cases) {
         setup(*b, c.fen, c.jobtype);
-        EXPECT_EQ(naked_bound(*b), c.want) << c.fen << " " << job_type_name(c.jobtype);
+        EXPECT_EQ(naked_bound(job_ctx(), *b), c.want) << c.fen << " " << job_type_name(c.jobtype);
     }
 }
 
@@ -81,10 +82,10 @@ TEST(NakedBound, KingDistances) {
 TEST(NakedBound, DepthBelowTheBoundFailsWithIt) {
     auto b = std::make_unique<Board>();
     setup(*b, "K7/8/8/8/4k3/8/8/7R w - -", JT_MATE);
-    acm_flags = 0;
-    EXPECT_EQ(ana_dispatch(*b, 4, nullptr, nullptr, nullptr), ana_word(4, false));
+    test_acm_flags = 0;
+    EXPECT_EQ(ana_dispatch(job_ctx(), *b, 4, nullptr, nullptr, nullptr), ana_word(4, false));
     setup(*b, "K7/8/8/8/4k3/8/8/7N w - -", JT_MATE);
-    EXPECT_EQ(ana_dispatch(*b, 5, nullptr, nullptr, nullptr), ANA_NEVER);
+    EXPECT_EQ(ana_dispatch(job_ctx(), *b, 5, nullptr, nullptr, nullptr), ANA_NEVER);
 }
 
 struct Proven {
@@ -111,16 +112,16 @@ class ProvenLengths : public ::testing::Test {
   protected:
     void SetUp() override { acm_table_make(200003); }
     void TearDown() override {
-        naked_bound_enabled = a2b_enabled = true;
-        acm_flags = 0;
+        job_ctx().switches.naked_bound = job_ctx().switches.a2b = true;
+        test_acm_flags = 0;
         acm_table_make(0);
     }
     AnaResult solve(Board& b, int depth, Keys* keys) {
-        acm_flags = ACM_USE | ACM_TRUST;
+        test_acm_flags = ACM_USE | ACM_TRUST;
         acm_table_clear();
         Movelist sol;
         ml_clear(sol);
-        const AnaResult r = ana_dispatch(b, depth, &sol, nullptr, nullptr);
+        const AnaResult r = ana_dispatch(job_ctx(), b, depth, &sol, nullptr, nullptr);
         if (keys)
             for (const Move* m = sol.ml_first; m; m = m->link) keys->insert(ts::coord_text(b, *m));
         return r;
@@ -137,11 +138,11 @@ TEST_F(ProvenLengths, BoundNeverAboveTheLength) {
     for (const Proven& c : cases) {
         SCOPED_TRACE(c.fen + " " + job_type_name(c.jobtype));
         setup(*b, c.fen.c_str(), c.jobtype);
-        EXPECT_LE(naked_bound(*b), c.length);
-        naked_bound_enabled = a2b_enabled = false;
+        EXPECT_LE(naked_bound(job_ctx(), *b), c.length);
+        job_ctx().switches.naked_bound = job_ctx().switches.a2b = false;
         Keys want;
         ASSERT_EQ(solve(*b, c.length + 1, &want), ana_word(c.length, true));
-        naked_bound_enabled = a2b_enabled = true;
+        job_ctx().switches.naked_bound = job_ctx().switches.a2b = true;
         for (int d = 1; d <= c.length + 1; ++d) {
             Keys got;
             const AnaResult r = solve(*b, d, &got);
@@ -191,7 +192,7 @@ TEST(AttNaked, DefenderWinsTheLastPiece) {
         setup(*b, c.fen, JT_MATE);
         const uint32_t indir = search_stats.naked_indir, succ = search_stats.naked_succ;
         const uint32_t calls = search_stats.naked_calls;
-        EXPECT_EQ(att_naked(*b), c.want) << c.fen;
+        EXPECT_EQ(att_naked(job_ctx(), *b), c.want) << c.fen;
         EXPECT_EQ(search_stats.naked_calls, calls + 1) << c.fen;
         EXPECT_EQ(search_stats.naked_succ, succ + (c.want ? 1 : 0)) << c.fen;
         EXPECT_EQ(search_stats.naked_indir, indir + (c.indirect ? 1 : 0)) << c.fen;
@@ -217,7 +218,7 @@ TEST(SmHasTfac, QueenNextToTheAttackingKing) {
     auto b = std::make_unique<Board>();
     for (const BoundCase& c : cases) {
         setup(*b, c.fen, c.jobtype);
-        EXPECT_EQ(sm_has_tfac(*b), c.want == 1) << c.fen;
+        EXPECT_EQ(sm_has_tfac(job_ctx(), *b), c.want == 1) << c.fen;
     }
 }
 
@@ -227,7 +228,7 @@ TEST(SmHasTfac, QueenMissingFromThePieceTablePanics) {
         ts::load_fen(*b, "7k/8/8/8/8/8/8/K7 b - -");
         b->b_cnt[C_BLACK] = 2;  // counts that claim a queen
         b->fig_cnt[C_BLACK][F_QUEEN] = 1;
-        sm_has_tfac(*b);
+        sm_has_tfac(job_ctx(), *b);
     });
     EXPECT_EQ(r.err, "Panic: sm_has_tfac: can't find piece\n");
 }

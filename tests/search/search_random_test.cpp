@@ -19,6 +19,7 @@
 #include "../support/corpus.h"
 #include "../support/placement.h"
 #include "../support/reference_search.h"
+#include "../support/search_setup.h"
 #include "acm/acm.h"
 #include "acm/acm_flags.h"
 #include "acm/acm_table.h"
@@ -305,11 +306,11 @@ void check_result(Board& b, const Truth& t, AnaResult r, const Movelist* sol, in
 class SearchRandom : public ::testing::TestWithParam<RandomRun> {
   protected:
     void SetUp() override {
-        acm_flags = 0;
+        test_acm_flags = 0;
         opt.e_level = 0;
     }
     void TearDown() override {
-        acm_flags = 0;
+        test_acm_flags = 0;
         opt.e_level = 0;
         acm_table_make(0);
     }
@@ -337,10 +338,10 @@ TEST_P(SearchRandom, AgreesWithFullWidthSearch) {
 
         // Without memory: with a request and a table, with a key slot
         // alone, with nothing.
-        acm_flags = 0;
+        test_acm_flags = 0;
         Movelist sol;
         t->n_refu = t->n_solu = 0;
-        const AnaResult r = ana_dispatch(*b, g, &sol, nullptr, t.get());
+        const AnaResult r = ana_dispatch(job_ctx(), *b, g, &sol, nullptr, t.get());
         ASSERT_TRUE(ts::same_position(*b, *before));
         Truth truth = reference(*b, g);
         check_result(*b, truth, r, &sol, g);
@@ -357,7 +358,7 @@ TEST_P(SearchRandom, AgreesWithFullWidthSearch) {
 
         Move key{};
         key.m_from = -1;
-        const AnaResult rk = ana_dispatch(*b, g, nullptr, &key, nullptr);
+        const AnaResult rk = ana_dispatch(job_ctx(), *b, g, nullptr, &key, nullptr);
         EXPECT_EQ(rk, r);
         if (ana_solved(r) && ana_moves(r) > 0) {
             ASSERT_GE(key.m_from, 0);
@@ -366,31 +367,33 @@ TEST_P(SearchRandom, AgreesWithFullWidthSearch) {
                 listed |= ts::coord_text(*b, *m) == ts::coord_text(*b, key);
             EXPECT_TRUE(listed) << ts::coord_text(*b, key);
         }
-        EXPECT_EQ(ana_dispatch(*b, g, nullptr, nullptr, nullptr), r);
+        EXPECT_EQ(ana_dispatch(job_ctx(), *b, g, nullptr, nullptr, nullptr), r);
 
         // With memory: the search proves and notes, a second search at the
         // same depth and one at a smaller depth take what was noted, and
         // the keys must still come out.  Help play probes the memory
         // before each move as well (-e 8).
         acm_table_make(20011);
-        acm_flags = ACM_USE | ACM_TRUST;
+        test_acm_flags = ACM_USE | ACM_TRUST;
         opt.e_level = 8;
-        const AnaResult m1 = ana_dispatch(*b, g, nullptr, nullptr, nullptr);
+        const AnaResult m1 = ana_dispatch(job_ctx(), *b, g, nullptr, nullptr, nullptr);
         check_result(*b, truth, m1, nullptr, g);
         Movelist sol2;
-        const AnaResult m2 = ana_dispatch(*b, g, &sol2, nullptr, nullptr);
+        const AnaResult m2 = ana_dispatch(job_ctx(), *b, g, &sol2, nullptr, nullptr);
         check_result(*b, truth, m2, &sol2, g);
         Movelist sol3;
-        const AnaResult m3 = ana_dispatch(*b, g - 1, &sol3, nullptr, nullptr);
+        const AnaResult m3 = ana_dispatch(job_ctx(), *b, g - 1, &sol3, nullptr, nullptr);
         check_result(*b, truth, m3, &sol3, g - 1);
-        check_result(*b, truth, ana_dispatch(*b, g + 1, nullptr, nullptr, nullptr), nullptr, g + 1);
+        check_result(*b, truth, ana_dispatch(job_ctx(), *b, g + 1, nullptr, nullptr, nullptr),
+                     nullptr, g + 1);
         // And once more at the smaller depths, now that the deeper proofs
         // are in the memory.
         Movelist sol4;
-        check_result(*b, truth, ana_dispatch(*b, g, &sol4, nullptr, nullptr), &sol4, g);
-        check_result(*b, truth, ana_dispatch(*b, g - 1, nullptr, nullptr, nullptr), nullptr, g - 1);
+        check_result(*b, truth, ana_dispatch(job_ctx(), *b, g, &sol4, nullptr, nullptr), &sol4, g);
+        check_result(*b, truth, ana_dispatch(job_ctx(), *b, g - 1, nullptr, nullptr, nullptr),
+                     nullptr, g - 1);
         ASSERT_TRUE(ts::same_position(*b, *before));
-        acm_flags = 0;
+        test_acm_flags = 0;
         opt.e_level = 0;
         if (HasFatalFailure()) return;
     }

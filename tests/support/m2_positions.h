@@ -25,6 +25,7 @@
 #include "search/dispatch.h"
 #include "search/do1mate.h"
 #include "search/refu_tab.h"
+#include "search_setup.h"
 
 namespace m2t {
 
@@ -226,7 +227,7 @@ inline bool fails_in_2(Board& b, const Move& w) {
         fails = false;
         for (const Move* q = replies.ml_first; q && !fails; q = q->link) {
             move_exec(b, *q);
-            fails = !ana_solved(do1mate(b, nullptr));
+            fails = !ana_solved(do1mate(job_ctx(), b, nullptr));
             move_undo(b);
         }
     }
@@ -249,10 +250,10 @@ inline Verdict solve(Board& b, int depth, bool filters, RefuTab* t) {
     opt.mate2_heuristic = filters;
     opt.fac_heuristic = filters;
     job_set_type(JT_MATE);
-    acm_flags = 0;
+    test_acm_flags = 0;
     static Movelist sol;
     if (t) t->n_refu = t->n_solu = 0;
-    const AnaResult r = ana_dispatch(b, depth, &sol, nullptr, t);
+    const AnaResult r = ana_dispatch(job_ctx(), b, depth, &sol, nullptr, t);
     opt.mate2_heuristic = opt.fac_heuristic = true;
     Verdict v;
     v.solved = ana_solved(r);

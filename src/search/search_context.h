@@ -1,0 +1,46 @@
+// The state of one job's search: what the job asks, whether it may use the
+// memory, and what the filters keep between the moves they judge.  Every
+// analysis takes the context by reference as its first parameter; nothing
+// of it lives in a global, so two contexts may search side by side.
+#pragma once
+
+#include "input/job.h"
+#include "search/fac.h"
+#include "search/mate2_filter.h"
+
+// Test hooks: each switch off removes one bound or pruning rule, so that a
+// search with it can be compared with one without it.  All on in a run.
+struct SearchSwitches {
+    bool a2b = true;             // the pawn-ending bound
+    bool naked_bound = true;     // the lower bound of king and piece against king
+    bool att_naked = true;       // the test of an attacker left with a bare king
+    bool sm_tfac = true;         // the selfmate king-plus-queen test
+    bool lone_piece_gen = true;  // the lone-piece generator for a king and one piece
+};
+
+// Where the search hands what it reports to the printers, which it may not
+// include: the statistics line of the top analysis after each depth (the
+// depth in moves, the seconds so far, whether the memory is in use).  A
+// null entry prints nothing.
+struct SearchSink {
+    void (*depth_line)(int depth, double secs, bool memory_used) = nullptr;
+};
+
+struct SearchContext {
+    int jobtype = JT_MATE;
+    int job_flags = JF_DIRECT | JF_MATE;
+    int acm_flags = 0;  // ACM_USE, ACM_TRUST (acm/acm_flags.h)
+    SearchSwitches switches;
+    SearchSink sink;
+    M2State m2;             // the mate-in-2 filter of the active depth-2 iteration
+    FacMemory fac;          // the checking defence the FAC tests remember
+    int a2b_countdown = 0;  // -e: calls of the pawn-ending bound until the next trace
+};
+
+// Prepares the context for the next job: its type and memory flags.  What
+// the filters remember is forgotten with the job's statistics.
+inline void search_context_begin_job(SearchContext& ctx, int jobtype, int acm_flags) {
+    ctx.jobtype = jobtype;
+    ctx.job_flags = job_flags_of(jobtype);
+    ctx.acm_flags = acm_flags;
+}
