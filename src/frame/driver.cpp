@@ -57,6 +57,7 @@ void process_file(const char* name) {
     // countdown of the pawn-ending bound runs on from job to job.
     SearchContext ctx;
     ctx.sink.depth_line = stats_depth_line;
+    ctx.switches.help_goal = opt.help_goal;
     input_open(name);
     for (;;) {
         int depth = read_job(board, epd, d0);

@@ -105,7 +105,7 @@ struct AnaNode {
     uint8_t fac_mask;
     int fac_kfield;
     M2Masks m2;
-    FlightScreen screen;  // a helpmate's next-to-last ply
+    FlightScreen screen;   // a helpmate's next-to-last ply
     uint8_t cant[ML_MAX];  // per attacker move: greatest depth known to fail
     Movelist att;
     Movelist def;
@@ -555,7 +555,7 @@ void arm_iteration_tests(AnaNode& n, int h) {
         n.fac_kfield = b.piece[n.f * 16 + KING_IDX];
     }
     n.screen.armed = false;
-    if (h == 1 && (n.flags & HELP) && (job.job_flags & JF_MATE) && opt.help_goal)
+    if (h == 1 && (n.flags & HELP) && (n.ctx.job_flags & JF_MATE) && n.ctx.switches.help_goal)
         flight_screen_prepare(n.screen, b);
     n.mincant = std::min(n.list_depth, NEVER);
     n.prom_from = n.prom_to = -1;

@@ -414,6 +414,7 @@ void stats_search_block(bool print) {
     SearchStats& s = search_stats;
     if (print && opt.stats >= 1) {
         print_mvx_rows(s);
+        if (s.help_screened) std::printf("help screen: %u moves not played\n", s.help_screened);
         print_mate2(s);
         print_anti(s);
         print_snoop(s);
