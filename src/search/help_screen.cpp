@@ -27,6 +27,7 @@
 #include "board/tables.h"
 #include "movegen/check_attr.h"
 #include "movegen/move1gen.h"
+#include "movegen/screened_line.h"
 
 namespace {
 
@@ -116,4 +117,57 @@ bool flight_screen_skips(const FlightScreen& fs, const Board& b, const Move& w, 
     const bool captures = f[T].f_c == M;
     e = b.b_cnt[M] - (captures ? 1 : 0) <= 1 ? ANA_NEVER : ana_word(1, false);
     return true;
+}
+
+// A piece of the side not to move (O) on P that has a move now keeps one
+// after a move of the other side that neither leaves nor enters a field
+// on a line through P: its first step along a line, a knight's target (an
+// empty field or one of the mover's pieces, and the mover only vacates or
+// occupies fields) and a pawn's push or capture stay as they were, and so
+// do the lines that could pin it to its king.  Castling and e.p. touch two
+// fields at once and are always executed.
+namespace {
+
+bool aligned(int x, int P) { return x == P || unsigned(dir_of_diff(x - P)) < 8; }
+
+bool has_move(const Board& b, int P, int O) {
+    const Field* f = b.b_f;
+    const int g = f[P].f_f;
+    auto open = [&](int T) { return f[T].f_c == C_EMPTY || f[T].f_c == (O ^ 1); };
+    if (g == F_PAWN) {
+        if (f[P + pawn_fwd[O]].f_c == C_EMPTY) return true;
+        return f[P + pawn_att[O][0]].f_c == (O ^ 1) || f[P + pawn_att[O][1]].f_c == (O ^ 1);
+    }
+    const int n0 = g == F_KNIGHT ? 8 : g == F_ROOK ? 0 : g == F_BISHOP ? 4 : 0;
+    const int n1 = g == F_KNIGHT ? 16 : g == F_ROOK ? 4 : 8;
+    for (int n = n0; n < n1; ++n)
+        if (open(P + dir_tab[n])) return true;
+    return false;
+}
+
+}  // namespace
+
+void mobile_screen_prepare(MobileScreen& ms, const Board& b) {
+    const int O = b.tomove ^ 1;
+    const Field* f = b.b_f;
+    const int K = b.piece[O * 16 + KING_IDX];
+    const uint32_t pinners = f[K].iatt & side_mask(O ^ 1);
+    ms.units = 0;
+    for (int idx = O * 16 + b.max_piece[O] - 1; idx > O * 16 && ms.units < MOBILE_UNITS; --idx) {
+        const int P = b.piece[idx];
+        if (P < 0 || !has_move(b, P, O)) continue;
+        if (pinners && screened_line(f, P, K, pinners, false) != NO_LINE) continue;
+        ms.unit[ms.units++] = int16_t(P);
+    }
+}
+
+bool mobile_screen_skips(const MobileScreen& ms, const Board& b, const Move& w) {
+    const Field* f = b.b_f;
+    const int F = w.m_from, T = w.m_to;
+    if (f[F].f_f == F_KING && (T - F == 2 || F - T == 2)) return false;  // castling
+    if (f[F].f_f == F_PAWN && f[T].f_c == C_EMPTY && unsigned(dir_of_diff(T - F)) >= 4)
+        return false;  // e.p.
+    for (int u = 0; u < ms.units; ++u)
+        if (!aligned(F, ms.unit[u]) && !aligned(T, ms.unit[u])) return true;
+    return false;
 }

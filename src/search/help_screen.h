@@ -29,3 +29,22 @@ void flight_screen_prepare(FlightScreen& fs, const Board& b);
 // the answer the last ply would give (2: no mate in one ply, or never when
 // the mating side is left with its bare king).  The board is only read.
 bool flight_screen_skips(const FlightScreen& fs, const Board& b, const Move& w, AnaResult& e);
+
+// The mobility screen of a helpstalemate's last ply.  The side giving the
+// last move must leave the other side without a move; a piece of the
+// other side that can move now, is not pinned and has no line through its
+// square touched by the last move can still move after it (or its king is
+// in check): such a last move cannot stalemate and is not executed.
+constexpr int MOBILE_UNITS = 4;
+struct MobileScreen {
+    int units;                   // pieces found, at most MOBILE_UNITS
+    int16_t unit[MOBILE_UNITS];  // their fields
+};
+
+// Finds the mobile pieces of the side not to move; the side to move gives
+// the last move.
+void mobile_screen_prepare(MobileScreen& ms, const Board& b);
+
+// True when after move w of the side to move the other side is in check or
+// still has a legal move.  The board is only read.
+bool mobile_screen_skips(const MobileScreen& ms, const Board& b, const Move& w);

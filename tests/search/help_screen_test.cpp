@@ -109,6 +109,66 @@ TEST(FlightScreen, KeepsEveryMoveThatMayChangeTheFlights) {
     }
 }
 
+// Every last move of a helpstalemate that the mobility screen skips, once
+// played, leaves the other side in check or with a legal move.
+TEST(MobileScreen, SkippedMovesCannotStalemate) {
+    std::mt19937 rng(11);
+    auto b = std::make_unique<Board>();
+    int positions = 0, moves = 0, skipped = 0;
+    std::string faults;
+    while (positions < 6000) {
+        const std::string fen = hp::random_help_fen(rng, 4 + int(rng() % 12));
+        if (fen.empty() || !m2t::load(*b, fen)) continue;
+        ++positions;
+        MobileScreen ms;
+        mobile_screen_prepare(ms, *b);
+        Movelist list;
+        move_gen(*b, &list);
+        for (const Move* w = list.ml_first; w; w = w->link) {
+            ++moves;
+            if (!mobile_screen_skips(ms, *b, *w)) continue;
+            ++skipped;
+            move_exec(*b, *w);
+            const bool fine = in_check(*b, b->tomove) || move_gen(*b, nullptr);
+            move_undo(*b);
+            if (!fine) faults += fen + " " + ts::coord_text(*b, *w) + "\n";
+        }
+    }
+    EXPECT_EQ(faults, "");
+    EXPECT_GT(skipped, moves / 3) << skipped << " of " << moves;
+}
+
+struct MobileCase {
+    const char* fen;   // white gives the last move
+    const char* move;  // from and to
+    bool skipped;
+};
+
+// Black's mobile pieces: the pawn on a5, or the one piece named.
+const MobileCase mobile_cases[] = {
+    {"7k/5K2/8/p7/8/8/8/6R1 w - -", "g1g2", true},    // far from the pawn's lines
+    {"7k/5K2/8/p7/8/8/8/6R1 w - -", "g1a1", false},   // onto the pawn's file
+    {"7k/5K2/8/p7/8/8/8/6R1 w - -", "g1g5", false},   // onto its rank
+    {"5k2/8/8/5n2/8/8/8/4K2R w K -", "e1g1", false},  // castling: Rf1 would pin the knight
+    {"7k/5K2/8/pP6/8/8/8/8 w - a6", "b5a6", false},   // e.p.
+    {"k7/n1K5/8/8/8/8/7P/R7 w - -", "h2h3", false},   // the knight is pinned: h3 stalemates
+};
+
+TEST(MobileScreen, KeepsMovesThatMayStopTheLastMobilePiece) {
+    auto b = std::make_unique<Board>();
+    for (const MobileCase& c : mobile_cases) {
+        ASSERT_TRUE(m2t::load(*b, c.fen)) << c.fen;
+        MobileScreen ms;
+        mobile_screen_prepare(ms, *b);
+        Movelist moves;
+        move_gen(*b, &moves);
+        const Move* w = moves.ml_first;
+        while (w && ts::coord_text(*b, *w) != c.move) w = w->link;
+        ASSERT_NE(w, nullptr) << c.fen << " " << c.move;
+        EXPECT_EQ(mobile_screen_skips(ms, *b, *w), c.skipped) << c.fen << " " << c.move;
+    }
+}
+
 // A few hundred jobs of the long differential run, solution trees compared.
 TEST(FlightScreen, HelpPlayAgreesWithThePlainSearch) {
     std::mt19937 rng(3);
