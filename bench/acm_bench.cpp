@@ -57,8 +57,8 @@ Run solve(const Case& c, bool memory) {
     Movelist sol;
     ml_clear(sol);
     const bench::Timed run = bench::timed_dispatch(b, c.depth, &sol);
-    const AnaResult r = run.result;
-    const bool ok = c.length ? (ana_solved(r) && ana_moves(r) == c.length) : !ana_solved(r);
+    const Verdict r = run.result;
+    const bool ok = c.length ? (r.solved() && r.moves() == c.length) : !r.solved();
     return {run.secs, double(run.moves), ok};
 }
 

@@ -38,23 +38,24 @@ inline double seconds_since(Clock::time_point t0) {
 inline bool load_fen(Board& b, const char* fen) {
     lang.in = LANG_ENGLISH;
     board_clear(b);
+    search_context_attach(job_ctx(), b);
     if (fen_read(fen, b)) return true;
     std::printf("bad FEN %s\n", fen);
     return false;
 }
 
 struct Timed {
-    AnaResult result;
+    Verdict result;
     double secs;
     uint32_t moves;  // moves executed by the analysis
 };
 
 // ana_dispatch on a prepared job, timed and with its executed moves.
 inline Timed timed_dispatch(Board& b, int depth, Movelist* sol) {
-    const uint32_t moves0 = exec_count;
+    const uint32_t moves0 = job_ctx().moves.exec;
     const Clock::time_point t0 = Clock::now();
-    const AnaResult r = ana_dispatch(job_ctx(), b, depth, sol, nullptr, nullptr);
-    return {r, seconds_since(t0), exec_count - moves0};
+    const Verdict r = ana_dispatch(job_ctx(), b, depth, sol, nullptr, nullptr);
+    return {r, seconds_since(t0), job_ctx().moves.exec - moves0};
 }
 
 // Jobs, solutions, executed moves and time summed over analyses.
@@ -65,7 +66,7 @@ struct Tally {
 
     void add(const Timed& t) {
         ++jobs;
-        solved += t.result & ANA_SOLVED;
+        solved += t.result.solved();
         moves += t.moves;
         secs += t.secs;
         if (t.secs > slowest) slowest = t.secs;

@@ -61,7 +61,7 @@ void all_bounds(bool on) {
 }
 
 struct Solved {
-    AnaResult r;
+    Verdict r;
     Keys keys;
     double secs;
 };
@@ -170,8 +170,8 @@ void compare_position(Board& b, int jobtype, int lo, int max_depth, Tally& t, co
     job_set_type(jobtype);
     all_bounds(false);
     const Solved truth = solve(b, max_depth);
-    const bool solved = ana_solved(truth.r);
-    const int len = solved ? ana_moves(truth.r) : -1;
+    const bool solved = truth.r.solved();
+    const int len = solved ? truth.r.moves() : -1;
     ++t.positions;
     t.solved += solved;
     all_bounds(!only_tests);
@@ -196,13 +196,13 @@ void compare_position(Board& b, int jobtype, int lo, int max_depth, Tally& t, co
         const Solved s = solve(b, d);
         ++t.compared;
         if (solved && d >= len) {
-            if (!ana_solved(s.r) || ana_moves(s.r) != len || s.keys != truth.keys) {
+            if (!s.r.solved() || s.r.moves() != len || s.keys != truth.keys) {
                 std::snprintf(msg, sizeof msg, "true length %d (%zu keys), got word %u (%zu keys)",
-                              len, truth.keys.size(), s.r, s.keys.size());
+                              len, truth.keys.size(), s.r.word(), s.keys.size());
                 report(t, b, what, d, msg);
             }
-        } else if (ana_solved(s.r) || ana_moves(s.r) < d || (solved && ana_moves(s.r) >= len)) {
-            std::snprintf(msg, sizeof msg, "true length %d, got word %u", len, s.r);
+        } else if (s.r.solved() || s.r.moves() < d || (solved && s.r.moves() >= len)) {
+            std::snprintf(msg, sizeof msg, "true length %d, got word %u", len, s.r.word());
             report(t, b, what, d, msg);
         }
     }
@@ -349,7 +349,8 @@ bool run_tests() {
     }
     all.print("attacker-naked and queen tests");
     std::printf("attacker-naked fired %u times (%u through a pin), queen test %u times\n",
-                search_stats.naked_succ, search_stats.naked_indir, search_stats.smtfac_succ);
+                job_ctx().stats.naked_succ, job_ctx().stats.naked_indir,
+                job_ctx().stats.smtfac_succ);
     return all.bad == 0;
 }
 
@@ -366,9 +367,9 @@ bool run_direct(const char* piece, int jobtype, int max_depth, bool near_goal) {
         const Solved truth = solve(b, max_depth);
         all_bounds(true);
         ++checked;
-        if (!ana_solved(truth.r)) continue;
+        if (!truth.r.solved()) continue;
         ++solved;
-        const int n = naked_bound(job_ctx(), b), len = ana_moves(truth.r);
+        const int n = naked_bound(job_ctx(), b), len = truth.r.moves();
         // A few proven lengths in the form of the test fixture.
         if (solved <= 4)
             std::printf("fixture: %s;%s;%d\n", fen_of(b).c_str(), job_type_name(jobtype), len);
@@ -415,8 +416,8 @@ bool run_speed(const char* what, const char* att, const char* def, bool near_goa
         ++tried;
         all_bounds(true);
         const Solved first = solve(b, hi);
-        if (!ana_solved(first.r) || ana_moves(first.r) < lo) continue;
-        const int len = ana_moves(first.r);
+        if (!first.r.solved() || first.r.moves() < lo) continue;
+        const int len = first.r.moves();
         ++found;
         const Solved on = solve(b, len);
         all_bounds(true);
@@ -428,7 +429,7 @@ bool run_speed(const char* what, const char* att, const char* def, bool near_goa
         if (on.r != off.r || on.keys != off.keys) {
             ok = false;
             std::printf("DISAGREE speed: %s mate in %d: word %u with, %u without\n",
-                        fen_of(b).c_str(), len, on.r, off.r);
+                        fen_of(b).c_str(), len, on.r.word(), off.r.word());
         }
         std::printf("%-40s %2d moves %9.3f s with %9.3f s without\n", fen_of(b).c_str(), len,
                     on.secs, off.secs);

@@ -63,21 +63,22 @@ int main(int argc, char** argv) {
                                                  : -1;
         if (jt < 0 || json_depth(line) != BENCH_DEPTH) continue;
         board_clear(b);
+        search_context_attach(job_ctx(), b);
         if (!fen_read(json_string(line, "fen").c_str(), b)) return 1;
         job_set_type(jt);
         test_acm_flags = acm_decide(opt.adaptive_memory, jt, BENCH_DEPTH);
         acm_init_job(test_acm_flags, job.jobtype);
-        const uint32_t moves0 = exec_count;
+        const uint32_t moves0 = job_ctx().moves.exec;
         const auto t0 = std::chrono::steady_clock::now();
-        const AnaResult r = ana_dispatch(job_ctx(), b, BENCH_DEPTH, &sol, nullptr, nullptr);
+        const Verdict r = ana_dispatch(job_ctx(), b, BENCH_DEPTH, &sol, nullptr, nullptr);
         const double secs =
             std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
         Tally& t = by_type[jt - JT_HELPMATE];
         t.secs += secs;
         if (secs > t.slowest) t.slowest = secs;
-        t.moves += exec_count - moves0;
+        t.moves += job_ctx().moves.exec - moves0;
         ++t.jobs;
-        t.solved += r & 1;
+        t.solved += r.solved();
     }
     Tally all;
     const char* names[2] = {"helpmate", "helpstalemate"};

@@ -36,11 +36,11 @@ int main(int argc, char** argv) {
         acm_init_job(test_acm_flags, jt);
         const bench::Timed t = bench::timed_dispatch(b, depth, &sol);
         std::printf("%s%d %-52s %s %10u moves %8.3f s\n", jt == JT_HELPMATE ? "h#" : "h=", depth,
-                    fen.c_str(), ana_solved(t.result) ? "solved" : "failed", t.moves, t.secs);
+                    fen.c_str(), t.result.solved() ? "solved" : "failed", t.moves, t.secs);
         moves += t.moves;
         secs += t.secs;
         ++jobs;
-        solved += ana_solved(t.result);
+        solved += t.result.solved();
     }
     std::printf("total: %d jobs, %d solved, %u moves, %.3f s\n", jobs, solved, moves, secs);
     std::printf("signature: %u%s\n", moves, opt.answer_heuristic ? "" : " (-a)");

@@ -74,28 +74,31 @@ AcmNode* create(AcmNode& nd, uint32_t h, const uint32_t w[8], uint16_t xkey) {
     return &nd;
 }
 
-unsigned checked_info(int info, const char* op) {
-    if (info < 0 || info >= ACM_INFOS) panic("%s: info %d out of range", op, info);
-    return unsigned(info);
+// The byte of v; a verdict longer than a byte holds is a fault.
+uint8_t checked_byte(Verdict v, const char* op) {
+    if (v.moves() >= ACM_INFOS / 2) panic("%s: verdict of %d moves out of range", op, v.moves());
+    return memory_byte(v);
 }
 
 // -p: the first positions proven to have a solution of each new length.
-void ppp_note(const AcmNode& nd, unsigned v) {
+// The threshold is a memory byte: below it, solutions are not reported.
+void ppp_note(const AcmNode& nd, Verdict v) {
     AcmStats& s = acm_stats;
-    if (int(v) < s.ppp_threshold) return;
-    if (int(v) > s.ppp_threshold) {
-        s.ppp_threshold = int(v);
+    const int byte = memory_byte(v);
+    if (byte < s.ppp_threshold) return;
+    if (byte > s.ppp_threshold) {
+        s.ppp_threshold = byte;
         s.ppp_count = 0;
     }
     ++s.ppp_count;
     if (s.ppp_count <= opt.ppp_level) {
-        std::printf("PPP %3d+ [%2u] for\n", int(v / 2), unsigned(s.ppp_count));
+        std::printf("PPP %3d+ [%2u] for\n", v.moves(), unsigned(s.ppp_count));
         acm_node_dump(nd, false);
-        if (nd.info / 2 >= 6) std::fflush(stdout);
+        if (acm_verdict(nd).moves() >= 6) std::fflush(stdout);
     }
     if (s.ppp_count >= opt.ppp_level) {
         s.ppp_count = 0;
-        s.ppp_threshold = int(v & ~1u) + 3;
+        s.ppp_threshold = memory_byte(Verdict::solved_in(v.moves() + 1));
     }
 }
 
@@ -235,19 +238,19 @@ void acm_prefetch_after(const Board& b, const Move& m) {
     __builtin_prefetch(&acm_tab.nodes[run.slot], 1);
 }
 
-void acm_note(AcmNode* node, int info, double cost) {
+void acm_note(AcmNode* node, Verdict v, double cost) {
     if (!node) return;
-    const unsigned v = checked_info(info, "acm_note");
+    const uint8_t byte = checked_byte(v, "acm_note");
     if (acm_tab.debug >= 2) {
-        std::printf("acm_note: [%u] (%u,%.0f)\n", unsigned(node->info), v, cost);
+        std::printf("acm_note: [%u] (%u,%.0f)\n", unsigned(node->info), unsigned(byte), cost);
         acm_node_dump(*node, true);
     }
-    if (v <= node->info) return;
-    ++acm_stats.made[v];
-    acm_stats.cost[v] += cost;
+    if (byte <= node->info) return;
+    ++acm_stats.made[byte];
+    acm_stats.cost[byte] += cost;
     if (node->info != 0) ++acm_stats.upgr[node->info];
-    node->info = uint8_t(v);
-    if ((v & 1) && opt.ppp_level >= 1) ppp_note(*node, v);
+    node->info = byte;
+    if (v.solved() && opt.ppp_level >= 1) ppp_note(*node, v);
 }
 
 void acm_release(AcmNode* node) {
@@ -260,8 +263,8 @@ void acm_release(AcmNode* node) {
     }
 }
 
-void acm_note_used(AcmNode*, int info) {
-    const unsigned v = checked_info(info, "acm_note_used");
-    ++acm_stats.used[v];
-    acm_run.saved += acm_stats.made[v] ? acm_stats.cost[v] / acm_stats.made[v] : 1.0;
+void acm_note_used(AcmNode*, Verdict v) {
+    const uint8_t byte = checked_byte(v, "acm_note_used");
+    ++acm_stats.used[byte];
+    acm_run.saved += acm_stats.made[byte] ? acm_stats.cost[byte] / acm_stats.made[byte] : 1.0;
 }

@@ -1,5 +1,6 @@
 // Transposition memory: a fixed table of nodes keyed by the packed board,
-// holding what is proven for a position (info = 2 x moves + solved).
+// holding what is proven for a position: a verdict in moves, kept in one
+// byte (memory_byte, memory_verdict).
 //
 // A node handed out by acm_search or acm_snoop is pinned until the caller's
 // acm_release, so the positions on the current search path are never
@@ -8,13 +9,14 @@
 #include <cstdint>
 
 #include "board/board.h"
+#include "ground/verdict.h"
 
 struct AcmNode {
     uint32_t hash;       // hash of the key; 0 marks an empty slot
     uint32_t packed[8];  // copy of b_packed
     uint16_t xkey;       // side to move, e.p. target, castling rights
-    uint8_t info;  // 2 x d + s: s = 1 solved in d moves, s = 0 fails within d; 0 = nothing known
-    uint8_t refs;  // pin count; a pinned node is never evicted
+    uint8_t info;        // memory_byte of the verdict proven; 0 = nothing known
+    uint8_t refs;        // pin count; a pinned node is never evicted
 };
 static_assert(sizeof(AcmNode) == 40);
 
@@ -34,10 +36,13 @@ AcmNode* acm_snoop(const Board& b, const Move& m);
 void acm_prefetch_after(const Board& b, const Move& m);
 // The first slot that look-up examines (a table must exist).
 uint32_t acm_slot_after(const Board& b, const Move& m);
-// Raises the node's info to `info` when larger; cost is the work spent on
-// the result.  Null: no effect.
-void acm_note(AcmNode* node, int info, double cost);
+// What the node holds (fails within 0 when nothing is known).
+inline Verdict acm_verdict(const AcmNode& node) { return memory_verdict(node.info); }
+// Raises the node's verdict to v when v's byte is larger; cost is the work
+// spent on the result.  Null: no effect.
+void acm_note(AcmNode* node, Verdict v, double cost);
 // Ends one use of the node.  Null: no effect.
 void acm_release(AcmNode* node);
-// Accounts for a result taken from the memory (statistics only).
-void acm_note_used(AcmNode* node, int info);
+// Accounts for a result taken from the memory, as verdict v (statistics
+// only).
+void acm_note_used(AcmNode* node, Verdict v);

@@ -31,8 +31,14 @@ int digits(unsigned long v) {
     return d;
 }
 
-// The per-info table: rows j for the values 2j ("-": fails within j moves)
-// and 2j + 1 ("+": solved in j moves), then the cost of the notes.
+// The counters' index of a row's verdict: half 0 fails within j moves
+// ("-"), half 1 solved in j moves ("+").
+int info_index(int j, int half) {
+    return memory_byte(half ? Verdict::solved_in(j) : Verdict::fails_within(j));
+}
+
+// The per-info table: a row j for each number of moves, then the cost of
+// the notes.
 void print_info_table() {
     const AcmStats& s = acm_stats;
     const uint32_t* cols[4] = {s.made, s.used, s.upgr, s.forg};
@@ -40,9 +46,10 @@ void print_info_table() {
 
     int rows = 0;
     for (int v = 0; v < ACM_INFOS; ++v)
-        if (s.made[v] || s.used[v] || s.upgr[v] || s.forg[v]) rows = v / 2 + 1;
+        if (s.made[v] || s.used[v] || s.upgr[v] || s.forg[v])
+            rows = memory_verdict(uint8_t(v)).moves() + 1;
 
-    // width[half][col]; half 0 = even values, 1 = odd values.
+    // width[half][col].
     int width[2][4];
     bool show[2][4];
     for (int half = 0; half < 2; ++half)
@@ -50,13 +57,13 @@ void print_info_table() {
             width[half][c] = 5;
             show[half][c] = true;
             for (int j = 0; j < rows; ++j) {
-                const unsigned long v = cols[c][2 * j + half];
+                const unsigned long v = cols[c][info_index(j, half)];
                 if (v > 99999 && digits(v) > width[half][c]) width[half][c] = digits(v);
             }
         }
     show[1][2] = false;  // upgr+ only when something was raised from a solution
     for (int j = 0; j < rows; ++j)
-        if (s.upgr[2 * j + 1]) show[1][2] = true;
+        if (s.upgr[info_index(j, 1)]) show[1][2] = true;
 
     std::printf("info   ");
     for (int c = 0; c < 4; ++c) std::printf("%*s-", width[0][c], names[c]);
@@ -66,25 +73,29 @@ void print_info_table() {
     std::printf("\n");
     for (int j = 0; j < rows; ++j) {
         bool any = false;
-        for (int c = 0; c < 4; ++c) any = any || cols[c][2 * j] || cols[c][2 * j + 1];
+        for (int c = 0; c < 4; ++c)
+            any = any || cols[c][info_index(j, 0)] || cols[c][info_index(j, 1)];
         if (!any) continue;
         std::printf("%4d   ", j);
         for (int c = 0; c < 4; ++c)
-            std::printf(" %*lu", width[0][c], (unsigned long)cols[c][2 * j]);
+            std::printf(" %*lu", width[0][c], (unsigned long)cols[c][info_index(j, 0)]);
         std::printf("   ");
         for (int c = 0; c < 4; ++c)
-            if (show[1][c]) std::printf(" %*lu", width[1][c], (unsigned long)cols[c][2 * j + 1]);
+            if (show[1][c])
+                std::printf(" %*lu", width[1][c], (unsigned long)cols[c][info_index(j, 1)]);
         std::printf("\n");
     }
 
     std::printf("%4s %10s %11s %12s %10s %11s %12s\n", "info", "cnt-", "cost-", "avg-", "cnt+",
                 "cost+", "avg+");
     for (int j = 0; j < ACM_INFOS / 2; ++j) {
-        if (!s.made[2 * j] && !s.made[2 * j + 1]) continue;
+        if (!s.made[info_index(j, 0)] && !s.made[info_index(j, 1)]) continue;
         std::printf("%4d", j);
-        for (int v = 2 * j; v <= 2 * j + 1; ++v)
+        for (int half = 0; half < 2; ++half) {
+            const int v = info_index(j, half);
             std::printf(" %10lu %11.0f %12.1f", (unsigned long)s.made[v], s.cost[v],
                         s.made[v] ? s.cost[v] / s.made[v] : 0.0);
+        }
         std::printf("\n");
     }
 }

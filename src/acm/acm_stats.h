@@ -3,7 +3,10 @@
 #pragma once
 #include <cstdint>
 
-constexpr int ACM_INFOS = 256;  // info values 0..255
+#include "ground/verdict.h"
+
+// The counters per verdict are indexed by its memory byte.
+constexpr int ACM_INFOS = 256;
 
 struct AcmStats {
     uint32_t searches, snoops;           // acm_search, acm_snoop calls
@@ -15,7 +18,7 @@ struct AcmStats {
     uint32_t upgr[ACM_INFOS];  // raises away from a non-zero v
     uint32_t forg[ACM_INFOS];  // evictions of a node holding v
     double cost[ACM_INFOS];    // summed cost of the notes that made v
-    int ppp_threshold;         // -p: smallest solution value still printed
+    int ppp_threshold;         // -p: byte of the shortest solution still printed
     int ppp_count;             // -p: positions printed at the threshold
 };
 extern AcmStats acm_stats;
@@ -27,7 +30,8 @@ struct AcmRunTotals {
 };
 extern AcmRunTotals acm_run;
 
-constexpr int ACM_PPP_START = 5;  // the first solution value printed: 2 moves
+// The byte of the first solution printed.
+constexpr int ACM_PPP_START = memory_byte(Verdict::solved_in(2));
 
 void acm_stats_reset();
 // (saved + cost done - 0.4 x overhead) / cost done; 1 before any work.

@@ -10,7 +10,9 @@
 void board_clear(Board& b) {
     // The snapshots are written before they are read (b_snap_held is 0), so
     // they are left alone: a shallow job never touches their memory.
-    std::memset(&b, 0, offsetof(Board, b_snap));
+    MoveCounters* const counters = b.counters;
+    std::memset(static_cast<void*>(&b), 0, offsetof(Board, b_snap));
+    b.counters = counters;
     for (Field& x : b.b_f) {
         x.f_c = C_BORDER;
         x.f_f = F_NONE;

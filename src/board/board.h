@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <cstring>
 
+#include "board/move_counters.h"
+
 // Field colour codes (f_c).
 constexpr int8_t C_WHITE = 0;
 constexpr int8_t C_BLACK = 1;
@@ -70,6 +72,9 @@ struct Board {
     int b_usp;                        // index into b_undo of the top word; UNDO_WORDS = empty
     int16_t b_undo[UNDO_WORDS];
     int b_depth;  // moves executed and not yet taken back
+    // The counters of the job this board serves, or null; board_clear
+    // keeps them and a copy of the position shares them.
+    MoveCounters* counters = nullptr;
     // Bit d: b_snap[d] holds the position now reached at depth d.  The
     // siblings of a move start from the same position, so only the first
     // of them has to save it.
@@ -85,7 +90,7 @@ static_assert(offsetof(Board, b_usp) - offsetof(Board, tomove) == BOOK_BYTES);
 // Board's size.  The copy may execute and take back moves of its own; it
 // cannot take back the moves the source made before the copy.
 inline void board_copy_position(Board& dst, const Board& src) {
-    std::memcpy(&dst, &src, offsetof(Board, b_snap));
+    std::memcpy(static_cast<void*>(&dst), &src, offsetof(Board, b_snap));
     dst.b_snap_held = 0;
 }
 

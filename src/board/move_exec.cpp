@@ -11,8 +11,6 @@
 #include "ground/options.h"
 #include "ground/panic.h"
 
-uint32_t exec_count = 0;
-MoveCounts move_counts = {};
 TraceState trace_st = {};
 
 double trace_cost_growth() {
@@ -318,15 +316,17 @@ void exec_as(Board& b, int F, int T, int fig, int i, int c) {
 
 void move_exec(Board& b, const Move& m) {
     if (opt.debug > 0) board_verify(b, "move", 954, true);
-    ++exec_count;
     if (opt.trace != 0 && trace_st.nest < opt.trace) trace_line(b, m);
 
     const int c = b.tomove;
     const int F = m.m_from, T = m.m_to;
     const int g = b.b_f[F].f_f, i = b.b_f[F].f_idx;
 
-    ++move_counts.by_idx[i];
-    ++move_counts.by_fig[c][g];
+    if (MoveCounters* k = b.counters) {
+        ++k->exec;
+        ++k->made.by_idx[i];
+        ++k->made.by_fig[c][g];
+    }
 
     if (b.b_depth < SNAP_PLIES) {
         // A sibling made before this move has left the snapshot of this

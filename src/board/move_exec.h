@@ -16,19 +16,10 @@ constexpr int16_t DD_TAKE = 7;        // field, index, colour, figure
 constexpr int16_t DD_SWAP = 8;        // field, index, colour, figure
 
 // Plays a legal move of the side to move; reads m_from, m_to, m_fig only.
+// The move is counted in the board's counters when it has them.
 void move_exec(Board& b, const Move& m);
 // Takes back the most recent executed move.
 void move_undo(Board& b);
-
-// Number of executed moves over the whole run.
-extern uint32_t exec_count;
-
-// Moves made, per piece index and per colour and figure of the mover.
-struct MoveCounts {
-    uint32_t by_idx[32];
-    uint32_t by_fig[2][6];
-};
-extern MoveCounts move_counts;
 
 // Execution trace state: the nesting level counts the moves currently
 // executed (kept while the trace level is not 0); cnt[L] numbers the moves

@@ -9,12 +9,12 @@
 #include "board/tables.h"
 #include "ground/panic.h"
 
-BoardReport board_rep = {false, 0, "", 0};
+BoardReport board_rep = {false, 0, "", 0, ""};
 
 void board_report(const char* msg) {
     ++board_rep.count;
     if (board_rep.setup_mode)
-        std::printf("Illegal board: %s\n", msg);
+        std::printf("Illegal board: %s%s\n", msg, board_rep.where ? board_rep.where : "");
     else
         std::printf("Board PANIC: from '%s' line %d: %s\n", board_rep.src, board_rep.point, msg);
 }

@@ -6,17 +6,19 @@
 // State of the board report: while setup_mode is on, messages are set-up
 // rejections; otherwise they are consistency failures at check point
 // `point` of the source unit `src`.  count is the number of messages
-// printed since the check began.
+// printed since the check began.  `where`, when not empty, follows each
+// set-up rejection: it names the record in bulk mode.
 struct BoardReport {
     bool setup_mode;
     int count;
     const char* src;
     int point;
+    const char* where = "";
 };
 extern BoardReport board_rep;
 
-// Counts and prints one message: "Illegal board: %s\n" in set-up mode,
-// else "Board PANIC: from '%s' line %d: %s\n".
+// Counts and prints one message: "Illegal board: %s%s\n" with `where` in
+// set-up mode, else "Board PANIC: from '%s' line %d: %s\n".
 void board_report(const char* msg);
 
 // Verifies every invariant of the Board from scratch.  Returns only when

@@ -11,9 +11,11 @@
 #include "board/position_output.h"
 #include "board/verify.h"
 #include "frame/acm_decision.h"
+#include "frame/progress.h"
 #include "ground/clock.h"
 #include "ground/options.h"
 #include "ground/stdout_check.h"
+#include "ground/stop.h"
 #include "input/epd.h"
 #include "input/job.h"
 #include "input/reader.h"
@@ -58,6 +60,7 @@ void process_file(const char* name) {
     SearchContext ctx;
     ctx.sink.depth_line = stats_depth_line;
     ctx.switches.help_goal = opt.help_goal;
+    search_context_attach(ctx, board);
     input_open(name);
     for (;;) {
         int depth = read_job(board, epd, d0);
@@ -86,7 +89,7 @@ void process_file(const char* name) {
         } else if (depth <= MAX_DEPTH) {
             job_run(ctx, board, depth, epd, sol);
         } else {
-            std::printf("depth %d is too large (max %d)\n", depth, MAX_DEPTH);
+            std::printf("depth %d is too large (max %d)%s\n", depth, MAX_DEPTH, input_record_tag());
         }
         stdout_flush_checked();
         if (opt.debug > 0) board_verify(board, "kalvo", 1153, true);
@@ -105,7 +108,8 @@ void job_run(SearchContext& ctx, Board& b, int n, EpdRecord* e, Movelist& sol) {
     }
 
     bool with_refu = !opt.refu_suppress && !(ctx.job_flags & JF_HELP);
-    JobRun r = {n, &sol, nullptr, with_refu ? &job_refu : nullptr, e, 0, 0, exec_count, 0};
+    JobRun r = {n, &sol,           nullptr, with_refu ? &job_refu : nullptr, e, Verdict(),
+                0, ctx.moves.exec, 0};
 
     if (opt.bulk == 0) {
         piece_list(b);
@@ -116,6 +120,7 @@ void job_run(SearchContext& ctx, Board& b, int n, EpdRecord* e, Movelist& sol) {
         std::fflush(stdout);
     }
     job_clock_start();
+    const StopSignalsCaught stop_signals;
     job_analyse(ctx, b, r);
 }
 
@@ -137,15 +142,15 @@ void analysis_trace_line() {
 // defender's question) and the attacker's keys as "bm".  With timing the
 // job's time is taken for it.
 void bulk_line(SearchContext& ctx, Board& b, JobRun& r, const ResultReport& rep, bool timing) {
-    r.moves_used = double(uint32_t(exec_count - r.moves_start));
+    r.moves_used = double(uint32_t(ctx.moves.exec - r.moves_start));
     const Move* first = rep.sol_list && rep.sol_list->ml_first      ? rep.sol_list->ml_first
                         : rep.key_move && rep.key_move->m_from >= 0 ? rep.key_move
                                                                     : nullptr;
     char pv[1024];
-    pv_build(ctx, b, ana_moves(rep.result), rep.defender, first, pv, sizeof pv);
+    pv_build(ctx, b, rep.result.moves(), rep.defender, first, pv, sizeof pv);
     if (timing) r.time = job_time();
     if (!r.epd) return;
-    epd_note_result(*r.epd, !rep.defender, ana_moves(rep.result), pv, r.time, r.moves_used);
+    epd_note_result(*r.epd, !rep.defender, rep.result.moves(), pv, r.time, r.moves_used);
     if (!rep.defender && rep.sol_list) {
         char keys[EPD_TEXT_MAX + 1];
         movelist_san_text(b, *rep.sol_list, keys, sizeof keys);
@@ -160,7 +165,7 @@ void bulk_line(SearchContext& ctx, Board& b, JobRun& r, const ResultReport& rep,
 // table, with print_tree the solution tree).
 void publish_result(SearchContext& ctx, Board& b, JobRun& r, const ResultReport& rep,
                     const char* prefix, bool timing, bool print_tree) {
-    if (opt.bulk > 0 && ana_solved(rep.result)) bulk_line(ctx, b, r, rep, timing);
+    if (opt.bulk > 0 && rep.result.solved()) bulk_line(ctx, b, r, rep, timing);
     report_result(ctx, b, rep, prefix, print_tree);
 }
 
@@ -168,9 +173,23 @@ void refu_clear(RefuTab* t) {
     if (t) t->n_refu = t->n_solu = 0;
 }
 
+// The stopped analysis of r: what it proved, then the end of the run.
+[[noreturn]] void stop_analysis(const SearchContext& ctx, const JobRun& r, Verdict result,
+                                const char* prefix) {
+    report_interrupted(ctx, r, result, prefix);
+    if (opt.bulk == 0) time_report("Time", job_time());
+    stop_exit();
+}
+
+[[noreturn]] void stop_defence(const JobRun& r, int n, int done, int lost, int count) {
+    report_interrupted_defence(r, n, done, lost, count);
+    if (opt.bulk == 0) time_report("Time", job_time());
+    stop_exit();
+}
+
 // Does the side to move lose whatever it plays, within n moves of the
-// opponent?  Returns the result word; S receives all first moves when lost.
-AnaResult defender_analysis(SearchContext& ctx, Board& b, JobRun& r, int n) {
+// opponent?  Returns the verdict; S receives all first moves when lost.
+Verdict defender_analysis(SearchContext& ctx, Board& b, JobRun& r, int n) {
     acm_init_job(ctx.acm_flags, ctx.jobtype);
     // The per-move questions ask for one key only.  Their outcomes go into
     // the job's table as "lost" (with the attacker's key) and "safe" (the
@@ -182,31 +201,39 @@ AnaResult defender_analysis(SearchContext& ctx, Board& b, JobRun& r, int n) {
     Movelist firsts;
     ml_clear(escapes);
 
-    AnaResult result;
+    Verdict result;
     if (!move_gen(b, &firsts)) {
         const bool mate_goal = ctx.job_flags & JF_MATE;
         result = !(ctx.job_flags & JF_FIRST_TARGET) && in_check(b, b.tomove) == mate_goal
-                     ? 1
-                     : ANA_NEVER;
+                     ? Verdict::solved_in(0)
+                     : Verdict::never();
     } else {
         trace_reset_level();
-        result = 1;
+        result = Verdict::solved_in(0);
         ml_ck_attr(b, firsts);
         if (opt.answer_heuristic) order_att_moves(n + 1, b, firsts);
+        const ProgressScope progress(ctx, n);
+        const int count = ml_count(firsts);
+        int done = 0, lost = 0;
         for (Move* m = firsts.ml_first; m; m = m->link) {
             r2_key.m_from = -1;
+            progress_first_move(done + 1, count, move_san(b, *m), lost);
             move_exec(b, *m);
-            const AnaResult rr = ana_dispatch(ctx, b, n, nullptr, &r2_key, nullptr);
+            const Verdict rr = ana_dispatch(ctx, b, n, nullptr, &r2_key, nullptr);
             move_undo(b);
-            if (ana_solved(rr))
-                refu_note_lost(r.refu, m, r2_key.m_from >= 0 ? &r2_key : nullptr, int(rr));
+            // A stopped analysis of this move proves less than it says.
+            if (stop_requested()) stop_defence(r, n, done, lost, count);
+            ++done;
+            if (rr.solved()) ++lost;
+            if (rr.solved())
+                refu_note_lost(r.refu, m, r2_key.m_from >= 0 ? &r2_key : nullptr, rr);
             else
-                solu_note(r.refu, m, nullptr, int(rr), 1);
-            if (!ana_solved(rr)) {
+                solu_note(r.refu, m, nullptr, rr, 1);
+            if (!rr.solved()) {
                 result = rr;
                 *escapes.ml_end++ = *m;
                 if (opt.bulk > 0) break;
-            } else if (ml_count(escapes) == 0 && int(rr) > int(result)) {
+            } else if (ml_count(escapes) == 0 && rr.moves() > result.moves()) {
                 result = rr;
             }
         }
@@ -214,7 +241,7 @@ AnaResult defender_analysis(SearchContext& ctx, Board& b, JobRun& r, int n) {
     }
     r.time = job_time();
     analysis_trace_line();
-    if (ana_solved(result) && r.sol_list) ml_copy(&firsts, *r.sol_list);
+    if (result.solved() && r.sol_list) ml_copy(&firsts, *r.sol_list);
     publish_result(ctx, b, r, {result, true, r.sol_list, nullptr, &escapes, r.refu}, "", true,
                    false);
     return result;
@@ -225,7 +252,11 @@ AnaResult defender_analysis(SearchContext& ctx, Board& b, JobRun& r, int n) {
 void analyse_and_report(SearchContext& ctx, Board& b, JobRun& r, const char* prefix,
                         bool print_tree) {
     refu_clear(r.refu);
-    r.result = ana_dispatch(ctx, b, r.depth, r.sol_list, r.key_move, r.refu);
+    {
+        const ProgressScope progress(ctx, r.depth);
+        r.result = ana_job(ctx, b, r.depth, r.sol_list, r.key_move, r.refu);
+    }
+    if (stop_requested()) stop_analysis(ctx, r, r.result, prefix);
     // The analysis may run below the first traced move (-x), so its cost line
     // ends the trace whatever the nesting level.
     if (opt.trace) std::printf("+%10.0f\n", trace_cost_growth());
@@ -256,7 +287,7 @@ void after_each_first_move(SearchContext& ctx, Board& b, JobRun& r) {
             each.epd = &derived;
         }
         move_exec(b, *m);
-        each.moves_start = exec_count;
+        each.moves_start = ctx.moves.exec;
         each.moves_used = 0;
         if (opt.bulk > 0)
             fen_fields(b, derived.e_board, derived.e_tomove, derived.e_castle, derived.e_ep);
@@ -279,14 +310,18 @@ void job_analyse(SearchContext& ctx, Board& b, JobRun& r) {
         analysed = true;
         acm_init_job(ctx.acm_flags, ctx.jobtype);
         refu_clear(r.refu);
-        r.result = ana_dispatch(ctx, b, n, r.sol_list, nullptr, r.refu);
+        {
+            const ProgressScope progress(ctx, n);
+            r.result = ana_job(ctx, b, n, r.sol_list, nullptr, r.refu);
+        }
+        if (stop_requested()) stop_analysis(ctx, r, r.result, "");
         r.time = job_time();
         analysis_trace_line();
         publish_result(ctx, b, r, {r.result, false, r.sol_list, nullptr, nullptr, r.refu}, "", true,
                        false);
     }
 
-    if (!(analysed && ana_solved(r.result) && (job.ana_mode & AM_STOP))) {
+    if (!(analysed && r.result.solved() && (job.ana_mode & AM_STOP))) {
         if ((job.ana_mode & AM_SHORTEN) && n >= 2) --n;
         if (job.ana_mode & AM_DEFEND) {
             analysed = defended = true;
@@ -303,18 +338,20 @@ void job_analyse(SearchContext& ctx, Board& b, JobRun& r) {
     }
 
     if (opt.stats >= 1) stats_depth_line(r.depth, r.time, ctx.acm_flags & ACM_USE);
-    stats_search_block(true);
+    stats_search_block(ctx, true);
     if (ctx.acm_flags & ACM_USE) acm_print_stats(r.time);
-    stats_generator_block(true);
-    stats_mate_gen_block(true);
-    stats_executed_block(true);
-    stats_heuristic_block(true);
+    stats_generator_block(ctx, true);
+    stats_mate_gen_block(ctx, true);
+    stats_executed_block(ctx, true);
+    stats_heuristic_block(ctx, true);
     fac_reset(ctx.fac);  // the remembered defence belongs to the analyses just reported
 
-    if (analysed && ana_solved(r.result) && r.sol_list &&
-        solution_tree_print(ctx, b, ana_moves(r.result), defended, *r.sol_list)) {
+    if (analysed && r.result.solved() && r.sol_list &&
+        solution_tree_print(ctx, b, r.result.moves(), defended, *r.sol_list)) {
         time_report("Total Time", job_time());
         std::fflush(stdout);
-        stats_report(false);  // what the tree's searches counted
+        stats_report(ctx, false);  // what the tree's searches counted
     }
+    // Stopped after the verdict: what it says stands, the run ends here.
+    if (stop_requested()) stop_exit();
 }

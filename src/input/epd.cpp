@@ -14,6 +14,7 @@ namespace {
 struct EpdContext {
     int errors = 0;
     const char* activity = "input";
+    bool quiet = false;  // count errors without reporting them
 };
 EpdContext ctx;
 
@@ -23,6 +24,10 @@ void begin(const char* activity) {
 }
 
 void report(const char* msg, const char* detail) {
+    if (ctx.quiet) {
+        ++ctx.errors;
+        return;
+    }
     char text[256];
     if (detail && *detail)
         std::snprintf(text, sizeof text, "%.99s %.99s", msg, detail);
@@ -33,6 +38,10 @@ void report(const char* msg, const char* detail) {
 }
 
 void report_number(const char* msg, int n) {
+    if (ctx.quiet) {
+        ++ctx.errors;
+        return;
+    }
     char text[128];
     std::snprintf(text, sizeof text, "%.99s %d", msg, n);
     input_error(text);
@@ -108,13 +117,37 @@ int add_op(EpdRecord& e, const char* s, const char* end) {
     return e.e_nops++;
 }
 
-// Reads one position field; an empty word is reported with its name.
+// Reads one position field; an empty word or one longer than the field is
+// reported with its name.
 const char* read_field(const char* p, char* dst, int cap, const char* name) {
     const char* s = p;
     while (!ends_word(*p)) ++p;
     copy_cut(dst, cap, s, p);
     if (p == s) report("missing EPD part:", name);
+    if (p - s > cap) report("EPD field too long:", name);
     return skip_blanks(p);
+}
+
+// A word of 1 to EPD_COUNTER_LEN digits ending at a blank or the line end:
+// its end, or nullptr.
+const char* counter_end(const char* p) {
+    const char* s = p;
+    while (*p >= '0' && *p <= '9') ++p;
+    const bool ok = p > s && p - s <= EPD_COUNTER_LEN && (*p == '\0' || is_blank(*p));
+    return ok ? p : nullptr;
+}
+
+// The FEN move counters after the four fields, when both are there: two
+// words of digits (an opcode never starts with a digit).
+const char* read_counters(EpdRecord& e, const char* p) {
+    const char* half_end = counter_end(p);
+    if (!half_end) return p;
+    const char* full = skip_blanks(half_end);
+    const char* full_end = counter_end(full);
+    if (!full_end) return p;
+    copy_cut(e.e_halfmove, EPD_COUNTER_LEN, p, half_end);
+    copy_cut(e.e_fullmove, EPD_COUNTER_LEN, full, full_end);
+    return skip_blanks(full_end);
 }
 
 // Collects the operands of operation op from p; returns where they end.
@@ -221,11 +254,45 @@ void sort_operands(EpdRecord& e, const char* opcode) {
 
 void epd_clear(EpdRecord& e) {
     e.e_board[0] = e.e_tomove[0] = e.e_castle[0] = e.e_ep[0] = '\0';
+    e.e_halfmove[0] = e.e_fullmove[0] = '\0';
     e.e_nops = 0;
     e.e_fill = 0;
     e.e_text[0] = '\0';
     e.e_text[1] = '\0';
 }
+
+namespace {
+
+// The fields and operations of a record from p on; the errors are counted.
+void parse_record(EpdRecord& e, const char* p) {
+    epd_clear(e);
+    p = read_field(p, e.e_board, EPD_BOARD_LEN, "board");
+    p = read_field(p, e.e_tomove, EPD_COLOUR_LEN, "side to move");
+    p = read_field(p, e.e_castle, EPD_CASTLE_LEN, "castle rights");
+    p = read_field(p, e.e_ep, EPD_EP_LEN, "ep target");
+    p = read_counters(e, p);
+
+    while (*p) {
+        const char* s = p;
+        while (*p && !is_blank(*p) && *p != ';') ++p;
+        if (e.e_nops >= EPD_MAX_OPS) {
+            report_number("too many EPD-ops, max =", EPD_MAX_OPS);
+            return;
+        }
+        const int op = add_op(e, s, p);
+        if (p == s) report("missing EPD part:", "opcode");
+        if (p - s > EPD_OPCODE_LEN) report("EPD opcode too long:", e.e_ops[op].e_opcode);
+        p = skip_blanks(p);
+        if (*p != ';') p = read_operands(e, op, p);
+        if (*p != ';') {
+            report("missing ';' at end of EPD-op", e.e_ops[op].e_opcode);
+            continue;
+        }
+        p = skip_blanks(p + 1);
+    }
+}
+
+}  // namespace
 
 EpdReadResult epd_read(EpdRecord& e, const char* line) {
     begin("input");
@@ -239,29 +306,16 @@ EpdReadResult epd_read(EpdRecord& e, const char* line) {
         case '.': return EPD_END;
         default: break;
     }
-    p = read_field(p, e.e_board, EPD_BOARD_LEN, "board");
-    p = read_field(p, e.e_tomove, EPD_COLOUR_LEN, "side to move");
-    p = read_field(p, e.e_castle, EPD_CASTLE_LEN, "castle rights");
-    p = read_field(p, e.e_ep, EPD_EP_LEN, "ep target");
-
-    while (*p) {
-        const char* s = p;
-        while (*p && !is_blank(*p) && *p != ';') ++p;
-        if (e.e_nops >= EPD_MAX_OPS) {
-            report_number("too many EPD-ops, max =", EPD_MAX_OPS);
-            return EPD_NO_POSITION;
-        }
-        const int op = add_op(e, s, p);
-        if (p == s) report("missing EPD part:", "opcode");
-        p = skip_blanks(p);
-        if (*p != ';') p = read_operands(e, op, p);
-        if (*p != ';') {
-            report("missing ';' at end of EPD-op", e.e_ops[op].e_opcode);
-            continue;
-        }
-        p = skip_blanks(p + 1);
-    }
-    return ctx.errors == 0 ? EPD_POSITION : EPD_NO_POSITION;
+    // The messages name the record's "id", which may come after the fault:
+    // a faulty record is read once quietly to find it, then again aloud.
+    ctx.quiet = true;
+    parse_record(e, p);
+    ctx.quiet = false;
+    input_set_record_id(epd_operands(e, epd_find(e, "id")));
+    if (ctx.errors == 0) return EPD_POSITION;
+    ctx.errors = 0;
+    parse_record(e, p);
+    return EPD_NO_POSITION;
 }
 
 // A "bm" whose only operand is a mate distance, "#N" or "#-N" with N from 1
@@ -384,8 +438,9 @@ void epd_note_result(EpdRecord& e, bool attacker_won, int n, const char* pv, dou
         ce = 32768 - 2 * n;
         has_ce = n >= 1 && ce > 32000;
     } else {
+        // n = 0: the side to move is mated now, -32767 ("mated in 0").
         ce = 2 * n - 32767;
-        has_ce = n > 0 && ce < -32000;
+        has_ce = n >= 0 && ce < -32000;
     }
     if (has_ce) epd_set_number(e, "ce", ce);
     if (pv && *pv) epd_set_text(e, "pv", pv);
@@ -404,6 +459,7 @@ void epd_write(EpdRecord& e) {
     auto field = [](const char* s) { return *s ? s : "-"; };
     std::printf("%s %s %s %s", field(e.e_board), field(e.e_tomove), field(e.e_castle),
                 field(e.e_ep));
+    if (e.e_halfmove[0] && e.e_fullmove[0]) std::printf(" %s %s", e.e_halfmove, e.e_fullmove);
     sort_operands(e, "am");
     sort_operands(e, "bm");
     // Stable: operations with equal opcodes keep their order of creation.
@@ -435,6 +491,7 @@ void epd_derive(const EpdRecord* job_rec, const char* move, EpdRecord* out) {
     begin("output");
     *out = *job_rec;
     out->e_board[0] = out->e_tomove[0] = out->e_castle[0] = out->e_ep[0] = '\0';
+    out->e_halfmove[0] = out->e_fullmove[0] = '\0';
     const int id = epd_find(*job_rec, "id");
     if (id < 0 || job_rec->e_ops[id].e_operand == 0) return;
     char text[EPD_TEXT_MAX + 16];

@@ -6,10 +6,13 @@
 
 constexpr int EPD_MAX_OPS = 60;     // operations per record
 constexpr int EPD_TEXT_MAX = 4096;  // operand text, one end mark per text included
-constexpr int EPD_BOARD_LEN = 80;   // longer fields and opcodes are cut silently
+// Field and opcode lengths: a record whose field or opcode is longer is
+// rejected (a valid board field has at most 71 characters).
+constexpr int EPD_BOARD_LEN = 80;
 constexpr int EPD_COLOUR_LEN = 1;
 constexpr int EPD_CASTLE_LEN = 4;
 constexpr int EPD_EP_LEN = 2;
+constexpr int EPD_COUNTER_LEN = 10;  // the FEN move counters, decimal digits
 constexpr int EPD_OPCODE_LEN = 15;
 
 struct EpdOp {
@@ -22,6 +25,10 @@ struct EpdRecord {
     char e_tomove[EPD_COLOUR_LEN + 1];
     char e_castle[EPD_CASTLE_LEN + 1];
     char e_ep[EPD_EP_LEN + 1];
+    // The two FEN move counters (half-move clock, move number) when the
+    // record carries them after the four fields; "" when it does not.
+    char e_halfmove[EPD_COUNTER_LEN + 1];
+    char e_fullmove[EPD_COUNTER_LEN + 1];
     int e_nops;  // 0..EPD_MAX_OPS, in the order of creation
     int e_fill;  // characters of e_text in use after position 0
     EpdOp e_ops[EPD_MAX_OPS];
@@ -40,8 +47,10 @@ enum EpdReadResult { EPD_END, EPD_NO_POSITION, EPD_POSITION };
 void epd_clear(EpdRecord& e);
 
 // Splits one line.  "." ends the input; empty, "#" and faulty lines give no
-// position; "%" and ";" lines are echoed and give no position.  Errors are
-// reported through input_error.
+// position; "%" and ";" lines are echoed and give no position.  Two words
+// of digits after the four fields are the FEN move counters.  Errors are
+// reported through input_error, after the record's "id" has been handed
+// to input_set_record_id.
 EpdReadResult epd_read(EpdRecord& e, const char* line);
 
 // Deepest mate claim read from "bm #N" / "bm #-N".
@@ -75,12 +84,14 @@ void epd_note_result(EpdRecord& e, bool attacker_won, int n, const char* pv, dou
 // notation; nothing for an empty text.
 void epd_note_keys(EpdRecord& e, const char* keys);
 
-// Prints the record as one line: the four fields, then the operations
-// sorted by opcode, the operands of "am" and "bm" sorted too.
+// Prints the record as one line: the four fields, the move counters if
+// read, then the operations sorted by opcode, the operands of "am" and
+// "bm" sorted too.
 void epd_write(EpdRecord& e);
 
 // The record for the position after a move, given in standard-algebraic
-// notation: a copy of the job's with empty position fields and its "id"
+// notation: a copy of the job's with empty position fields, without move
+// counters (they belong to the position before the move) and its "id"
 // extended by " & " and the move.  A null job record clears `out`; a null
 // `out` does nothing.
 void epd_derive(const EpdRecord* job_rec, const char* move, EpdRecord* out);

@@ -4,7 +4,9 @@
 #include <cstdio>
 
 #include "board/board.h"
+#include "board/names.h"
 #include "board/verify.h"
+#include "input/reader.h"
 
 namespace {
 
@@ -48,20 +50,38 @@ void check_king_capture(const Board& b) {
     if (b.b_f[fld].datt & mover_bits) report("can beat %s king", colour_name(other));
 }
 
+// No pawn stands on the first or the last rank: it would have promoted, or
+// never left its start.  This also catches most boards whose English
+// bishops were read as German pawns.
+void check_pawn_ranks(const Board& b) {
+    for (int rank = 0; rank < 8; rank += 7)
+        for (int file = 0; file < 8; ++file) {
+            const int fld = field_at(file, rank);
+            const Field& f = b.b_f[fld];
+            if (f.f_f != F_PAWN || (f.f_c != C_WHITE && f.f_c != C_BLACK)) continue;
+            char name[3] = {};
+            square_write(name, fld);
+            report("%s pawn on %s (no pawn stands on rank 1 or 8)", colour_name(f.f_c), name);
+        }
+}
+
 }  // namespace
 
 bool setup_check(const Board& b) {
     board_rep.setup_mode = true;
     board_rep.count = 0;
+    board_rep.where = input_record_tag();
     for (int colour = 0; colour < 2; ++colour) check_piece_numbers(b, colour);
     if (board_rep.count == 0)
         for (int colour = 0; colour < 2; ++colour) check_king(b, colour);
     if (board_rep.count == 0) {
+        check_pawn_ranks(b);
         ep_check(b);
         castle_check(b, C_WHITE);
         castle_check(b, C_BLACK);
         check_king_capture(b);
     }
     board_rep.setup_mode = false;
+    board_rep.where = "";
     return board_rep.count == 0;
 }

@@ -11,10 +11,6 @@
 #include "ground/options.h"
 #include "ground/panic.h"
 
-MoveGenStats mgl_stats;
-
-void mgl_stats_clear() { std::memset(&mgl_stats, 0, sizeof mgl_stats); }
-
 namespace {
 
 constexpr int8_t promo_figs[4] = {F_QUEEN, F_KNIGHT, F_ROOK, F_BISHOP};
@@ -123,7 +119,7 @@ int ala_move_gen(const Board& b, Movelist* l) {
         if (nchk == 0) checker = j;
         if (nchk < 2) ++nchk;
     }
-    ++mgl_stats.calls[nchk][S];
+    if (b.counters) ++b.counters->mgl.calls[nchk][S];
 
     const int s = pawn_fwd[S];
     const bool promotes = fig == F_PAWN && field_rank(PF) == promo_from_rank[S];
@@ -251,6 +247,6 @@ int ala_move_gen(const Board& b, Movelist* l) {
     // 7. Link in array order.
     if (l->ml_end == l->slots) return 0;
     ml_relink(*l);
-    if (opt.stats >= 2) mg_record_list(mgl_stats, b, *l, nchk);
+    if (opt.stats >= 2 && b.counters) mg_record_list(b.counters->mgl, b, *l, nchk);
     return 1;
 }

@@ -11,7 +11,5 @@
 // the moves come in the order: the piece's moves, king moves, castling.
 int ala_move_gen(const Board& b, Movelist* l);
 
-// Call and move counters of this generator, in the layout of the full
-// generator's (reported as "mG").
-extern MoveGenStats mgl_stats;
-void mgl_stats_clear();
+// Its calls and moves are counted in the board's counters (mgl, in the
+// layout of the full generator's; reported as "mG").

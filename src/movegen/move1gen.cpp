@@ -18,10 +18,6 @@
 #include "movegen/move_gen.h"
 #include "movegen/screened_line.h"
 
-Move1genStats m1g_stats;
-
-void m1g_stats_clear() { std::memset(&m1g_stats, 0, sizeof m1g_stats); }
-
 namespace {
 
 constexpr int NO_PIN = NO_LINE;
@@ -503,6 +499,8 @@ inline Flights flight_analysis(const Field* f, int K, int A, uint32_t AM, uint32
     if (b.b_castle[A]) g.castling();
 
     if (pieces) {
+        // Counted here and added to the board's counters once.
+        uint32_t expl_pieces = 0, expl_moves = 0, impl_pieces = 0, impl_moves = 0;
         const unsigned open = fl.open, free = fl.free, single = fl.single;
         const uint32_t xray = fl.xray, sole = fl.sole;
         for (int idx = A * 16 + b.max_piece[A] - 1; idx >= A * 16; --idx) {
@@ -541,14 +539,14 @@ inline Flights flight_analysis(const Field* f, int K, int A, uint32_t AM, uint32
 
             if (promo) {
                 const int n = g.promotion(F, idx, fs, R);
-                ++m1g_stats.impl_pieces[A];
-                m1g_stats.impl_moves[A] += uint32_t(n);
+                ++impl_pieces;
+                impl_moves += uint32_t(n);
                 continue;
             }
             if (mate_pat[R].mp_cnt[fig] > 0) {
                 const int n = g.by_list(F, idx, fig, R);
-                ++m1g_stats.expl_pieces[A];
-                m1g_stats.expl_moves[A] += uint32_t(n);
+                ++expl_pieces;
+                expl_moves += uint32_t(n);
                 continue;
             }
             int n = 0;
@@ -560,8 +558,14 @@ inline Flights flight_analysis(const Field* f, int K, int A, uint32_t AM, uint32
                 case F_QUEEN: n = g.scan_line(F, idx, fig, R); break;
                 case F_KING: n = g.scan_king(F, idx); break;
             }
-            ++m1g_stats.impl_pieces[A];
-            m1g_stats.impl_moves[A] += uint32_t(n);
+            ++impl_pieces;
+            impl_moves += uint32_t(n);
+        }
+        if (MoveCounters* k = b.counters) {
+            k->m1g.expl_pieces[A] += expl_pieces;
+            k->m1g.expl_moves[A] += expl_moves;
+            k->m1g.impl_pieces[A] += impl_pieces;
+            k->m1g.impl_moves[A] += impl_moves;
         }
     }
 
@@ -581,7 +585,7 @@ int is_pinned(const Board& b, int field) {
 
 int move1gen(const Board& b, Movelist& l) {
     const int A = b.tomove;
-    ++m1g_stats.calls[A];
+    if (MoveCounters* k = b.counters) ++k->m1g.calls[A];
     ml_clear(l);
     const Field* f = b.b_f;
     const uint32_t AM = 0xFFFFu << (16 * A);
@@ -597,7 +601,9 @@ int move1gen(const Board& b, Movelist& l) {
     // loses a square of it), so only the figures that can control all of
     // FREE from one field may yield a candidate; when the side has none of
     // them, no piece needs to be looked at.
-    if (!fl.figs) ++m1g_stats.empty[A];
+    if (!fl.figs) {
+        if (MoveCounters* k = b.counters) ++k->m1g.empty[A];
+    }
     const bool pieces = fl.figs && side_has(b, A, fl.figs);
     if (!pieces && b.b_ep < 0 && !b.b_castle[A]) return 0;  // the list stays empty
     return candidates(b, l, fl, pieces);

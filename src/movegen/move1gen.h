@@ -18,17 +18,7 @@ int move1gen(const Board& b, Movelist& l);
 // 1 when the piece of the side to move on `field` is pinned to its king.
 int is_pinned(const Board& b, int field);
 
-// Counters of the generator, per side to move.
-struct Move1genStats {
-    uint32_t calls[2];
-    uint32_t empty[2];        // calls stopped by the flight analysis
-    uint32_t expl_pieces[2];  // pieces whose destinations came from the table
-    uint32_t expl_moves[2];
-    uint32_t impl_pieces[2];  // pieces whose destinations were scanned
-    uint32_t impl_moves[2];
-};
-extern Move1genStats m1g_stats;
-void m1g_stats_clear();
+// The generator counts into the board's counters (m1g, board/move_counters.h).
 
 // King-area squares: bit k (0..7) = K + dir_tab[k], bit 8 = K itself.
 constexpr unsigned AREA_K = 1u << 8;

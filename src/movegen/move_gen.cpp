@@ -9,10 +9,6 @@
 #include "ground/options.h"
 #include "ground/panic.h"
 
-MoveGenStats mg_stats;
-
-void mg_stats_clear() { std::memset(&mg_stats, 0, sizeof mg_stats); }
-
 namespace {
 
 // Promotions are always offered in this order.
@@ -183,7 +179,7 @@ int generate(const Board& b, Movelist* l) {
         if (nchk == 0) checker = j;
         if (nchk < 2) ++nchk;
     }
-    ++mg_stats.calls[nchk][S];
+    if (MoveCounters* k = b.counters) ++k->mg.calls[nchk][S];
 
     // Pinned own pieces: for each potential pinner, the piece between it
     // and the king, when that piece is ours, may move only along the line
@@ -214,7 +210,7 @@ int generate(const Board& b, Movelist* l) {
             if constexpr (M == Gen::List && !kChecked) {
                 // A list that may overflow is made again, checking every store.
                 if (mp > guard) [[unlikely]] {
-                    --mg_stats.calls[nchk][S];
+                    if (MoveCounters* k = b.counters) --k->mg.calls[nchk][S];
                     return generate<Gen::List, S, true>(b, l);
                 }
             }
@@ -383,7 +379,7 @@ int generate(const Board& b, Movelist* l) {
 
     if constexpr (M == Gen::List && !kChecked) {
         if (lim - mp < KING_SLOTS) [[unlikely]] {
-            --mg_stats.calls[nchk][S];
+            if (MoveCounters* k = b.counters) --k->mg.calls[nchk][S];
             return generate<Gen::List, S, true>(b, l);
         }
     }
@@ -422,7 +418,7 @@ int generate(const Board& b, Movelist* l) {
         if (mp == l->slots) return 0;
         finish_list(l->slots, mp);
         l->ml_first = l->slots;
-        if (opt.stats >= 2) mg_record_list(mg_stats, b, *l, nchk);
+        if (opt.stats >= 2 && b.counters) mg_record_list(b.counters->mg, b, *l, nchk);
         return 1;
     } else {
         return 0;

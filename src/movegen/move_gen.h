@@ -13,7 +13,7 @@
 int move_gen(const Board& b, Movelist* l);
 
 // The number of moves move_gen would list, found by the same walk without
-// storing them.  The call is counted in mg_stats.calls; the per-move
+// storing them.  The call is counted in the board's mg.calls; the per-move
 // statistics, which need the list, are not recorded.
 int move_count(const Board& b);
 
@@ -33,19 +33,7 @@ void ml_relink(Movelist& l);
 // its ml_flags and ml_ckset, and relinks l in array order.
 void ml_copy(const Movelist* src, Movelist& l);
 
-// Generator statistics.  calls is counted at every call; the move and
-// piece tables only at statistics level 2 and above, for calls with a list.
-// Index k is the number of checkers (0, 1, 2), figures are 0..5.
-struct MoveGenStats {
-    uint32_t calls[3][2];              // [k][side]
-    uint32_t moves_by_fig[6];          // by the figure on the origin field
-    uint32_t moves_by_side[3][2][6];   // [k][side][figure]
-    uint32_t moves_by_idx[3][32][6];   // [k][m_idx][figure]
-    uint32_t pieces_by_idx[3][32][6];  // own pieces present: [k][index][figure]
-};
-extern MoveGenStats mg_stats;
-void mg_stats_clear();
-
+// The generator counts into the board's counters (mg, board/move_counters.h).
 // Records the per-move and per-piece tables of a list made with k
 // checkers (statistics level 2 and above) into st.
 void mg_record_list(MoveGenStats& st, const Board& b, const Movelist& l, int k);

@@ -59,9 +59,9 @@ bool pv_reply(PvLine& pv, const Move& r, int a) {
     key.m_from = -1;
     if (a > 0 || help) {
         move_exec(pv.b, r);
-        const AnaResult res = ana_dispatch(pv.ctx, pv.b, a, nullptr, &key, nullptr);
+        const Verdict res = ana_dispatch(pv.ctx, pv.b, a, nullptr, &key, nullptr);
         move_undo(pv.b);
-        if (!ana_solved(res) || ana_moves(res) != a) return false;
+        if (!res.solved() || res.moves() != a) return false;
     } else if (!(pv.ctx.job_flags & JF_SELF)) {
         return false;
     }
@@ -85,7 +85,10 @@ void pv_build(SearchContext& ctx, Board& b, int depth, bool defender_first, cons
     const TraceOff quiet;
     PvLine pv{ctx, b, buf, size, 0, false};
     if (defender_first) {
-        pv_reply(pv, *key, depth);
+        // Only the longest defences hold out for the whole depth; the list
+        // of a lost side need not begin with one.
+        for (const Move* m = key; m; m = m->link)
+            if (pv_reply(pv, *m, depth)) break;
     } else if (depth >= 1) {
         Move k = *key;
         move_check_attr(b, k);

@@ -33,7 +33,7 @@ void entry_print(Board& b, const RefuEntry& e, bool solu, int number, bool full)
     } else {
         std::printf(" %-*s", CELL, "--");
     }
-    std::printf(" [%3d%c]", e.value / 2, (e.value & 1) ? '+' : '-');
+    std::printf(" [%3d%c]", e.value.moves(), e.value.solved() ? '+' : '-');
     if (!has_reply) std::printf("   %s", refu_reason_name(e.code));
     std::printf("\n");
 }

@@ -11,8 +11,8 @@
 
 void report_result(SearchContext& ctx, Board& b, const ResultReport& r, const char* prefix,
                    bool print_tree) {
-    const bool solved = ana_solved(r.result);
-    const int len = ana_moves(r.result);
+    const bool solved = r.result.solved();
+    const int len = r.result.moves();
 
     if (opt.bulk == 0) {
         if (r.defender) {

@@ -11,7 +11,7 @@ struct RefuTab;
 
 // What the printer needs of one analysis.
 struct ResultReport {
-    AnaResult result;          // bit 0 solved, result >> 1 moves
+    Verdict result;
     bool defender;             // the defender's question: does the side to move lose?
     const Movelist* sol_list;  // the key moves (the defender's: its first moves), or null
     const Move* key_move;      // one key move when no list was kept (m_from < 0 none), or null

@@ -6,6 +6,7 @@
 #include "board/move_exec.h"
 #include "ground/options.h"
 #include "ground/panic.h"
+#include "ground/stop.h"
 #include "input/job.h"
 #include "movegen/check_attr.h"
 #include "movegen/move_gen.h"
@@ -361,7 +362,7 @@ int so_defences(SearchContext& ctx, Board& b, int m, Movelist& list, int c, uint
         if (m < 1) continue;
         move_exec(b, *d);
         Movelist keys;
-        const int next_len = ana_moves(tree_next_keys(ctx, b, m, keys));
+        const int next_len = tree_next_keys(ctx, b, m, keys).moves();
         ok = so_attacks(ctx, b, next_len, keys, c, &item.child);
         item.depth = uint8_t(2 * next_len + 1);
         move_undo(b);
@@ -387,6 +388,11 @@ void so_print_tree(SearchContext& ctx, Board& b, int len, bool defender_first, c
     const int ok = defender_first ? so_defences(ctx, b, m, first, c, &head)
                                   : so_attacks(ctx, b, m, first, c, &head);
     if (store.needed > so_stats.needed) so_stats.needed = store.needed;
+    // A stopped search built a tree that proves nothing: none is printed.
+    if (stop_requested()) {
+        if (ok) so_node_release(head);
+        return;
+    }
     if (ok) {
         int width[SO_LEVELS] = {};
         int column[SO_LEVELS + 1] = {};

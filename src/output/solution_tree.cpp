@@ -4,6 +4,7 @@
 
 #include "board/move_exec.h"
 #include "ground/options.h"
+#include "ground/stop.h"
 #include "input/job.h"
 #include "movegen/check_attr.h"
 #include "movegen/move_gen.h"
@@ -78,7 +79,7 @@ void tree_marker_cell(int n) {
 
 void tree_attacks(SearchContext& ctx, Board& b, int m, Movelist& list, int c) {
     ml_ck_attr(b, list);
-    for (const Move* w = list.ml_first; w; w = w->link) {
+    for (const Move* w = list.ml_first; w && !stop_requested(); w = w->link) {
         tree_move_cell(b, *w);
         if (m < 2 && (ctx.job_flags & JF_DIRECT)) continue;
         move_exec(b, *w);
@@ -97,33 +98,33 @@ void tree_attacks(SearchContext& ctx, Board& b, int m, Movelist& list, int c) {
 
 void tree_defences(SearchContext& ctx, Board& b, int m, Movelist& list, int c) {
     ml_ck_attr(b, list);
-    for (const Move* d = list.ml_first; d; d = d->link) {
+    for (const Move* d = list.ml_first; d && !stop_requested(); d = d->link) {
         tree_move_cell(b, *d);
         if (m < 1) continue;
         move_exec(b, *d);
         ++tree_cursor.target;
         Movelist keys;
-        const AnaResult r = tree_next_keys(ctx, b, m, keys);
-        tree_attacks(ctx, b, ana_moves(r), keys, c);
+        const Verdict r = tree_next_keys(ctx, b, m, keys);
+        tree_attacks(ctx, b, r.moves(), keys, c);
         --tree_cursor.target;
         move_undo(b);
     }
 }
 
-AnaResult tree_next_keys(SearchContext& ctx, Board& b, int a, Movelist& list) {
+Verdict tree_next_keys(SearchContext& ctx, Board& b, int a, Movelist& list) {
     ml_clear(list);
-    AnaResult r;
+    Verdict r;
     if (opt.dual < a) {
         r = ana_dispatch(ctx, b, a, &list, nullptr, nullptr);
-        if (!ana_solved(r))
+        if (!r.solved())
             ml_clear(list);
-        else if (ml_count(list) >= 2 && ana_moves(r) <= opt.dual)
+        else if (ml_count(list) >= 2 && r.moves() <= opt.dual)
             keep_first(list);
     } else {
         Move key{};
         key.m_from = -1;
         r = ana_dispatch(ctx, b, a, nullptr, &key, nullptr);
-        if (ana_solved(r) && key.m_from >= 0) {
+        if (r.solved() && key.m_from >= 0) {
             list.slots[0] = key;
             list.ml_end = list.slots + 1;
             ml_relink(list);
@@ -134,15 +135,15 @@ AnaResult tree_next_keys(SearchContext& ctx, Board& b, int a, Movelist& list) {
 
 void tree_help(SearchContext& ctx, Board& b, int p, Movelist& list, int c) {
     ml_ck_attr(b, list);
-    for (const Move* w = list.ml_first; w; w = w->link) {
+    for (const Move* w = list.ml_first; w && !stop_requested(); w = w->link) {
         tree_move_cell(b, *w);
         ++tree_cursor.target;
         if (p < 2 || c >= 2) {
             move_exec(b, *w);
             if (p >= 2) {
                 Movelist next;
-                const AnaResult r = tree_next_help(ctx, b, p - 1, next);
-                tree_help(ctx, b, int(r >> 1), next, c - 1);
+                const PlyVerdict r = tree_next_help(ctx, b, p - 1, next);
+                tree_help(ctx, b, r.plies(), next, c - 1);
             }
             move_undo(b);
         } else {
@@ -152,23 +153,23 @@ void tree_help(SearchContext& ctx, Board& b, int p, Movelist& list, int c) {
     }
 }
 
-AnaResult tree_next_help(SearchContext& ctx, Board& b, int p, Movelist& list) {
+PlyVerdict tree_next_help(SearchContext& ctx, Board& b, int p, Movelist& list) {
     ml_clear(list);
-    AnaResult r;
+    PlyVerdict r;
     // The dual level counts moves, and an odd ply count is a move of its
     // own: the mating side's last ply is a subtree of depth 1, so with
     // -u 0 every mate of that ply is printed, as in direct play.
     if (opt.dual < moves_spanning(p)) {
         r = do_help(ctx, b, p, &list, nullptr);
-        if (!ana_solved(r))
+        if (!r.solved())
             ml_clear(list);
-        else if (ml_count(list) >= 2 && moves_spanning(ana_moves(r)) <= opt.dual)
+        else if (ml_count(list) >= 2 && moves_spanning(r.plies()) <= opt.dual)
             keep_first(list);
     } else {
         Move key{};
         key.m_from = -1;
         r = do_help(ctx, b, p, nullptr, &key);
-        if (ana_solved(r) && key.m_from >= 0) {
+        if (r.solved() && key.m_from >= 0) {
             list.slots[0] = key;
             list.ml_end = list.slots + 1;
             ml_relink(list);
@@ -206,6 +207,12 @@ int solution_tree_print(SearchContext& ctx, Board& b, int len, bool defender_fir
             tree_attacks(ctx, b, len, first, c);
         }
         if (tree_cursor.target < tree_cursor.current) std::printf("\n");
+    }
+    // A stop (SIGINT, SIGTERM) ends the walk at the next move: the lines
+    // printed stand, the rest is missing.
+    if (stop_requested()) {
+        std::printf("Interrupted: solution tree incomplete.\n");
+        return 1;
     }
 
     std::printf("\nend of solution tree");

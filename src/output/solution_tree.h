@@ -21,12 +21,12 @@ void tree_attacks(SearchContext& ctx, Board& b, int m, Movelist& list, int c);
 void tree_defences(SearchContext& ctx, Board& b, int m, Movelist& list, int c);
 // The continuations after a defence with a moves left, one key only where
 // duals are suppressed; returns the analysis result.
-AnaResult tree_next_keys(SearchContext& ctx, Board& b, int a, Movelist& list);
+Verdict tree_next_keys(SearchContext& ctx, Board& b, int a, Movelist& list);
 // The same for help play, counted in plies: the moves of list with p plies
 // counting them, c the print level left in plies; the continuations after
 // a move with p plies to go (the help search's result, in plies).
 void tree_help(SearchContext& ctx, Board& b, int p, Movelist& list, int c);
-AnaResult tree_next_help(SearchContext& ctx, Board& b, int p, Movelist& list);
+PlyVerdict tree_next_help(SearchContext& ctx, Board& b, int p, Movelist& list);
 
 // The tree cursor, in cells: the column printed up to and the column of
 // the next cell.

@@ -261,11 +261,11 @@ bool a2b_pawn_weak(const Board& b, int D, int P, int A) {
 
 int a2b_bound(SearchContext& ctx, const Board& b, int h, int debug) {
     const int a = b.tomove, d = a ^ 1;
-    ++search_stats.mdb_calls;
+    ++ctx.stats.mdb_calls;
     int n = h;
     if (ctx.switches.a2b && b.fig_cnt[a][F_PAWN] == b.b_cnt[a] - 1 && b.b_ep == -1 &&
         b.b_castle[a] == 0) {
-        ++search_stats.mdb_done;
+        ++ctx.stats.mdb_done;
         const int A = b.piece[a * 16 + KING_IDX], D = b.piece[d * 16 + KING_IDX];
         for (const int step : flight_steps) {
             const int x = D + step;
@@ -287,8 +287,8 @@ int a2b_bound(SearchContext& ctx, const Board& b, int h, int debug) {
         }
     }
     n = std::min(n, A2B_MAX);
-    if (h >= 0 && h < 64) ++search_stats.mdb_in[h];
-    if (n > h) ++search_stats.mdb_out[n];
+    if (h >= 0 && h < 64) ++ctx.stats.mdb_in[h];
+    if (n > h) ++ctx.stats.mdb_out[n];
     if (debug) std::printf(" -> %d\n", n);
     return n;
 }

@@ -6,14 +6,15 @@
 
 #include "board/move_exec.h"
 #include "ground/panic.h"
+#include "movegen/move_gen.h"
 #include "search/do1mate.h"
 #include "search/do1self.h"
 #include "search/do1stale.h"
 #include "search/do_ana.h"
 #include "search/do_help.h"
 
-AnaResult ana_dispatch(SearchContext& ctx, Board& b, int depth, Movelist* sol, Move* key,
-                       RefuTab* refu) {
+Verdict ana_dispatch(SearchContext& ctx, Board& b, int depth, Movelist* sol, Move* key,
+                     RefuTab* refu) {
     AnaRequest request{sol, key, refu};
     const AnaRequest* req = (sol || key) ? &request : nullptr;
     switch (ctx.jobtype) {
@@ -29,10 +30,18 @@ AnaResult ana_dispatch(SearchContext& ctx, Board& b, int depth, Movelist* sol, M
                               : do_ana(ctx, b, depth, req);
         case JT_HELPMATE:
         case JT_HELPSTALE: {
-            return ana_in_moves(do_help(ctx, b, 2 * depth, sol, key));
+            return in_moves(do_help(ctx, b, 2 * depth, sol, key));
         }
         default: panic("jobtype %d", ctx.jobtype);
     }
+}
+
+Verdict ana_job(SearchContext& ctx, Board& b, int depth, Movelist* sol, Move* key, RefuTab* refu) {
+    const Verdict v = ana_dispatch(ctx, b, depth, sol, key, refu);
+    // Only a side without a move reaches a goal in 0 moves; the generator
+    // is asked only then, so that ordinary jobs count no extra call.
+    if (!v.solved() || v.moves() > 0 || move_gen(b, nullptr)) return v;
+    return Verdict::never();
 }
 
 void ana_progress(int h) {

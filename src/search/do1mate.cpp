@@ -13,26 +13,24 @@
 #include "search/dispatch.h"
 #include "search/search_stats.h"
 
-uint32_t m1_outcome[2];
-
-AnaResult do1mate(SearchContext& /*ctx*/, Board& b, const AnaRequest* req) {
+Verdict do1mate(SearchContext& ctx, Board& b, const AnaRequest* req) {
     Movelist* sol = req ? req->sol_list : nullptr;
     if (sol) ml_clear(*sol);
 
     const int att = b.tomove;
     const int def = att ^ 1;
-    if (opt.stats >= 2) count_piece_dist(b.b_cnt[att], b.b_cnt[def]);
+    if (opt.stats >= 2) count_piece_dist(ctx.stats, b.b_cnt[att], b.b_cnt[def]);
 
-    AnaResult res = 2;
+    Verdict res = Verdict::fails_within(1);
     if (b.b_cnt[att] <= 1) {
-        res = ANA_NEVER;  // a bare king never mates
+        res = Verdict::never();  // a bare king never mates
     } else {
         cost_done += 2;
         Movelist ml;
         if (!move1gen(b, ml)) {
-            count_cand_list(0);
+            count_cand_list(ctx.stats, 0);
         } else {
-            count_cand_list(ml_count(ml));
+            count_cand_list(ctx.stats, ml_count(ml));
             ml_ck_attr(b, ml);
             if (opt.trace) ana_progress(1);
             const bool attr_known = ml.ml_flags & ML_ATTR_DONE;
@@ -40,7 +38,7 @@ AnaResult do1mate(SearchContext& /*ctx*/, Board& b, const AnaRequest* req) {
                 if (attr_known && (m->m_attr & 15) == 0) continue;  // no check, no mate
                 move_exec(b, *m);
                 cost_done += 1;
-                count_att_exec(1);
+                count_att_exec(ctx.stats, 1);
                 bool mates = false;
                 if (in_check(b, def)) {
                     mates = !move_gen(b, nullptr);
@@ -48,12 +46,12 @@ AnaResult do1mate(SearchContext& /*ctx*/, Board& b, const AnaRequest* req) {
                 }
                 move_undo(b);
                 if (!mates) continue;
-                res = 3;
+                res = Verdict::solved_in(1);
                 if (!ana_take_key(req, *m)) break;
             }
             if (sol && ml_count(*sol) > 0) ml_relink(*sol);
         }
     }
-    ++m1_outcome[res & 1];
+    ++ctx.stats.m1_outcome[res.solved()];
     return res;
 }

@@ -5,11 +5,8 @@
 #include "search/ana.h"
 #include "search/search_context.h"
 
-// Returns 3 (mates in 1), 2 (no mate in 1) or 126 (attacker has a bare
-// king).  With a request its solution list receives every mating move in
-// candidate order and its key slot the last one; with a key slot alone the
-// first mate found ends the search.  The board is restored before return.
-AnaResult do1mate(SearchContext& ctx, Board& b, const AnaRequest* req = nullptr);
-
-// Outcomes of the calls: [0] not solved, [1] solved ("m1" statistics line).
-extern uint32_t m1_outcome[2];
+// Solved in 1, fails within 1, or never (the attacker has a bare king).  With a request its
+// solution list receives every mating move in candidate order and its key slot the last one; with a
+// key slot alone the first mate found ends the search.  The board is restored before return.
+Verdict do1mate(SearchContext& ctx, Board& b, const AnaRequest* req = nullptr);
+// Its outcomes are counted in the context's statistics (m1_outcome).

@@ -18,10 +18,6 @@
 #include "search/dispatch.h"
 #include "search/search_stats.h"
 
-uint32_t sm1_outcome[2];
-uint32_t sp1_outcome[2];
-Sm1Filter sm1tst;
-
 // A move is discarded only when the defender's king certainly keeps a
 // flight that is not attacked after it and stepping there uncovers no check
 // on the attacker's king: the king step is then a reply that does not mate.
@@ -59,10 +55,10 @@ void sm1_flights_prepare(const Board& b, Sm1Flights& ff) {
 namespace {
 
 // Flights left after a move from h: x-rays through h may close some.
-unsigned flights_after(const Board& b, const Sm1Flights& ff, int h) {
+unsigned flights_after(const Board& b, const Sm1Flights& ff, int h, Sm1Filter& count) {
     unsigned j = ff.free_sq;
     if (j) {
-        ++sm1tst.esc;
+        ++count.esc;
         if (b.b_f[h].datt & ff.xset) j = ff.free_sq & ~(area_bits(F_QUEEN, h - ff.k) & ff.xfree);
     }
     return j;
@@ -81,14 +77,14 @@ bool on_line(int dir) { return dir >= 0 && dir <= 7; }
 
 }  // namespace
 
-bool sm1_flights_keep(const Board& b, const Sm1Flights& ff, const Move& m) {
-    ++sm1tst.tests;
+bool sm1_flights_keep(const Board& b, const Sm1Flights& ff, const Move& m, Sm1Filter& count) {
+    ++count.tests;
     const int h = m.m_from, f = m.m_to, fig = m.m_fig, x = m.m_idx;
     const Field* bf = b.b_f;
     const uint32_t dmask = side_mask(ff.def);
     if (fig == F_KING) {
         if (!(bf[f].datt & ((1u << 0) | (1u << 16)))) return true;  // castling
-        unsigned j = flights_after(b, ff, h) | freed_by(b, ff, x);
+        unsigned j = flights_after(b, ff, h, count) | freed_by(b, ff, x);
         if ((j & 0xff & ~area_bits(F_KING, f - ff.k)) == 0) return true;
         const int r = dir_of_diff(ff.k - f);
         if (!on_line(r)) return false;
@@ -99,7 +95,7 @@ bool sm1_flights_keep(const Board& b, const Sm1Flights& ff, const Move& m) {
     }
     const int diff = f - h;
     if (bf[h].f_f == F_PAWN && bf[f].f_c == C_EMPTY && (diff & 1)) return true;  // e.p.
-    unsigned j = flights_after(b, ff, h);
+    unsigned j = flights_after(b, ff, h, count);
     if ((bf[f].datt >> (ff.def * 16)) & 1) {
         // F is next to the king: unprotected, the mover can be taken.
         const bool guarded =
@@ -118,8 +114,8 @@ bool sm1_flights_keep(const Board& b, const Sm1Flights& ff, const Move& m) {
 namespace {
 
 // The common frame of the two depth-1 solvers; mate_goal selects selfmate.
-AnaResult do1self(SearchContext& ctx, Board& b, const AnaRequest* req, Movelist* list,
-                  int* list_depth, AcmNode** node_out, bool mate_goal) {
+Verdict do1self(SearchContext& ctx, Board& b, const AnaRequest* req, Movelist* list,
+                int* list_depth, AcmNode** node_out, bool mate_goal) {
     const double cost_at_entry = cost_done;
     Movelist* sol = req ? req->sol_list : nullptr;
     Move* key = req ? req->key_move : nullptr;
@@ -128,9 +124,9 @@ AnaResult do1self(SearchContext& ctx, Board& b, const AnaRequest* req, Movelist*
 
     const int att = b.tomove;
     const int def = att ^ 1;
-    if (opt.stats >= 2) count_piece_dist(b.b_cnt[att], b.b_cnt[def]);
+    if (opt.stats >= 2) count_piece_dist(ctx.stats, b.b_cnt[att], b.b_cnt[def]);
 
-    AnaResult res = 2;
+    Verdict res = Verdict::fails_within(1);
     double c = 0;
     AcmNode* node = nullptr;
     bool skip_captures;
@@ -139,7 +135,7 @@ AnaResult do1self(SearchContext& ctx, Board& b, const AnaRequest* req, Movelist*
 
     // A bare king cannot give mate; two bare kings never stalemate.
     if (mate_goal ? b.b_cnt[def] == 1 : (b.b_cnt[att] == 1 && b.b_cnt[def] == 1)) {
-        res = ANA_NEVER;
+        res = Verdict::never();
         goto done;
     }
     // Capturing the defender's last piece leaves it (and, in a
@@ -149,21 +145,21 @@ AnaResult do1self(SearchContext& ctx, Board& b, const AnaRequest* req, Movelist*
     c = 1;
     if (ctx.acm_flags & ACM_USE) {
         node = acm_search(b);
-        search_stats.acm_lookups += 1.0;
+        ctx.stats.acm_lookups += 1.0;
         if (node_out) *node_out = node;
         c = 2;
         if (node && (ctx.acm_flags & ACM_TRUST)) {
-            const int d = node->info / 2, s = node->info % 2;
-            if (d >= 2) {
-                acm_note_used(node, 2);
+            const Verdict known = acm_verdict(*node);
+            if (known.moves() >= 2) {
+                acm_note_used(node, Verdict::fails_within(1));
                 acm_release(node);
-                res = AnaResult((d - s) * 2);
+                res = Verdict::fails_within(known.failure_depth());
                 goto done;
             }
-            if (d == 1 && !((sol || key) && s == 1)) {
-                acm_note_used(node, node->info);
+            if (known.moves() == 1 && !((sol || key) && known.solved())) {
+                acm_note_used(node, known);
                 acm_release(node);
-                res = AnaResult(2 + s);
+                res = known;
                 goto done;
             }
         }
@@ -172,17 +168,17 @@ AnaResult do1self(SearchContext& ctx, Board& b, const AnaRequest* req, Movelist*
     c += 1;
     if (list && list_depth) *list_depth = 9999;
     if (!move_gen(b, ml)) {
-        count_cand_list(0);
+        count_cand_list(ctx.stats, 0);
         // Already mated (stalemated): the goal is reached with no move.
-        res = in_check(b, att) == mate_goal ? 1 : ANA_NEVER;
+        res = in_check(b, att) == mate_goal ? Verdict::solved_in(0) : Verdict::never();
         if (node) {
-            acm_note(node, int(res), c + (cost_done - cost_at_entry));
+            acm_note(node, res, c + (cost_done - cost_at_entry));
             acm_release(node);
         }
         goto done;
     }
     {
-        count_cand_list(ml_count(*ml));
+        count_cand_list(ctx.stats, ml_count(*ml));
         Sm1Flights ff;
         if (mate_goal) {
             ml_ck_attr(b, *ml);
@@ -194,49 +190,51 @@ AnaResult do1self(SearchContext& ctx, Board& b, const AnaRequest* req, Movelist*
         Movelist dl;
         for (Move* m = ml->ml_first; m; m = m->link) {
             if (skip_captures && b.b_f[m->m_to].f_c != C_EMPTY) continue;
-            if (mate_goal && !sm1_flights_keep(b, ff, *m)) {
-                ++sm1tst.succ;
+            if (mate_goal && !sm1_flights_keep(b, ff, *m, ctx.stats.sm1tst)) {
+                ++ctx.stats.sm1tst.succ;
                 continue;
             }
             move_exec(b, *m);
-            count_att_exec(1);
+            count_att_exec(ctx.stats, 1);
             c += 1;
             bool ok = move_gen(b, &dl) != 0;  // no reply: no goal either
             if (ok) {
                 ml_ck_attr(b, dl);
-                ok = every_defence_reaches_goal(b, dl, mate_goal, c);
+                ok = every_defence_reaches_goal(ctx, b, dl, mate_goal, c);
             }
             move_undo(b);
             if (!ok) continue;
             if (node && !noted) {
-                acm_note(node, 3, c + (cost_done - cost_at_entry));
+                acm_note(node, Verdict::solved_in(1), c + (cost_done - cost_at_entry));
                 noted = true;
             }
-            res = 3;
+            res = Verdict::solved_in(1);
             if (!ana_take_key(req, *m)) break;
         }
         if (sol && ml_count(*sol) > 0) ml_relink(*sol);
         if (node) {
-            if (!(res & 1)) acm_note(node, 2, c + (cost_done - cost_at_entry));
+            if (!res.solved())
+                acm_note(node, Verdict::fails_within(1), c + (cost_done - cost_at_entry));
             acm_release(node);
         }
     }
 
 done:
     cost_done += c;
-    ++(mate_goal ? sm1_outcome : sp1_outcome)[res & 1];
+    ++(mate_goal ? ctx.stats.sm1_outcome : ctx.stats.sp1_outcome)[res.solved()];
     return res;
 }
 
 }  // namespace
 
-bool every_defence_reaches_goal(Board& b, const Movelist& def, bool mate_goal, double& work) {
+bool every_defence_reaches_goal(SearchContext& ctx, Board& b, const Movelist& def, bool mate_goal,
+                                double& work) {
     for (const Move* q = def.ml_first; q; q = q->link)
         if (((q->m_attr & 15) != 0) != mate_goal) return false;
     const int att = b.tomove ^ 1;
     for (const Move* q = def.ml_first; q; q = q->link) {
         move_exec(b, *q);
-        count_def_exec(1);
+        count_def_exec(ctx.stats, 1);
         work += 1;
         // The attacker must be left without a move, and in check exactly
         // for a selfmate: the check attributes miss some discovered checks,
@@ -248,22 +246,22 @@ bool every_defence_reaches_goal(Board& b, const Movelist& def, bool mate_goal, d
     return true;
 }
 
-AnaResult do0goal(const SearchContext& ctx, const Board& b, Movelist* sol, Move* key) {
+Verdict do0goal(const SearchContext& ctx, const Board& b, Movelist* sol, Move* key) {
     if (!(ctx.job_flags & (JF_SELF | JF_HELP))) panic("jobtype %d", ctx.jobtype);
     if (sol) ml_clear(*sol);
     if (key) key->m_from = -1;
     const bool goal_mate = ctx.job_flags & JF_MATE;
-    if (in_check(b, b.tomove) != goal_mate) return 0;
+    if (in_check(b, b.tomove) != goal_mate) return Verdict();
     cost_done += 1;
-    return move_gen(b, nullptr) ? 0 : 1;
+    return move_gen(b, nullptr) ? Verdict() : Verdict::solved_in(0);
 }
 
-AnaResult do1selfmate(SearchContext& ctx, Board& b, const AnaRequest* req, Movelist* list,
-                      int* list_depth, AcmNode** node_out) {
+Verdict do1selfmate(SearchContext& ctx, Board& b, const AnaRequest* req, Movelist* list,
+                    int* list_depth, AcmNode** node_out) {
     return do1self(ctx, b, req, list, list_depth, node_out, true);
 }
 
-AnaResult do1selfstale(SearchContext& ctx, Board& b, const AnaRequest* req, Movelist* list,
-                       int* list_depth, AcmNode** node_out) {
+Verdict do1selfstale(SearchContext& ctx, Board& b, const AnaRequest* req, Movelist* list,
+                     int* list_depth, AcmNode** node_out) {
     return do1self(ctx, b, req, list, list_depth, node_out, false);
 }

@@ -11,35 +11,33 @@
 #include "search/dispatch.h"
 #include "search/search_stats.h"
 
-uint32_t p1_outcome[2];
-
-AnaResult do1stale(SearchContext& /*ctx*/, Board& b, const AnaRequest* req) {
+Verdict do1stale(SearchContext& ctx, Board& b, const AnaRequest* req) {
     Movelist* sol = req ? req->sol_list : nullptr;
     if (sol) ml_clear(*sol);
 
     const int att = b.tomove;
     const int def = att ^ 1;
-    if (opt.stats >= 2) count_piece_dist(b.b_cnt[att], b.b_cnt[def]);
+    if (opt.stats >= 2) count_piece_dist(ctx.stats, b.b_cnt[att], b.b_cnt[def]);
 
-    AnaResult res = 2;
+    Verdict res = Verdict::fails_within(1);
     double cost = 0;
     // King against king: nobody can ever be stalemated.  A bare attacking
     // king against more material is analysed normally.
     if (b.b_cnt[att] <= 1 && b.b_cnt[def] <= 1) {
-        res = ANA_NEVER;
+        res = Verdict::never();
     } else {
         Movelist ml;
         cost = 2;
         if (!move_gen(b, &ml)) {
-            count_cand_list(0);
+            count_cand_list(ctx.stats, 0);
         } else {
-            count_cand_list(ml_count(ml));
+            count_cand_list(ctx.stats, ml_count(ml));
             ml_ck_attr(b, ml);
             if (opt.trace) ana_progress(1);
             for (Move* m = ml.ml_first; m; m = m->link) {
                 if (m->m_attr & 15) continue;  // a checking move cannot stalemate
                 move_exec(b, *m);
-                count_att_exec(1);
+                count_att_exec(ctx.stats, 1);
                 // A quiet-looking move that checks after all cannot
                 // stalemate either; cheap to rule out here.
                 if (in_check(b, def)) {
@@ -50,13 +48,13 @@ AnaResult do1stale(SearchContext& /*ctx*/, Board& b, const AnaRequest* req) {
                 cost += 2;
                 move_undo(b);
                 if (has_reply) continue;
-                res = 3;
+                res = Verdict::solved_in(1);
                 if (!ana_take_key(req, *m)) break;
             }
             if (sol && ml_count(*sol) > 0) ml_relink(*sol);
         }
     }
     cost_done += cost;
-    ++p1_outcome[res & 1];
+    ++ctx.stats.p1_outcome[res.solved()];
     return res;
 }

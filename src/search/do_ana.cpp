@@ -17,6 +17,7 @@
 #include "ground/clock.h"
 #include "ground/options.h"
 #include "ground/panic.h"
+#include "ground/stop.h"
 #include "movegen/check_attr.h"
 #include "movegen/lone_piece_gen.h"
 #include "movegen/move1gen.h"
@@ -129,10 +130,10 @@ bool recording(const AnaNode& n) { return n.flags & RECORD_REFU; }
 void note_reason(AnaNode& n, const Move& w, int code, int depth) {
     if (recording(n)) refu_note_reason(n.req->refu, &w, code, depth);
 }
-void note_reply(AnaNode& n, const Move& w, const Move& q, int value) {
+void note_reply(AnaNode& n, const Move& w, const Move& q, Verdict value) {
     if (recording(n)) refu_note_reply(n.req->refu, &w, &q, value);
 }
-void note_answered(AnaNode& n, const Move& w, const Move& q, int value) {
+void note_answered(AnaNode& n, const Move& w, const Move& q, Verdict value) {
     if (recording(n)) solu_note_answered(n.req->refu, &w, &q, value);
 }
 
@@ -182,7 +183,7 @@ bool final_position_wins(AnaNode& n, int v, int& s) {
         return false;
     }
     ml_ck_attr(b, n.def);
-    if (every_defence_reaches_goal(b, n.def, n.ctx.job_flags & JF_MATE, n.work)) return true;
+    if (every_defence_reaches_goal(n.ctx, b, n.def, n.ctx.job_flags & JF_MATE, n.work)) return true;
     s = 1;
     return false;
 }
@@ -190,15 +191,15 @@ bool final_position_wins(AnaNode& n, int v, int& s) {
 // Defender to move, anti test: can it mate the attacker at once?
 const Move* anti_refutation(AnaNode& n, int h) {
     Board& b = n.b;
-    ++search_stats.anti_calls;
+    ++n.ctx.stats.anti_calls;
     ++n.work;
     move1gen(b, n.anti);
     if (ml_count(n.anti) == 0) return nullptr;
-    ++search_stats.anti_lists;
+    ++n.ctx.stats.anti_lists;
     for (Move* q = n.anti.ml_first; q; q = q->link) {
         move_exec(b, *q);
-        count_def_exec(h);
-        ++search_stats.anti_moves;
+        count_def_exec(n.ctx.stats, h);
+        ++n.ctx.stats.anti_moves;
         ++n.work;
         bool mates = false;
         if (in_check(b, n.f)) {
@@ -207,7 +208,7 @@ const Move* anti_refutation(AnaNode& n, int h) {
         }
         move_undo(b);
         if (mates) {
-            ++search_stats.anti_succ;
+            ++n.ctx.stats.anti_succ;
             return q;
         }
     }
@@ -220,41 +221,41 @@ bool snoop_replies(AnaNode& n, const Move& w, int h, int& s) {
     Board& b = n.b;
     const int nd = ml_count(n.def);
     const int sub = std::min(h - 1, STAT_DEPTHS - 1);
-    ++search_stats.snoop_lists[sub];
-    search_stats.snoop_lsum[sub] += uint32_t(nd);
+    ++n.ctx.stats.snoop_lists[sub];
+    n.ctx.stats.snoop_lsum[sub] += uint32_t(nd);
     const int max_probes = h <= 6 ? snoop_max_probes[h] : ML_MAX;
     bool all_answered = true;
     int probes = 0;
     for (Move* q = n.def.ml_first; q && probes < max_probes; q = q->link) {
         ++probes;
-        ++search_stats.snoop_steps[sub];
-        search_stats.acm_lookups += 1.0;
+        ++n.ctx.stats.snoop_steps[sub];
+        n.ctx.stats.acm_lookups += 1.0;
         ++n.work;
         AcmNode* nq = acm_snoop(b, *q);
-        const int info = nq ? nq->info : 0;
-        if (!nq || !(n.ctx.acm_flags & ACM_TRUST) || info == 0) {
+        const Verdict known = nq ? acm_verdict(*nq) : Verdict();
+        if (!nq || !(n.ctx.acm_flags & ACM_TRUST) || known == Verdict()) {
             all_answered = false;
             acm_release(nq);
             continue;
         }
-        const int dq = (info >> 1) - (info & 1);
+        const int dq = known.failure_depth();
         if (dq < h - 1) {
-            if (info & 1) {
+            if (known.solved()) {
                 q->m_attr |= ATTR_ANSWERED;
-                note_answered(n, w, *q, info);
-                if (all_answered) acm_note_used(nq, info);
+                note_answered(n, w, *q, known);
+                if (all_answered) acm_note_used(nq, known);
             } else {
                 all_answered = false;
             }
             acm_release(nq);
             continue;
         }
-        note_reply(n, w, *q, 2 * dq);
+        note_reply(n, w, *q, Verdict::fails_within(dq));
         s = dq + 1;
-        ++search_stats.snoop_lists_ok[sub];
-        search_stats.snoop_steps_ok[sub] += uint32_t(probes);
-        search_stats.snoop_lsum_ok[sub] += uint32_t(nd);
-        acm_note_used(nq, 2 * std::min(dq, n.g - 1));
+        ++n.ctx.stats.snoop_lists_ok[sub];
+        n.ctx.stats.snoop_steps_ok[sub] += uint32_t(probes);
+        n.ctx.stats.snoop_lsum_ok[sub] += uint32_t(nd);
+        acm_note_used(nq, Verdict::fails_within(std::min(dq, n.g - 1)));
         remember_promotion(n, w, *q, s);
         acm_release(nq);
         return true;
@@ -263,7 +264,7 @@ bool snoop_replies(AnaNode& n, const Move& w, int h, int& s) {
 }
 
 // Value of the position after a defence, h - 1 moves to go.
-AnaResult sub_analysis(SearchContext& ctx, Board& b, int h) {
+Verdict sub_analysis(SearchContext& ctx, Board& b, int h) {
     if (h >= 3) return do_ana(ctx, b, h - 1, nullptr);
     switch (ctx.jobtype) {
         case JT_MATE: return do1mate(ctx, b, nullptr);
@@ -285,13 +286,13 @@ bool defences_answered(AnaNode& n, const Move& w, int v, int h, int& s) {
     if ((n.flags & ANTI_ARMED) && !(n.flags & ANTI_DONE) && b.b_cnt[n.d] >= 2 &&
         !opt.anti_disabled) {
         if (const Move* q = anti_refutation(n, h)) {
-            note_reply(n, w, *q, ANA_NEVER);
+            note_reply(n, w, *q, Verdict::never());
             s = NEVER;
             return false;
         }
     }
     if ((n.flags & FAC_ON) && b.b_cnt[n.d] >= 2 && fac_remembered(n.ctx.fac) &&
-        fac_again(n.ctx.fac, b)) {
+        fac_again(n.ctx, b)) {
         note_reason(n, w, RC_FAC_AGAIN, h);
         s = h;
         return false;
@@ -315,7 +316,7 @@ bool defences_answered(AnaNode& n, const Move& w, int v, int h, int& s) {
     }
     if ((n.flags & FAC_ON) && b.b_cnt[n.d] >= 2) {
         ++n.work;
-        if (fac_test(n.ctx.fac, b, n.def)) {
+        if (fac_test(n.ctx, b, n.def)) {
             note_reason(n, w, RC_FAC, h);
             s = h;
             return false;
@@ -329,15 +330,15 @@ bool defences_answered(AnaNode& n, const Move& w, int v, int h, int& s) {
         if (q->m_attr & ATTR_ANSWERED) continue;
         move_exec(b, *q);
         ++n.work;
-        count_def_exec(h);
-        const AnaResult r = sub_analysis(n.ctx, b, h);
+        count_def_exec(n.ctx.stats, h);
+        const Verdict r = sub_analysis(n.ctx, b, h);
         move_undo(b);
-        if (ana_solved(r)) {
-            note_answered(n, w, *q, int(r));
+        if (r.solved()) {
+            note_answered(n, w, *q, r);
             continue;
         }
-        note_reply(n, w, *q, int(r));
-        s = ana_moves(r) + 1;
+        note_reply(n, w, *q, r);
+        s = r.moves() + 1;
         remember_promotion(n, w, *q, s);
         return false;
     }
@@ -347,15 +348,15 @@ bool defences_answered(AnaNode& n, const Move& w, int v, int h, int& s) {
 // Executes w and answers it; true when w wins within h, else false with s.
 bool try_move(AnaNode& n, const Move& w, int v, int h, int& s) {
     Board& b = n.b;
-    if ((n.flags & DIRECT_MATE) && h == 2) ++search_stats.mate2_mvx;
+    if ((n.flags & DIRECT_MATE) && h == 2) ++n.ctx.stats.mate2_mvx;
     move_exec(b, w);
     ++n.work;
-    count_att_exec(h);
+    count_att_exec(n.ctx.stats, h);
     bool won;
     if (n.flags & HELP) {
-        const AnaResult r = help_odd(n.ctx, b, 2 * h - 1, nullptr);
-        won = ana_solved(r);
-        s = moves_spanning(ana_moves(r));
+        const PlyVerdict r = help_odd(n.ctx, b, 2 * h - 1, nullptr);
+        won = r.solved();
+        s = moves_spanning(r.plies());
     } else if (h == 1) {
         won = final_position_wins(n, v, s);
     } else {
@@ -394,8 +395,8 @@ struct Mate2Scope {
     AnaNode& n;
     Mate2Scope(AnaNode& node, int h) : n(node) {
         if (h != 2 || !(n.flags & DIRECT_MATE)) return;
-        ++search_stats.mate2_entries;
-        search_stats.mate2_cand += uint32_t(ml_count(n.att));
+        ++n.ctx.stats.mate2_entries;
+        n.ctx.stats.mate2_cand += uint32_t(ml_count(n.att));
         if (opt.mate2_heuristic) {
             m2_enter(n.ctx.m2, n.b, n.att, n.m2);
             n.flags |= M2_ACTIVE;
@@ -412,7 +413,7 @@ struct Mate2Scope {
 
 // The search flags of the job and of the material on the board; false with
 // the result when the material alone rules the goal out.
-bool set_search_flags(AnaNode& n, int& h, AnaResult& result) {
+bool set_search_flags(AnaNode& n, int& h, Verdict& result) {
     const Board& b = n.b;
     const int jt = n.ctx.jobtype;
     if (jt < 0 || jt > 5) panic("do_ana: jobtype %d (%d)", jt, 1);
@@ -427,13 +428,13 @@ bool set_search_flags(AnaNode& n, int& h, AnaResult& result) {
     if (n.req && n.req->refu) n.flags |= DEPTH_STATS;
 
     if ((n.flags & ATT_NEEDS_PIECE) && b.b_cnt[n.f] <= 1) {
-        result = ANA_NEVER;
+        result = Verdict::never();
         n.book_work = false;
         return false;
     }
     if (n.flags & DEF_NEEDS_PIECE) {
         if (b.b_cnt[n.d] == 1) {
-            result = ANA_NEVER;
+            result = Verdict::never();
             n.book_work = false;
             return false;
         }
@@ -447,7 +448,7 @@ bool set_search_flags(AnaNode& n, int& h, AnaResult& result) {
         const int nb = naked_bound(n.ctx, b);
         if (nb > h) h = nb;
         if (nb > n.g) {
-            result = AnaResult(2 * (nb - 1));
+            result = Verdict::fails_within(nb - 1);
             n.book_work = false;
             return false;
         }
@@ -459,41 +460,42 @@ bool set_search_flags(AnaNode& n, int& h, AnaResult& result) {
 // known: true with the result when it settles the node; otherwise raises h
 // to the first depth not yet proven to fail, and lowers the goal depth to a
 // known solution when the keys are wanted.
-bool probe_memory(AnaNode& n, int& h, bool wants_keys, AnaResult& result) {
+bool probe_memory(AnaNode& n, int& h, bool wants_keys, Verdict& result) {
     if (!n.node && (n.ctx.acm_flags & ACM_USE) && n.g >= ((n.flags & HELP) ? 1 : 2)) {
         n.node = acm_search(n.b);
-        search_stats.acm_lookups += 1.0;
+        n.ctx.stats.acm_lookups += 1.0;
         n.work = 2;
     }
-    if (!n.node || !(n.ctx.acm_flags & ACM_TRUST) || (n.node->info >> 1) == 0) return false;
-    const int info = n.node->info;
-    const int u = info >> 1, s = info & 1;
+    if (!n.node || !(n.ctx.acm_flags & ACM_TRUST)) return false;
+    const Verdict known = acm_verdict(*n.node);
+    const int u = known.moves();
+    if (u == 0) return false;
     if (u > n.g) {
-        acm_note_used(n.node, 2 * n.g);
-        result = AnaResult(2 * (u - s));
+        acm_note_used(n.node, Verdict::fails_within(n.g));
+        result = Verdict::fails_within(known.failure_depth());
         return true;
     }
     if (u == n.g) {
-        if (!(wants_keys && s == 1)) {
-            acm_note_used(n.node, info);
-            result = AnaResult(info);
+        if (!(wants_keys && known.solved())) {
+            acm_note_used(n.node, known);
+            result = known;
             return true;
         }
         if (h < u) {
-            acm_note_used(n.node, 2 * u - 2);
+            acm_note_used(n.node, Verdict::fails_within(u - 1));
             h = u;
         }
-    } else if (s == 1) {
+    } else if (known.solved()) {
         if (!wants_keys) {
-            acm_note_used(n.node, info);
-            result = AnaResult(2 * u + 1);
+            acm_note_used(n.node, known);
+            result = known;
             return true;
         }
-        acm_note_used(n.node, 2 * u - 2);
+        acm_note_used(n.node, Verdict::fails_within(u - 1));
         h = u;
         n.g = u;
     } else if (h < u + 1) {
-        acm_note_used(n.node, info);
+        acm_note_used(n.node, known);
         h = u + 1;
     }
     return false;
@@ -502,14 +504,14 @@ bool probe_memory(AnaNode& n, int& h, bool wants_keys, AnaResult& result) {
 // Builds the attacker's list for depth h when the current one does not
 // cover it: the mate candidates at depth 1 of a direct mate, else every
 // legal move.  True with the result when the side to move has no move.
-bool build_att_list(AnaNode& n, int h, AnaResult& result) {
+bool build_att_list(AnaNode& n, int h, Verdict& result) {
     Board& b = n.b;
     if (h <= n.list_depth) return false;
     ++n.work;
     if (h == 1 && !(n.flags & FULL_GEN_AT_1)) {
         move1gen(b, n.att);
         n.list_depth = 1;
-        count_cand_list(ml_count(n.att));
+        count_cand_list(n.ctx.stats, ml_count(n.att));
     } else {
         if ((n.flags & ATT_NEEDS_PIECE) && !(n.flags & HELP) && b.b_cnt[n.f] == 2 &&
             n.ctx.switches.lone_piece_gen)
@@ -517,17 +519,17 @@ bool build_att_list(AnaNode& n, int h, AnaResult& result) {
         else
             move_gen(b, &n.att);
         n.list_depth = 9999;
-        count_full_list(ml_count(n.att));
+        count_full_list(n.ctx.stats, ml_count(n.att));
         if (ml_count(n.att) == 0) {
             // Terminal: the side to move has no move at all.
             const bool chk = in_check(b, n.f);
             if (n.ctx.jobtype == JT_HELPMATE)
-                result = chk ? ANA_SOLVED : ANA_NEVER;
+                result = chk ? Verdict::solved_in(0) : Verdict::never();
             else if (n.ctx.jobtype == JT_HELPSTALE)
-                result = chk ? ANA_NEVER : ANA_SOLVED;
+                result = chk ? Verdict::never() : Verdict::solved_in(0);
             else
-                result = ANA_NEVER;
-            acm_note(n.node, int(result), node_cost(n));
+                result = Verdict::never();
+            acm_note(n.node, result, node_cost(n));
             return true;
         }
     }
@@ -550,7 +552,7 @@ void arm_iteration_tests(AnaNode& n, int h) {
     n.fac_kfield = -1;
     if (h == 2 && opt.fac_heuristic && (n.flags & FAC_ALLOWED) && b.b_cnt[n.d] >= 2) {
         n.flags |= FAC_ON;
-        n.fac_mask = fac_kmask(b);
+        n.fac_mask = fac_kmask(n.ctx, b);
         ++n.work;
         n.fac_kfield = b.piece[n.f * 16 + KING_IDX];
     }
@@ -604,7 +606,7 @@ bool attacker_move_filters(AnaNode& n, const Move& w, int h, int& s) {
     if (n.fac_mask && w.m_from == n.fac_kfield) {
         const int dir = dir_of_diff(w.m_to - w.m_from);
         if (dir >= 0 && dir < 8 && ((n.fac_mask >> dir) & 1)) {
-            ++search_stats.fackm_used;
+            ++n.ctx.stats.fackm_used;
             if (opt.e_level & 2) {
                 std::printf("fackm %02x skips\t", n.fac_mask);
                 print_skip("", b, w);
@@ -616,7 +618,7 @@ bool attacker_move_filters(AnaNode& n, const Move& w, int h, int& s) {
     }
     // e. The mate-in-2 filter.
     if (n.flags & M2_ACTIVE) {
-        const int code = m2_cand(n.ctx.m2, b, w, n.m2);
+        const int code = m2_cand(n.ctx, b, w, n.m2);
         if (code != M2_EXECUTE) {
             s = h;
             note_reason(n, w, code, h);
@@ -625,10 +627,10 @@ bool attacker_move_filters(AnaNode& n, const Move& w, int h, int& s) {
         }
     }
     // f. The flight screen of a helpmate: no mate candidate can follow.
-    AnaResult e = 0;
+    PlyVerdict e;
     if (n.screen.armed && flight_screen_skips(n.screen, b, w, e)) {
-        ++search_stats.help_screened;
-        s = moves_spanning(ana_moves(e));
+        ++n.ctx.stats.help_screened;
+        s = moves_spanning(e.plies());
         return true;
     }
     return false;
@@ -639,22 +641,22 @@ bool attacker_move_filters(AnaNode& n, const Move& w, int h, int& s) {
 // skipped (h is left at the last of them).
 void end_iteration(AnaNode& n, int& h, bool solved) {
     if (solved) {
-        acm_note(n.node, 2 * h + 1, node_cost(n));
+        acm_note(n.node, Verdict::solved_in(h), node_cost(n));
         return;
     }
     if (n.flags & ANTI_ARMED) n.flags |= ANTI_DONE;
     if (n.mincant < h) panic("depth %d, dep %d, mincant %d\n", n.g, h, n.mincant);
-    acm_note(n.node, 2 * n.mincant, node_cost(n));
+    acm_note(n.node, Verdict::fails_within(n.mincant), node_cost(n));
     if (h < n.mincant) {
         const int top = std::min(n.mincant, n.g);
-        for (int dd = h; dd < top; ++dd) ++search_stats.lvskip[std::min(dd, STAT_DEPTHS - 1)];
+        for (int dd = h; dd < top; ++dd) ++n.ctx.stats.lvskip[std::min(dd, STAT_DEPTHS - 1)];
         h = top;
     }
 }
 
 }  // namespace
 
-AnaResult do_ana(SearchContext& ctx, Board& b, int depth, const AnaRequest* req) {
+Verdict do_ana(SearchContext& ctx, Board& b, int depth, const AnaRequest* req) {
     AnaNode n(ctx, b, depth, req);
     int h = 1;  // the depth of the current iteration
     const int jt = ctx.jobtype;
@@ -663,26 +665,26 @@ AnaResult do_ana(SearchContext& ctx, Board& b, int depth, const AnaRequest* req)
     // builds the attacker's full list and may pin the memory node.
     if (jt == JT_SELFMATE || jt == JT_SELFSTALE) {
         AcmNode* got = nullptr;
-        const AnaResult r = jt == JT_SELFMATE
-                                ? do1selfmate(ctx, b, req, &n.att, &n.list_depth, &got)
-                                : do1selfstale(ctx, b, req, &n.att, &n.list_depth, &got);
-        if (ana_solved(r) || ana_moves(r) >= n.g) return r;
+        const Verdict r = jt == JT_SELFMATE
+                              ? do1selfmate(ctx, b, req, &n.att, &n.list_depth, &got)
+                              : do1selfstale(ctx, b, req, &n.att, &n.list_depth, &got);
+        if (r.solved() || r.moves() >= n.g) return r;
         if (got) {
             ++got->refs;
             n.node = got;
         }
-        h = ana_moves(r) + 1;
+        h = r.moves() + 1;
         if (h <= n.list_depth && ml_count(n.att) > 0) {
-            std::fill(n.cant, n.cant + ml_count(n.att), uint8_t(ana_moves(r)));
+            std::fill(n.cant, n.cant + ml_count(n.att), uint8_t(r.moves()));
             ml_ck_attr(b, n.att);
         }
     } else {
         if (n.sol) ml_clear(*n.sol);
-        if (opt.stats >= 2) count_piece_dist(b.b_cnt[n.f], b.b_cnt[n.d]);
+        if (opt.stats >= 2) count_piece_dist(ctx.stats, b.b_cnt[n.f], b.b_cnt[n.d]);
     }
     const NodeExit node_exit{n};
     const PinnedNode pinned{n};
-    AnaResult result = AnaResult(2 * n.g);
+    Verdict result = Verdict::fails_within(n.g);
 
     // Step 2. Search flags; the goal ruled out by material.
     if (!set_search_flags(n, h, result)) return result;
@@ -697,8 +699,8 @@ AnaResult do_ana(SearchContext& ctx, Board& b, int depth, const AnaRequest* req)
         const int nb = a2b_start(ctx, b, n.g, h);
         if (nb > h) {
             if (nb > n.g) {
-                result = AnaResult(2 * (nb - 1));
-                acm_note(n.node, int(result), node_cost(n));
+                result = Verdict::fails_within(nb - 1);
+                acm_note(n.node, result, node_cost(n));
                 return result;
             }
             h = nb;
@@ -719,12 +721,18 @@ AnaResult do_ana(SearchContext& ctx, Board& b, int depth, const AnaRequest* req)
         const Mate2Scope m2_scope(n, h);
 
         // Step 8. Every attacker move: known failures, the filters, then
-        // the move itself with every defence.
-        for (Move* w = n.att.ml_first; w; w = w->link) {
+        // the move itself with every defence.  A request to stop ends the
+        // node between two moves, before any result of a stopped child is
+        // built upon: the keys found so far, else the failure at h - 1 that
+        // the iterations before proved.
+        for (Move* w = n.att.ml_first;; w = w->link) {
+            if (stop_requested())
+                return solved ? Verdict::solved_in(h) : Verdict::fails_within(h - 1);
+            if (!w) break;
             const int v = int(w - n.att.slots);
             if (n.cant[v] >= h) {
                 n.mincant = std::min<int>(n.mincant, n.cant[v]);
-                ++search_stats.mvskip[std::min(h, STAT_DEPTHS - 1)];
+                ++ctx.stats.mvskip[std::min(h, STAT_DEPTHS - 1)];
                 continue;
             }
             int s = 0;
@@ -734,22 +742,23 @@ AnaResult do_ana(SearchContext& ctx, Board& b, int depth, const AnaRequest* req)
                 continue;
             }
             // Step 9. A key.
-            result = AnaResult(2 * h + 1);
+            result = Verdict::solved_in(h);
             solved = true;
             if (ana_take_key(req, *w)) continue;  // more keys wanted
-            acm_note(n.node, int(result), node_cost(n));
+            acm_note(n.node, result, node_cost(n));
             return result;
         }
 
         // Step 10. The end of the iteration.
         end_iteration(n, h, solved);
+        if (req && ctx.sink.iteration_done) ctx.sink.iteration_done(h, n.g, solved);
         if ((n.flags & DEPTH_STATS) && opt.stats >= 1 && ctx.sink.depth_line)
             ctx.sink.depth_line(h, job_time(), ctx.acm_flags & ACM_USE);
     }
 
     // Step 11. The result: every key at the last depth, or the depth proven
     // to fail.
-    if (solved) return AnaResult(2 * (h - 1) + 1);
+    if (solved) return Verdict::solved_in(h - 1);
     if (n.mincant < h - 1) panic("depth %d, dep %d, mincant %d\n", n.g, h - 1, n.mincant);
-    return AnaResult(2 * n.mincant);
+    return Verdict::fails_within(n.mincant);
 }

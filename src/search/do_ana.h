@@ -8,4 +8,4 @@
 
 // Analyses `depth` moves (at least 1) with the side to move as attacker.
 // `req` may be null.  The Board is exactly as on entry when it returns.
-AnaResult do_ana(SearchContext& ctx, Board& b, int depth, const AnaRequest* req);
+Verdict do_ana(SearchContext& ctx, Board& b, int depth, const AnaRequest* req);

@@ -32,25 +32,23 @@ bool goal_impossible(const Board& b, bool mate_goal) {
            (b.fig_cnt[s][F_KNIGHT] != 0 || b.fig_cnt[s][F_BISHOP] != 0);
 }
 
-// What the memory knows about the position after m, with b moves to go
-// after it.  Sets e (plies result of that position) and returns true when
-// the stored fact settles the move.
-bool snooped_answer(const SearchContext& ctx, const Board& board, const Move& m, int moves_after,
-                    AnaResult& e) {
+// What the memory knows about the position after m, with moves_after
+// moves to go after it.  Sets e (the verdict of that position, in plies)
+// and returns true when the stored fact settles the move.
+bool snooped_answer(SearchContext& ctx, const Board& board, const Move& m, int moves_after,
+                    PlyVerdict& e) {
     AcmNode* node = acm_snoop(board, m);
-    search_stats.acm_lookups += 1.0;
+    ctx.stats.acm_lookups += 1.0;
     bool found = false;
-    if (node && (ctx.acm_flags & ACM_TRUST) && node->info != 0) {
-        const int info = node->info;
-        const int c = info / 2, s = info % 2;
-        if (c == moves_after) {
-            e = AnaResult(4 * c + s);
-            acm_note_used(node, info);
+    const Verdict known = node ? acm_verdict(*node) : Verdict();
+    if (node && (ctx.acm_flags & ACM_TRUST) && known != Verdict()) {
+        if (known.moves() == moves_after) {
+            e = in_plies(known);
+            acm_note_used(node, known);
             found = true;
-        } else if (c > moves_after) {
-            // Solved in c means no solution in c - 1.
-            e = AnaResult(4 * (c - s));
-            acm_note_used(node, 2 * moves_after);
+        } else if (known.moves() > moves_after) {
+            e = in_plies(Verdict::fails_within(known.failure_depth()));
+            acm_note_used(node, Verdict::fails_within(moves_after));
             found = true;
         }
     }
@@ -60,30 +58,30 @@ bool snooped_answer(const SearchContext& ctx, const Board& board, const Move& m,
 
 }  // namespace
 
-AnaResult do_help(SearchContext& ctx, Board& b, int plies, Movelist* sol, Move* key) {
+PlyVerdict do_help(SearchContext& ctx, Board& b, int plies, Movelist* sol, Move* key) {
     if (!(ctx.job_flags & JF_HELP)) panic("jobtype %d", ctx.jobtype);
-    if (plies <= 0) return do0goal(ctx, b, sol, key);
+    if (plies <= 0) return in_plies(do0goal(ctx, b, sol, key));
     AnaRequest request{sol, key, nullptr};
     const AnaRequest* req = (sol || key) ? &request : nullptr;
     return (plies & 1) ? help_odd(ctx, b, plies, req) : help_even(ctx, b, plies, req);
 }
 
-AnaResult help_even(SearchContext& ctx, Board& b, int plies, const AnaRequest* req) {
-    AnaResult r = do_ana(ctx, b, plies / 2, req);
-    if (!(r & 1) && r / 2 >= 32) r = 2 * 31;
-    return ana_in_plies(r);
+PlyVerdict help_even(SearchContext& ctx, Board& b, int plies, const AnaRequest* req) {
+    Verdict r = do_ana(ctx, b, plies / 2, req);
+    if (!r.solved() && r.moves() >= 32) r = Verdict::fails_within(31);
+    return in_plies(r);
 }
 
-AnaResult help_odd(SearchContext& ctx, Board& b, int plies, const AnaRequest* req) {
+PlyVerdict help_odd(SearchContext& ctx, Board& b, int plies, const AnaRequest* req) {
     const int p = plies;
     Movelist* sol = req ? req->sol_list : nullptr;
     if (sol) ml_clear(*sol);
     const bool mate_goal = ctx.job_flags & JF_MATE;
-    if (goal_impossible(b, mate_goal)) return ANA_NEVER;
+    if (goal_impossible(b, mate_goal)) return PlyVerdict::never();
 
-    int m = 63;  // smallest failure bound (plies) among the moves tried
+    int m = NEVER;  // smallest failure bound (plies) among the moves tried
     double cost = 2;
-    AnaResult result = AnaResult(2 * p);
+    PlyVerdict result = PlyVerdict::fails_within(p);
     Movelist moves;
     bool searched = false;
     if (mate_goal && p == 1) {
@@ -91,7 +89,7 @@ AnaResult help_odd(SearchContext& ctx, Board& b, int plies, const AnaRequest* re
         searched = move1gen(b, moves) != 0;
     } else {
         searched = move_gen(b, &moves) != 0;
-        if (!searched) result = ANA_NEVER;
+        if (!searched) result = PlyVerdict::never();
     }
 
     if (searched) {
@@ -104,33 +102,33 @@ AnaResult help_odd(SearchContext& ctx, Board& b, int plies, const AnaRequest* re
         mobile.units = 0;
         if (p == 1 && !mate_goal && ctx.switches.help_goal) mobile_screen_prepare(mobile, b);
         for (Move* w = moves.ml_first; w; w = w->link) {
-            AnaResult e = 0;
+            PlyVerdict e;
             bool known = false;
             if (probe) {
                 cost += 1;
                 known = snooped_answer(ctx, b, *w, (p - 1) / 2, e);
             }
             if (mobile.units && mobile_screen_skips(mobile, b, *w)) {
-                ++search_stats.help_screened;
-                known = true;  // e = 0: no stalemate
+                ++ctx.stats.help_screened;
+                known = true;  // e fails within 0: no stalemate
             }
             if (!known) {
                 if (prefetch) acm_prefetch_after(b, *w);
                 move_exec(b, *w);
                 cost += 1;
-                count_def_exec((p + 1) / 2);
+                count_def_exec(ctx.stats, (p + 1) / 2);
                 if (p >= 3) {
                     e = help_even(ctx, b, p - 1, nullptr);
                 } else if (in_check(b, other) != mate_goal) {
-                    e = 0;
+                    e = PlyVerdict();
                 } else {
                     cost += 1;
-                    e = move_gen(b, nullptr) ? 0 : 1;
+                    e = move_gen(b, nullptr) ? PlyVerdict() : PlyVerdict::solved_in(0);
                 }
                 move_undo(b);
             }
-            if (e & 1) {
-                result = (e & ~1u) + 2 + 1;
+            if (e.solved()) {
+                result = PlyVerdict::solved_in(e.plies() + 1);
                 if (!req) {
                     cost_done += cost;
                     return result;
@@ -146,14 +144,14 @@ AnaResult help_odd(SearchContext& ctx, Board& b, int plies, const AnaRequest* re
                 *sol->ml_end++ = *w;
                 continue;
             }
-            m = std::min(m, int(e / 2));
+            m = std::min(m, e.plies());
         }
-        if (!(result & 1) && p >= 3) {
+        if (!result.solved() && p >= 3) {
             // Failure of an odd-ply position is proven for an odd number of
             // plies; 63 plies stand for never.
-            int bound = std::min(m + 1, 63);
+            int bound = std::min(m + 1, NEVER);
             if (bound % 2 == 0) --bound;
-            if (bound > p) result = AnaResult(2 * bound);
+            if (bound > p) result = PlyVerdict::fails_within(bound);
         }
         if (sol) ml_relink(*sol);
     }

@@ -1,10 +1,9 @@
 // Help play: both sides cooperate to reach the goal, and the side that
 // moves first is the one that ends up mated (stalemated).
 //
-// The help search counts in plies.  Its results use the AnaResult layout
-// with the value in plies: bit 0 solved, result >> 1 = plies (solved: the
-// length of the solution; not solved: the plies for which failure is
-// proven).  126 (63, not solved) means never.  With an even number of
+// The help search counts in plies: its verdicts are PlyVerdicts (solved:
+// the length of the solution; not solved: the plies for which failure is
+// proven; 63 plies, never).  With an even number of
 // plies left the side to move is the one to suffer the goal, and the
 // general recursion answers for half as many moves; with an odd number the
 // side to move gives the last move.
@@ -17,12 +16,12 @@
 // Help analysis of `plies` plies for the current (help) job type; result in
 // plies.  plies <= 0: is the goal already reached?  A request is passed on
 // only when `sol` or `key` is given.  The Board is unchanged on return.
-AnaResult do_help(SearchContext& ctx, Board& b, int plies, Movelist* sol, Move* key);
+PlyVerdict do_help(SearchContext& ctx, Board& b, int plies, Movelist* sol, Move* key);
 
 // Even plies: do_ana for plies / 2 moves, its answer turned into plies.  A
 // failure bound of 32 moves or more is capped at 31.
-AnaResult help_even(SearchContext& ctx, Board& b, int plies, const AnaRequest* req);
+PlyVerdict help_even(SearchContext& ctx, Board& b, int plies, const AnaRequest* req);
 
 // Odd plies: the side to move gives the last move.  A failure bound above
 // `plies` is always odd and at most 63.
-AnaResult help_odd(SearchContext& ctx, Board& b, int plies, const AnaRequest* req);
+PlyVerdict help_odd(SearchContext& ctx, Board& b, int plies, const AnaRequest* req);

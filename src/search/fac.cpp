@@ -9,7 +9,7 @@
 #include <bit>
 
 #include "board/tables.h"
-#include "search/search_stats.h"
+#include "search/search_context.h"
 
 namespace {
 
@@ -140,18 +140,18 @@ uint32_t pawn_pushers(const Board& b, const Sides& sd, int s, int f) {
 
 }  // namespace
 
-uint8_t fac_kmask(const Board& b) {
+uint8_t fac_kmask(SearchContext& ctx, const Board& b) {
     const Sides sd = sides_of(b, b.tomove);
     const Field* F = b.b_f;
     // 1.
-    ++search_stats.fackm_calls;
+    ++ctx.stats.fackm_calls;
     const uint32_t checkers = F[sd.K].datt & sd.D;
     if (!checkers) return 0;
     // 2.
-    ++search_stats.fackm_inchk;
+    ++ctx.stats.fackm_inchk;
     if (dir_between(sd.K, sd.DK) >= 0 && (F[sd.K].datt & sd.A)) return 0;
     // 3.
-    ++search_stats.fackm_scans;
+    ++ctx.stats.fackm_scans;
     const uint32_t Kd = F[sd.K].datt & sd.A, DKi = F[sd.DK].iatt & sd.A;
     uint8_t mask = 0;
     for (int idx = sd.d * 16; idx < sd.d * 16 + 16; ++idx) {
@@ -189,24 +189,25 @@ uint8_t fac_kmask(const Board& b) {
                     if (((fs.iatt & Td) || (Ti & fs.datt)) && B == dir_t) continue;
                 }
             }
-            ++search_stats.fackm_dirs;
+            ++ctx.stats.fackm_dirs;
             mask = uint8_t(mask | (1u << i));
         }
     }
     return mask;
 }
 
-const Move* fac_test(FacMemory& fac_mem, const Board& b, const Movelist& def) {
+const Move* fac_test(SearchContext& ctx, const Board& b, const Movelist& def) {
+    FacMemory& fac_mem = ctx.fac;
     const Sides sd = sides_of(b, b.tomove ^ 1);
     const Field* F = b.b_f;
     // 1.
-    ++search_stats.fac_calls;
+    ++ctx.stats.fac_calls;
     if (!def.ml_first) return nullptr;
     // 2.
     int X;
     if (!excluded_field(b, sd, X)) return nullptr;
     // 3.
-    ++search_stats.fac_scans;
+    ++ctx.stats.fac_scans;
     // Defender pieces behind which the attacker king stands on a line.
     const uint32_t behind_k = F[sd.K].iatt & sd.D;
     for (const Move* q = def.ml_first; q; q = q->link) {
@@ -254,7 +255,7 @@ const Move* fac_test(FacMemory& fac_mem, const Board& b, const Movelist& def) {
             if (checker == NO_FIELD) continue;
         }
         // 4. The answers to the check.
-        ++search_stats.fac_checks;
+        ++ctx.stats.fac_checks;
         uint32_t V = sd.A & ~sd.kbit;
         if (F[t].f_c == sd.a) V &= ~piece_bit(F[t].f_idx);
         const int dc = dir_between(sd.DK, checker);
@@ -268,7 +269,7 @@ const Move* fac_test(FacMemory& fac_mem, const Board& b, const Movelist& def) {
         }
         if (mates) continue;
         // 5.
-        ++search_stats.fac_succ;
+        ++ctx.stats.fac_succ;
         if (next_to(checker, sd.K)) {
             fac_mem.q = *q;
             fac_mem.q.link = nullptr;
@@ -283,17 +284,18 @@ const Move* fac_test(FacMemory& fac_mem, const Board& b, const Movelist& def) {
 
 bool fac_remembered(const FacMemory& fac_mem) { return fac_mem.held; }
 
-bool fac_again(FacMemory& fac_mem, const Board& b) {
+bool fac_again(SearchContext& ctx, const Board& b) {
+    FacMemory& fac_mem = ctx.fac;
     const Sides sd = sides_of(b, b.tomove ^ 1);
     const Field* F = b.b_f;
     // 1.
-    ++search_stats.fact_calls;
+    ++ctx.stats.fact_calls;
     bool ok = false;
     if (fac_mem.held) {
         const int f = fac_mem.q.m_from, t = fac_mem.q.m_to;
         // 2. The same piece still stands on f.
         if (F[f].f_c == sd.d && F[f].f_idx == fac_mem.idx) {
-            ++search_stats.fact_cand;
+            ++ctx.stats.fact_cand;
             // 3. The defence is legal and checks from next to the king.
             const int fig = F[f].f_f;
             const int dk = dir_between(t, sd.K);
@@ -313,7 +315,7 @@ bool fac_again(FacMemory& fac_mem, const Board& b) {
         }
     }
     if (ok) {
-        ++search_stats.fact_succ;
+        ++ctx.stats.fact_succ;
         return true;
     }
     // 5.

@@ -14,16 +14,20 @@ struct FacMemory {
     int lives = 0;
 };
 
+// The tests count into the context's statistics; fac_test and fac_again
+// use its remembered defence (ctx.fac).
+struct SearchContext;
+
 // Attacker to move: king-move directions (bit per line direction) that
 // cannot start a mate in 2.
-uint8_t fac_kmask(const Board& b);
+uint8_t fac_kmask(SearchContext& ctx, const Board& b);
 // Defender to move: a refuting checking defence from its list, or null.
-const Move* fac_test(FacMemory& mem, const Board& b, const Movelist& def);
+const Move* fac_test(SearchContext& ctx, const Board& b, const Movelist& def);
 // True while a refuting defence is remembered for fac_again.
 bool fac_remembered(const FacMemory& mem);
 // Defender to move: true when the remembered defence refutes again.  A
 // failure costs the remembered defence a life; with none left it is
 // forgotten.
-bool fac_again(FacMemory& mem, const Board& b);
+bool fac_again(SearchContext& ctx, const Board& b);
 // Forgets the remembered defence (between jobs, with the statistics).
 void fac_reset(FacMemory& mem);

@@ -94,7 +94,7 @@ void flight_screen_prepare(FlightScreen& fs, const Board& b) {
     fs.armed = fs.skip_elsewhere || fs.skip_onto;
 }
 
-bool flight_screen_skips(const FlightScreen& fs, const Board& b, const Move& w, AnaResult& e) {
+bool flight_screen_skips(const FlightScreen& fs, const Board& b, const Move& w, PlyVerdict& e) {
     if (!fs.armed || (w.m_attr & CK_ANY) || w.m_from == fs.king) return false;
     const Field* f = b.b_f;
     const int M = b.tomove ^ 1;
@@ -115,7 +115,7 @@ bool flight_screen_skips(const FlightScreen& fs, const Board& b, const Move& w, 
     if (!(onto ? (fs.skip_onto >> k) & 1 : fs.skip_elsewhere)) return false;
     // What the last ply answers: never once M has only its king left.
     const bool captures = f[T].f_c == M;
-    e = b.b_cnt[M] - (captures ? 1 : 0) <= 1 ? ANA_NEVER : ana_word(1, false);
+    e = b.b_cnt[M] - (captures ? 1 : 0) <= 1 ? PlyVerdict::never() : PlyVerdict::fails_within(1);
     return true;
 }
 

@@ -10,7 +10,7 @@
 #include <cstdint>
 
 #include "board/board.h"
-#include "search/ana.h"
+#include "ground/verdict.h"
 
 struct FlightScreen {
     bool armed;           // some move may be screened out
@@ -28,7 +28,7 @@ void flight_screen_prepare(FlightScreen& fs, const Board& b);
 // attributes, provably leaves the other side no mate candidate; e is then
 // the answer the last ply would give (2: no mate in one ply, or never when
 // the mating side is left with its bare king).  The board is only read.
-bool flight_screen_skips(const FlightScreen& fs, const Board& b, const Move& w, AnaResult& e);
+bool flight_screen_skips(const FlightScreen& fs, const Board& b, const Move& w, PlyVerdict& e);
 
 // The mobility screen of a helpstalemate's last ply.  The side giving the
 // last move must leave the other side without a move; a piece of the

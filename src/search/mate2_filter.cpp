@@ -15,6 +15,7 @@
 #include "ground/panic.h"
 #include "movegen/move1gen.h"
 #include "search/refu_tab.h"
+#include "search/search_context.h"
 #include "search/search_stats.h"
 
 namespace {
@@ -157,6 +158,7 @@ inline int pawn_rank_base(int c) { return c == C_WHITE ? 1 : 6; }
 // One use of the filter state: the helpers below read and build it.
 struct M2Work {
     M2State& m2;
+    SearchStats* stats;  // where the build and the candidate test count; null: they do not run
 
     // ------------------------------------------------------------- m2_build
 
@@ -197,7 +199,7 @@ struct M2Work {
                 }
             }
             if (own == 0 && other == 0) {
-                ++search_stats.m2_fail_castle;
+                ++stats->m2_fail_castle;
                 give_up();
                 finish_build();
                 return;
@@ -241,12 +243,12 @@ struct M2Work {
         }
         // 5. The chosen flight.
         if (best < 0) {
-            ++search_stats.m2_fail_noesc;
+            ++stats->m2_fail_noesc;
             give_up();
             finish_build();
             return;
         }
-        ++search_stats.m2_esc_hist[best_val < ESC_HIST ? best_val : ESC_HIST - 1];
+        ++stats->m2_esc_hist[best_val < ESC_HIST ? best_val : ESC_HIST - 1];
         m2.F = best;
         m2.fmask = best_mask;
         m2.roomy = best_val >= ROOMY_VALUE;
@@ -329,7 +331,7 @@ struct M2Work {
         m2.start[lb.which][lb.idx] = int16_t(n ? lb.first : NO_LIST);
         m2.count[lb.which][lb.idx] = int16_t(n);
         m2.joined[lb.which][lb.idx] = uint16_t(lb.joined);
-        ++search_stats.m2_len[lb.which][n < LEN_HIST ? n : LEN_HIST];
+        ++stats->m2_len[lb.which][n < LEN_HIST ? n : LEN_HIST];
     }
 
     // The lines other free cover pieces get through x when the piece on x moves.
@@ -499,7 +501,7 @@ struct M2Work {
     }
 
     int outcome(M2Outcome o) {
-        ++search_stats.m2_outcome[o];
+        ++stats->m2_outcome[o];
         return o == M2C_SUCC ? RC_M2_MOVE : M2_EXECUTE;
     }
 
@@ -727,14 +729,14 @@ void m2_leave(M2State& m2) {
 
 bool m2_piece_cover(M2State& m2, const Board& b, unsigned area, int F, int kind, int s, int D,
                     int fr, const uint64_t* between) {
-    return M2Work{m2}.piece_cover(b, area, F, kind, s, D, fr, between);
+    return M2Work{m2, nullptr}.piece_cover(b, area, F, kind, s, D, fr, between);
 }
 
 bool m2_promo_cover(M2State& m2, const Board& b, unsigned area, int F, int s, int D, int fr,
                     const uint64_t* between) {
-    return M2Work{m2}.promo_cover(b, area, F, s, D, fr, between);
+    return M2Work{m2, nullptr}.promo_cover(b, area, F, s, D, fr, between);
 }
 
-int m2_cand(M2State& m2, const Board& b, const Move& w, M2Masks& masks) {
-    return M2Work{m2}.cand(b, w, masks);
+int m2_cand(SearchContext& ctx, const Board& b, const Move& w, M2Masks& masks) {
+    return M2Work{ctx.m2, &ctx.stats}.cand(b, w, masks);
 }

@@ -112,7 +112,7 @@ int naked_bound(SearchContext& ctx, const Board& b) {
 bool att_naked(SearchContext& ctx, const Board& b) {
     if (!ctx.switches.att_naked) return false;
     const int d = b.tomove, a = d ^ 1;
-    ++search_stats.naked_calls;
+    ++ctx.stats.naked_calls;
     if (b.b_cnt[a] != 2) return false;
     const int p_idx = last_piece(b, a);
     if (p_idx < 0) return false;
@@ -123,7 +123,7 @@ bool att_naked(SearchContext& ctx, const Board& b) {
     // The piece is taken at once: by a piece other than the king, or by
     // the king when nothing defends it.
     if (X && ((X & ~king_bit(d)) || (on_p & ~X) == 0)) {
-        ++search_stats.naked_succ;
+        ++ctx.stats.naked_succ;
         return true;
     }
 
@@ -158,8 +158,8 @@ bool att_naked(SearchContext& ctx, const Board& b) {
             if (!qualifies) continue;
             const bool p_takes = (b.b_f[y].datt & p_bit) && by_d == (1u << m);
             if (p_takes) continue;
-            ++search_stats.naked_indir;
-            ++search_stats.naked_succ;
+            ++ctx.stats.naked_indir;
+            ++ctx.stats.naked_succ;
             return true;
         }
     }
@@ -169,7 +169,7 @@ bool att_naked(SearchContext& ctx, const Board& b) {
 bool sm_has_tfac(SearchContext& ctx, const Board& b) {
     if (!ctx.switches.sm_tfac) return false;
     const int d = b.tomove, a = d ^ 1;
-    ++search_stats.smtfac_calls;
+    ++ctx.stats.smtfac_calls;
     if (b.b_cnt[d] != 2 || b.fig_cnt[d][F_QUEEN] != 1) return false;
     const int K = king_field(b, d);
     if (b.b_f[K].datt & side_mask(a)) return false;
@@ -182,7 +182,7 @@ bool sm_has_tfac(SearchContext& ctx, const Board& b) {
     for (int i = 7; i >= 0; --i) {
         const uint32_t by_d = b.b_f[A + dir_tab[i]].datt & side_mask(d);
         if (by_d && !(by_d & king_bit(d))) {
-            ++search_stats.smtfac_succ;
+            ++ctx.stats.smtfac_succ;
             return true;
         }
     }

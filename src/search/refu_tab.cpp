@@ -39,13 +39,13 @@ RefuEntry* refu_find_add(RefuEntry* table, int capacity, int32_t* count, const M
     RefuEntry& e = table[(*count)++];
     e.move = copy_unlinked(*move);
     e.reply = reply ? copy_unlinked(*reply) : reply_none();
-    e.value = 0;
+    e.value = Verdict();
     e.code = 0;
     e.flag = 0;
     return &e;
 }
 
-void refu_note(RefuTab* t, const Move* move, const Move* reply, int code, int value, int flag) {
+void refu_note(RefuTab* t, const Move* move, const Move* reply, int code, Verdict value, int flag) {
     if (!t || !move) return;
     RefuEntry* e = refu_find_add(t->refu_tab, REFU_CAP, &t->n_refu, move, nullptr);
     if (!e) return;
@@ -56,18 +56,18 @@ void refu_note(RefuTab* t, const Move* move, const Move* reply, int code, int va
 }
 
 void refu_note_reason(RefuTab* t, const Move* move, int code, int depth) {
-    refu_note(t, move, nullptr, code, 2 * depth - 2, 0);
+    refu_note(t, move, nullptr, code, Verdict::fails_within(depth - 1), 0);
 }
 
-void refu_note_reply(RefuTab* t, const Move* move, const Move* reply, int value) {
+void refu_note_reply(RefuTab* t, const Move* move, const Move* reply, Verdict value) {
     refu_note(t, move, reply, RC_REPLY, value, 0);
 }
 
-void refu_note_lost(RefuTab* t, const Move* move, const Move* reply, int value) {
+void refu_note_lost(RefuTab* t, const Move* move, const Move* reply, Verdict value) {
     refu_note(t, move, reply, RC_REPLY, value, 1);
 }
 
-void solu_note(RefuTab* t, const Move* move, const Move* reply, int value, int flag) {
+void solu_note(RefuTab* t, const Move* move, const Move* reply, Verdict value, int flag) {
     if (!t || !move) return;
     RefuEntry* e = refu_find_add(t->solu_tab, SOLU_CAP, &t->n_solu, move, reply);
     if (!e) return;
@@ -76,6 +76,6 @@ void solu_note(RefuTab* t, const Move* move, const Move* reply, int value, int f
     e->flag = uint8_t(flag);
 }
 
-void solu_note_answered(RefuTab* t, const Move* move, const Move* reply, int value) {
+void solu_note_answered(RefuTab* t, const Move* move, const Move* reply, Verdict value) {
     solu_note(t, move, reply, value, 0);
 }

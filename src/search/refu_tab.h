@@ -3,6 +3,7 @@
 #pragma once
 #include <cstdint>
 #include "board/board.h"
+#include "ground/verdict.h"
 #include "movegen/movelist.h"
 
 // One entry per first move: a list never holds more.
@@ -51,7 +52,7 @@ static_assert(refu_reason_text(RC_NO_LEGAL_MOVE)[0] == 'n' && refu_reason_text(1
 struct RefuEntry {
     Move move;      // the first move
     Move reply;     // refuting or answered reply; none = from -1, to -1, m_fig 255
-    int32_t value;  // result word after the reply, or 2d - 2 for a reason at depth d
+    Verdict value;  // the verdict after the reply, or fails within d - 1 for a reason at depth d
     uint8_t code;   // reason code; 1 in solu_tab
     uint8_t flag;   // 1: noted by the every-first-move analysis ("lost"/"safe")
 };
@@ -72,9 +73,9 @@ bool refu_move_match(const Move& a, const Move& b);
 // *count < capacity; null when the table is full or an argument is absent.
 RefuEntry* refu_find_add(RefuEntry* table, int capacity, int32_t* count, const Move* move,
                          const Move* reply);
-void refu_note(RefuTab* t, const Move* move, const Move* reply, int code, int value, int flag);
+void refu_note(RefuTab* t, const Move* move, const Move* reply, int code, Verdict value, int flag);
 void refu_note_reason(RefuTab* t, const Move* move, int code, int depth);
-void refu_note_reply(RefuTab* t, const Move* move, const Move* reply, int value);
-void refu_note_lost(RefuTab* t, const Move* move, const Move* reply, int value);
-void solu_note(RefuTab* t, const Move* move, const Move* reply, int value, int flag);
-void solu_note_answered(RefuTab* t, const Move* move, const Move* reply, int value);
+void refu_note_reply(RefuTab* t, const Move* move, const Move* reply, Verdict value);
+void refu_note_lost(RefuTab* t, const Move* move, const Move* reply, Verdict value);
+void solu_note(RefuTab* t, const Move* move, const Move* reply, Verdict value, int flag);
+void solu_note_answered(RefuTab* t, const Move* move, const Move* reply, Verdict value);

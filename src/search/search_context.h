@@ -7,6 +7,7 @@
 #include "input/job.h"
 #include "search/fac.h"
 #include "search/mate2_filter.h"
+#include "search/search_stats.h"
 
 // Test hooks: each switch off removes one bound or pruning rule, so that a
 // search with it can be compared with one without it.  All on in a run.
@@ -21,10 +22,13 @@ struct SearchSwitches {
 
 // Where the search hands what it reports to the printers, which it may not
 // include: the statistics line of the top analysis after each depth (the
-// depth in moves, the seconds so far, whether the memory is in use).  A
+// depth in moves, the seconds so far, whether the memory is in use), and
+// the end of each iteration of the analysis asked for keys (depth h of
+// goal done, solved or proven to fail at h) for the progress line.  A
 // null entry prints nothing.
 struct SearchSink {
     void (*depth_line)(int depth, double secs, bool memory_used) = nullptr;
+    void (*iteration_done)(int h, int goal, bool solved) = nullptr;
 };
 
 struct SearchContext {
@@ -36,7 +40,15 @@ struct SearchContext {
     M2State m2;             // the mate-in-2 filter of the active depth-2 iteration
     FacMemory fac;          // the checking defence the FAC tests remember
     int a2b_countdown = 0;  // -e: calls of the pawn-ending bound until the next trace
+    // The job's counters: the search's, and the moves generated and made
+    // on the board it plays on (which points at them, Board::counters).
+    // The statistics report prints and clears them after each job.
+    SearchStats stats = {};
+    MoveCounters moves;
 };
+
+// Lets the board count its moves into the context's counters.
+inline void search_context_attach(SearchContext& ctx, Board& b) { b.counters = &ctx.moves; }
 
 // Prepares the context for the next job: its type and memory flags.  What
 // the filters remember is forgotten with the job's statistics.

@@ -1,5 +1,6 @@
-// Counters of the search core, bumped where the events happen and printed
-// and cleared by the statistics report after each job.
+// Counters of the search core, kept in the job's search context, bumped
+// where the events happen and printed and cleared by the statistics report
+// after each job.
 #pragma once
 #include <cstdint>
 
@@ -7,6 +8,14 @@
 
 constexpr int STAT_DEPTHS = 64;         // indexed by depth in moves or in plies
 constexpr int STAT_LISTS = ML_MAX + 1;  // list sizes 0..ML_MAX
+
+// The selfmate-in-1 flight test ("sm1tst" line): attacker moves tested,
+// tests that met flight squares, moves discarded.
+struct Sm1Filter {
+    uint32_t tests;
+    uint32_t esc;
+    uint32_t succ;
+};
 
 struct SearchStats {
     uint32_t piece_dist[2][17];      // analyses by pieces present: [0] attacker, [1] defender
@@ -44,6 +53,12 @@ struct SearchStats {
     // histograms of the depth asked (in) and the bound returned (out).
     uint32_t mdb_calls, mdb_done;
     uint32_t mdb_in[64], mdb_out[64];
+
+    // The leaf solvers' outcomes, [0] not solved, [1] solved: mate and
+    // stalemate in 1 ("m1", "p1"), selfmate and selfstalemate in 1 ("sm1",
+    // "sp1"), and the selfmate's flight test.
+    uint32_t m1_outcome[2], p1_outcome[2], sm1_outcome[2], sp1_outcome[2];
+    Sm1Filter sm1tst;
 };
 
 // How a candidate test of the mate-in-2 filter ended, in report order.
@@ -63,25 +78,22 @@ enum M2Outcome {
     M2C_COUNT
 };
 static_assert(M2C_COUNT == 12);
-extern SearchStats search_stats;
 
-void search_stats_clear();
-
-inline void count_piece_dist(int att_pieces, int def_pieces) {
-    if (att_pieces >= 0 && att_pieces < 17) ++search_stats.piece_dist[0][att_pieces];
-    if (def_pieces >= 0 && def_pieces < 17) ++search_stats.piece_dist[1][def_pieces];
+inline void count_piece_dist(SearchStats& s, int att_pieces, int def_pieces) {
+    if (att_pieces >= 0 && att_pieces < 17) ++s.piece_dist[0][att_pieces];
+    if (def_pieces >= 0 && def_pieces < 17) ++s.piece_dist[1][def_pieces];
 }
-inline void count_cand_list(int n) {
-    if (n >= 0 && n < STAT_LISTS) ++search_stats.cand_list[n];
+inline void count_cand_list(SearchStats& s, int n) {
+    if (n >= 0 && n < STAT_LISTS) ++s.cand_list[n];
 }
-inline void count_full_list(int n) {
-    if (n >= 0 && n < STAT_LISTS) ++search_stats.full_list[n];
+inline void count_full_list(SearchStats& s, int n) {
+    if (n >= 0 && n < STAT_LISTS) ++s.full_list[n];
 }
 // An attacker move executed with h moves to go (h >= 1).
-inline void count_att_exec(int h) {
-    if (2 * h + 1 < STAT_DEPTHS) ++search_stats.mvx[2 * h + 1];
+inline void count_att_exec(SearchStats& s, int h) {
+    if (2 * h + 1 < STAT_DEPTHS) ++s.mvx[2 * h + 1];
 }
 // A defender move executed after an attacker move of depth h.
-inline void count_def_exec(int h) {
-    if (2 * h < STAT_DEPTHS) ++search_stats.mvx[2 * h];
+inline void count_def_exec(SearchStats& s, int h) {
+    if (2 * h < STAT_DEPTHS) ++s.mvx[2 * h];
 }

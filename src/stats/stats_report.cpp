@@ -3,16 +3,10 @@
 #include <cstdio>
 #include <cstring>
 
-#include "board/move_exec.h"
+#include "board/move_counters.h"
 #include "board/names.h"
 #include "ground/options.h"
-#include "movegen/lone_piece_gen.h"
-#include "movegen/move1gen.h"
-#include "movegen/move_gen.h"
-#include "search/do1mate.h"
-#include "search/do1self.h"
-#include "search/do1stale.h"
-#include "search/fac.h"
+#include "search/search_context.h"
 #include "search/search_stats.h"
 
 void stats_num(int lead, int width, uint32_t value, const char* suffix) {
@@ -153,7 +147,7 @@ void print_outcome(const char* name, const uint32_t (&o)[2]) {
     std::printf(" [%5.1f%%]\n", pct(o[1], all));
 }
 
-void print_sm1tst() {
+void print_sm1tst(const Sm1Filter& sm1tst) {
     if (sm1tst.tests == 0) return;
     std::printf("sm1tst:");
     stats_num(1, 9, sm1tst.tests, ",");
@@ -410,19 +404,19 @@ void print_generator(const char* name, const MoveGenStats& s) {
 
 }  // namespace
 
-void stats_search_block(bool print) {
-    SearchStats& s = search_stats;
+void stats_search_block(SearchContext& ctx, bool print) {
+    SearchStats& s = ctx.stats;
     if (print && opt.stats >= 1) {
         print_mvx_rows(s);
         if (s.help_screened) std::printf("help screen: %u moves not played\n", s.help_screened);
         print_mate2(s);
         print_anti(s);
         print_snoop(s);
-        print_outcome("m1", m1_outcome);
-        print_outcome("p1", p1_outcome);
-        print_outcome("sm1", sm1_outcome);
-        print_outcome("sp1", sp1_outcome);
-        print_sm1tst();
+        print_outcome("m1", s.m1_outcome);
+        print_outcome("p1", s.p1_outcome);
+        print_outcome("sm1", s.sm1_outcome);
+        print_outcome("sp1", s.sp1_outcome);
+        print_sm1tst(s.sm1tst);
         print_piece_counts(s);
         if (opt.stats >= 2) print_list_sizes(s);
         print_m2_escapes(s);
@@ -431,27 +425,22 @@ void stats_search_block(bool print) {
         print_mdb(s);
     }
     const HeuristicCounters kept = heuristic_counters(s);
-    search_stats_clear();
+    s = SearchStats{};
     set_heuristic_counters(s, kept);
-    std::memset(m1_outcome, 0, sizeof m1_outcome);
-    std::memset(p1_outcome, 0, sizeof p1_outcome);
-    std::memset(sm1_outcome, 0, sizeof sm1_outcome);
-    std::memset(sp1_outcome, 0, sizeof sp1_outcome);
-    sm1tst = Sm1Filter{};
 }
 
-void stats_generator_block(bool print) {
+void stats_generator_block(SearchContext& ctx, bool print) {
     if (print && opt.stats >= 1) {
-        print_generator("mg", mg_stats);
-        print_generator("mG", mgl_stats);
+        print_generator("mg", ctx.moves.mg);
+        print_generator("mG", ctx.moves.mgl);
     }
-    mg_stats_clear();
-    mgl_stats = MoveGenStats{};
+    ctx.moves.mg = MoveGenStats{};
+    ctx.moves.mgl = MoveGenStats{};
 }
 
-void stats_mate_gen_block(bool print) {
+void stats_mate_gen_block(SearchContext& ctx, bool print) {
     if (print && opt.stats >= 1) {
-        const Move1genStats& s = m1g_stats;
+        const Move1genStats& s = ctx.moves.m1g;
         for (int side = 0; side < 2; ++side) {
             if (s.calls[side] == 0) continue;
             std::printf("m1g%c", side_letter(side));
@@ -467,12 +456,12 @@ void stats_mate_gen_block(bool print) {
             std::printf("\n");
         }
     }
-    m1g_stats_clear();
+    ctx.moves.m1g = Move1genStats{};
 }
 
-void stats_executed_block(bool print) {
+void stats_executed_block(SearchContext& ctx, bool print) {
     if (print && opt.stats >= 2) {
-        const MoveCounts& c = move_counts;
+        const MoveCounts& c = ctx.moves.made;
         for (int i0 = 0; i0 < PIECE_INDICES; i0 += 4) {
             if ((c.by_idx[i0] | c.by_idx[i0 + 1] | c.by_idx[i0 + 2] | c.by_idx[i0 + 3]) == 0)
                 continue;
@@ -493,11 +482,11 @@ void stats_executed_block(bool print) {
             std::printf("\n");
         }
     }
-    move_counts = MoveCounts{};
+    ctx.moves.made = MoveCounts{};
 }
 
-void stats_heuristic_block(bool print) {
-    SearchStats& s = search_stats;
+void stats_heuristic_block(SearchContext& ctx, bool print) {
+    SearchStats& s = ctx.stats;
     if (print && opt.stats >= 1) {
         if (s.fac_calls != 0) {
             std::printf("fac  :");
@@ -540,10 +529,10 @@ void stats_heuristic_block(bool print) {
     set_heuristic_counters(s, HeuristicCounters{});
 }
 
-void stats_report(bool print) {
-    stats_search_block(print);
-    stats_generator_block(print);
-    stats_mate_gen_block(print);
-    stats_executed_block(print);
-    stats_heuristic_block(print);
+void stats_report(SearchContext& ctx, bool print) {
+    stats_search_block(ctx, print);
+    stats_generator_block(ctx, print);
+    stats_mate_gen_block(ctx, print);
+    stats_executed_block(ctx, print);
+    stats_heuristic_block(ctx, print);
 }

@@ -9,14 +9,17 @@
 #pragma once
 #include <cstdint>
 
-void stats_search_block(bool print);     // A: level 1, list sizes at level 2
-void stats_generator_block(bool print);  // B: level 1, per-move tables at level 2
-void stats_mate_gen_block(bool print);   // M: level 1
-void stats_executed_block(bool print);   // D: level 2
-void stats_heuristic_block(bool print);  // E: level 1
+#include "search/search_context.h"
+
+// The counters are the job's, in its search context.
+void stats_search_block(SearchContext& ctx, bool print);     // A: level 1, list sizes at level 2
+void stats_generator_block(SearchContext& ctx, bool print);  // B: level 1, per-move tables at 2
+void stats_mate_gen_block(SearchContext& ctx, bool print);   // M: level 1
+void stats_executed_block(SearchContext& ctx, bool print);   // D: level 2
+void stats_heuristic_block(SearchContext& ctx, bool print);  // E: level 1
 
 // All five blocks in order; with print clear they only clear.
-void stats_report(bool print);
+void stats_report(SearchContext& ctx, bool print);
 
 // The number formats of the report.  num: lead blanks, then the value
 // right-aligned in width (0: no minimum), then the suffix if any.  num0:

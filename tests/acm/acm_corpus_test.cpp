@@ -18,7 +18,7 @@ namespace {
 using ts::Problem;
 
 struct Outcome {
-    AnaResult result;
+    Verdict result;
     std::set<std::string> keys;
 };
 
@@ -63,18 +63,18 @@ class AcmCorpus : public at::AcmTest {
             evictions += acm_stats.evicted;
             hits += acm_stats.found_search + acm_stats.found_snoop;
             expect_no_pins(p);
-            EXPECT_EQ(ana_solved(mem.result), ana_solved(plain.result)) << p.type << " " << p.fen;
-            if (ana_solved(plain.result)) {
+            EXPECT_EQ(mem.result.solved(), plain.result.solved()) << p.type << " " << p.fen;
+            if (plain.result.solved()) {
                 EXPECT_EQ(mem.result, plain.result) << p.type << " " << p.fen;
                 EXPECT_EQ(mem.keys, plain.keys) << p.type << " " << p.fen;
             } else {
                 // A stored longer solution may prove more than was asked.
-                EXPECT_GE(ana_moves(mem.result), depth) << p.type << " " << p.fen;
+                EXPECT_GE(mem.result.moves(), depth) << p.type << " " << p.fen;
             }
             if (extra_depth == 0) {
-                EXPECT_EQ(ana_solved(mem.result), p.solved) << p.type << " " << p.fen;
+                EXPECT_EQ(mem.result.solved(), p.solved) << p.type << " " << p.fen;
                 if (p.solved) {
-                    EXPECT_EQ(ana_moves(mem.result), p.length) << p.fen;
+                    EXPECT_EQ(mem.result.moves(), p.length) << p.fen;
                 }
             }
         }

@@ -144,11 +144,11 @@ TEST_F(AcmKeyNode, HashEqualToXkeyIsStoredAsOne) {
     AcmNode* n = acm_search(b);
     ASSERT_NE(n, nullptr);
     EXPECT_EQ(n->hash, 1u);
-    acm_note(n, 7, 10);
+    acm_note(n, Verdict::solved_in(3), 10);
     acm_release(n);
     AcmNode* again = acm_search(b);
     EXPECT_EQ(again, n) << "the slot is not taken for empty";
-    EXPECT_EQ(again->info, 7);
+    EXPECT_EQ(acm_verdict(*again), Verdict::solved_in(3));
     acm_release(again);
 }
 

@@ -102,14 +102,14 @@ TEST_F(AcmOps, PinnedNodesSurviveLookupsOfOtherPositionsOnATinyTable) {
     move_gen(b, &l);
     AcmNode* held = acm_search(b);
     ASSERT_NE(held, nullptr);
-    acm_note(held, 6, 1);
+    acm_note(held, Verdict::fails_within(3), 1);
     for (const Move* m = l.ml_first; m; m = m->link) {
         move_exec(b, *m);
         acm_release(acm_search(b));
         move_undo(b);
     }
     EXPECT_GT(acm_stats.evicted, 0u);
-    EXPECT_EQ(held->info, 6);
+    EXPECT_EQ(acm_verdict(*held), Verdict::fails_within(3));
     EXPECT_EQ(acm_search(b), held);
     EXPECT_EQ(held->refs, 2);
 }
@@ -118,36 +118,38 @@ TEST_F(AcmOps, NoteOnlyRaisesAndCountsOnlyRaises) {
     Board b;
     board_of(b, "4k3/8/8/8/8/8/8/R3K3 w - -");
     AcmNode* n = acm_search(b);
-    acm_note(n, 4, 10);
-    EXPECT_EQ(n->info, 4);
+    acm_note(n, Verdict::fails_within(2), 10);
+    EXPECT_EQ(acm_verdict(*n), Verdict::fails_within(2));
     EXPECT_EQ(acm_stats.made[4], 1u);
     EXPECT_EQ(acm_stats.upgr[0], 0u) << "a first result is no upgrade";
-    for (int v : {3, 4, 0}) {
+    // Solved in 1 is less than fails within 2: a bound proven deeper.
+    for (const Verdict v : {Verdict::solved_in(1), Verdict::fails_within(2), Verdict()}) {
+        const int i = memory_byte(v);
         acm_note(n, v, 99);
-        EXPECT_EQ(n->info, 4) << v;
-        EXPECT_EQ(acm_stats.made[v], v == 4 ? 1u : 0u) << v;
-        EXPECT_EQ(acm_stats.cost[v], v == 4 ? 10.0 : 0.0) << v;
+        EXPECT_EQ(acm_verdict(*n), Verdict::fails_within(2)) << i;
+        EXPECT_EQ(acm_stats.made[i], i == 4 ? 1u : 0u) << i;
+        EXPECT_EQ(acm_stats.cost[i], i == 4 ? 10.0 : 0.0) << i;
     }
-    acm_note(n, 7, 25);
-    EXPECT_EQ(n->info, 7);
+    acm_note(n, Verdict::solved_in(3), 25);
+    EXPECT_EQ(acm_verdict(*n), Verdict::solved_in(3));
     EXPECT_EQ(acm_stats.made[7], 1u);
     EXPECT_EQ(acm_stats.cost[7], 25.0);
     EXPECT_EQ(acm_stats.upgr[4], 1u);
-    acm_note(nullptr, 9, 1);
+    acm_note(nullptr, Verdict::solved_in(4), 1);
     acm_release(nullptr);
     EXPECT_EQ(acm_stats.made[9], 0u);
 }
 
 TEST_F(AcmOps, NoteUsedSavesTheAverageCostOfItsValue) {
     const double saved0 = acm_run.saved;
-    acm_note_used(nullptr, 5);  // nothing made at 5 yet: counts one unit
+    acm_note_used(nullptr, Verdict::solved_in(2));  // nothing made at it yet: one unit
     EXPECT_DOUBLE_EQ(acm_run.saved - saved0, 1.0);
     Board b;
     board_of(b, "4k3/8/8/8/8/8/8/R3K3 w - -");
-    acm_note(acm_search(b), 5, 30);
+    acm_note(acm_search(b), Verdict::solved_in(2), 30);
     board_of(b, "4k3/8/8/8/8/8/8/R2K4 w - -");
-    acm_note(acm_search(b), 5, 10);
-    acm_note_used(nullptr, 5);
+    acm_note(acm_search(b), Verdict::solved_in(2), 10);
+    acm_note_used(nullptr, Verdict::solved_in(2));
     EXPECT_DOUBLE_EQ(acm_run.saved - saved0, 21.0);
     EXPECT_EQ(acm_stats.used[5], 2u);
 }
@@ -158,6 +160,18 @@ TEST_F(AcmOps, ReleaseOfAnUnpinnedNodeIsAFault) {
     AcmNode* n = acm_search(b);
     acm_release(n);
     EXPECT_DEATH(acm_release(n), "not pinned");
+}
+
+// A verdict the node's byte cannot hold is a fault, never a wrapped byte.
+TEST_F(AcmOps, AVerdictBeyondTheByteIsAFault) {
+    Board b;
+    board_of(b, "4k3/8/8/8/8/8/8/R3K3 w - -");
+    AcmNode* n = acm_search(b);
+    acm_note(n, Verdict::solved_in(127), 1);
+    EXPECT_EQ(n->info, 255);
+    EXPECT_DEATH(acm_note(n, Verdict::fails_within(128), 1), "out of range");
+    EXPECT_DEATH(acm_note_used(n, Verdict::solved_in(128)), "out of range");
+    acm_release(n);
 }
 
 // Positions with castling both ways, e.p. captures, promotions with and
@@ -288,7 +302,7 @@ void rook_board(Board& b, int i) {
 TEST_F(AcmOps, PartialSolutionsPrintUpToPPerNewLength) {
     struct Case {
         int level;
-        std::vector<int> notes;
+        std::vector<uint8_t> notes;  // memory bytes
         std::vector<int> printed_moves;
     } cases[] = {
         {1, {7, 7, 9, 8, 5, 11}, {3, 4, 5}},
@@ -301,11 +315,11 @@ TEST_F(AcmOps, PartialSolutionsPrintUpToPPerNewLength) {
         opt.ppp_level = c.level;
         ts::StdoutCapture cap;
         int file = 0;
-        for (int v : c.notes) {
+        for (const uint8_t v : c.notes) {
             Board b;
             rook_board(b, file++);
             AcmNode* n = acm_search(b);
-            acm_note(n, v, 1);
+            acm_note(n, memory_verdict(v), 1);
             acm_release(n);
         }
         const std::string out = cap.take();
@@ -331,7 +345,7 @@ TEST_F(AcmOps, PartialSolutionShowsTheBoardWithoutHashLine) {
     board_of(b, "4k3/8/8/8/8/8/8/R3K3 w - -");
     AcmNode* n = acm_search(b);
     ts::StdoutCapture cap;
-    acm_note(n, 7, 1);
+    acm_note(n, Verdict::solved_in(3), 1);
     EXPECT_EQ(cap.take(),
               "PPP   3+ [ 1] for\n"
               "B fff0,T---K---,--------,--------,--------,--------,--------,--------,----k---\n");

@@ -177,7 +177,7 @@ TEST_F(AcmJobs, SameTypeKeepsNodesOtherTypeWipesThem) {
     ts::StdoutCapture cap;
     acm_init_job(test_acm_flags, job.jobtype);
     AcmNode* n = acm_search(b);
-    acm_note(n, 5, 3);
+    acm_note(n, Verdict::solved_in(2), 3);
     acm_release(n);
 
     acm_init_job(test_acm_flags, job.jobtype);  // the defender analysis of the same job
@@ -185,7 +185,7 @@ TEST_F(AcmJobs, SameTypeKeepsNodesOtherTypeWipesThem) {
     acm_init_job(test_acm_flags, job.jobtype);  // the next mate job
     AcmNode* again = acm_search(b);
     EXPECT_EQ(again, n);
-    EXPECT_EQ(again->info, 5);
+    EXPECT_EQ(acm_verdict(*again), Verdict::solved_in(2));
     acm_release(again);
     EXPECT_EQ(cap.take(), "") << "no wipe within one job type";
 

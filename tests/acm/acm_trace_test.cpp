@@ -49,7 +49,7 @@ TEST_F(AcmTrace, CollisionCreationHitsNotesAndReleases) {
     AcmNode* n = acm_search(a);  // collides at p0, passes p1, creates at p2
     acm_release(n);
     AcmNode* again = acm_search(a);
-    acm_note(again, 7, 12);
+    acm_note(again, Verdict::solved_in(3), 12);
     acm_release(again);
     AcmNode* seen = acm_snoop(b, to_e8);
     acm_release(seen);

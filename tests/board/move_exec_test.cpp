@@ -234,18 +234,40 @@ TEST_F(ExecTest, EnPassantAfterDoubleStepAndUndo) {
 
 TEST_F(ExecTest, CountersAndSideToMove) {
     setup("4k3/8/8/8/8/8/8/4K2R", 0);
-    const uint32_t n = exec_count;
-    const uint32_t by_rook = move_counts.by_fig[0][F_ROOK];
+    const uint32_t n = ts::test_counters().exec;
+    const uint32_t by_rook = ts::test_counters().made.by_fig[0][F_ROOK];
     const int idx = b.b_f[sq("h1")].f_idx;
-    const uint32_t by_idx = move_counts.by_idx[idx];
+    const uint32_t by_idx = ts::test_counters().made.by_idx[idx];
     exec("h1", "h5", F_ROOK);
-    EXPECT_EQ(exec_count, n + 1);
-    EXPECT_EQ(move_counts.by_fig[0][F_ROOK], by_rook + 1);
-    EXPECT_EQ(move_counts.by_idx[idx], by_idx + 1);
+    EXPECT_EQ(ts::test_counters().exec, n + 1);
+    EXPECT_EQ(ts::test_counters().made.by_fig[0][F_ROOK], by_rook + 1);
+    EXPECT_EQ(ts::test_counters().made.by_idx[idx], by_idx + 1);
     EXPECT_EQ(b.tomove, C_BLACK);
     move_undo(b);
     EXPECT_EQ(b.tomove, C_WHITE);
-    EXPECT_EQ(exec_count, n + 1);  // undo is not an execution
+    EXPECT_EQ(ts::test_counters().exec, n + 1);  // undo is not an execution
+}
+
+// Each board counts into the counters it points at: a copy of the position
+// shares them, a board without counters plays all the same and counts
+// nothing.
+TEST_F(ExecTest, MovesCountWhereTheBoardPoints) {
+    setup("4k3/8/8/8/8/8/8/4K2R", 0);
+    MoveCounters mine;
+    b.counters = &mine;
+    Board copy;
+    board_copy_position(copy, b);
+    const uint32_t shared = ts::test_counters().exec;
+    exec("h1", "h5", F_ROOK);
+    move_exec(copy, ts::legal_move(copy, "e1d1"));
+    EXPECT_EQ(mine.exec, 2u);
+    EXPECT_EQ(mine.made.by_fig[0][F_ROOK], 1u);
+    EXPECT_EQ(mine.made.by_fig[0][F_KING], 1u);
+    copy.counters = nullptr;
+    move_exec(copy, ts::legal_move(copy, "e8e7"));
+    EXPECT_EQ(copy.b_depth, 2);
+    EXPECT_EQ(mine.exec, 2u);
+    EXPECT_EQ(ts::test_counters().exec, shared);
 }
 
 // Random pseudo-legal games (check ignored, kings never captured),

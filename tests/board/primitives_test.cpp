@@ -169,8 +169,11 @@ TEST(Setup, InitialPositionPackedAndCounts) {
 
 TEST(Setup, ClearedBoard) {
     Board b;
-    std::memset(&b, 0x5a, sizeof b);
+    std::memset(static_cast<void*>(&b), 0x5a, sizeof b);
+    MoveCounters counters;
+    b.counters = &counters;  // the one member the clearing keeps
     board_clear(b);
+    EXPECT_EQ(b.counters, &counters);
     int playing = 0;
     for (int f = 0; f < BOARD_FIELDS; ++f) {
         const Field& x = b.b_f[f];

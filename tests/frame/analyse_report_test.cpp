@@ -17,7 +17,7 @@ namespace {
 using reptest::capture_stdout;
 
 JobRun request(int depth, Movelist* sol) {
-    return JobRun{depth, sol, nullptr, nullptr, nullptr, 0, 0, exec_count, 0};
+    return JobRun{depth, sol, nullptr, nullptr, nullptr, Verdict(), 0, ts::test_counters().exec, 0};
 }
 
 TEST(AnalyseAndReport, VerdictAfterThePrefixKeysAndTreeOnlyWhenSolved) {
@@ -42,7 +42,7 @@ TEST(AnalyseAndReport, VerdictAfterThePrefixKeysAndTreeOnlyWhenSolved) {
         JobRun r = request(1, &sol);
         EXPECT_EQ(capture_stdout([&] { analyse_and_report(job_ctx(), b, r, "\t", c.tree); }),
                   c.want);
-        EXPECT_EQ(r.result, ana_word(1, true));
+        EXPECT_EQ(r.result, Verdict::solved_in(1));
         EXPECT_EQ(b.b_usp, UNDO_WORDS);
     }
 

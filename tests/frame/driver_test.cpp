@@ -17,11 +17,9 @@
 #include "frame/driver.h"
 #include "ground/options.h"
 #include "input/job.h"
-#include "movegen/lone_piece_gen.h"
-#include "movegen/move1gen.h"
-#include "movegen/move_gen.h"
-#include "search/do1mate.h"
+#include "search/search_context.h"
 #include "search/search_stats.h"
+#include "stats/depth_line.h"
 
 namespace {
 
@@ -44,13 +42,18 @@ class JobRunTest : public ::testing::Test {
         job = Job{};
         job_set_type(JT_MATE);
         b = rook_board();
+        ctx.sink.depth_line = stats_depth_line;
+        search_context_attach(ctx, b);
         ml_clear(sol);
     }
+    // The job as the driver runs it: its type as the test set it last.
     std::string run(int depth) {
+        search_context_begin_job(ctx, job.jobtype, 0);
         ts::StdoutCapture cap;
-        job_run(job_ctx(), b, depth, nullptr, sol);
+        job_run(ctx, b, depth, nullptr, sol);
         return cap.take();
     }
+    SearchContext ctx;
     Board b;
     Movelist sol;
 };
@@ -92,13 +95,13 @@ TEST_F(JobRunTest, UndefinedJobTypeIsRefusedAfterSettingTheMode) {
 }
 
 TEST_F(JobRunTest, MateGeneratorCountsStartAfreshForEveryJob) {
-    m1g_stats.calls[0] = m1g_stats.calls[1] = 77;
+    ctx.moves.m1g.calls[0] = ctx.moves.m1g.calls[1] = 77;
     opt.stats = 0;  // cleared even when nothing is printed
     run(2);
     for (int side = 0; side < 2; ++side) {
-        EXPECT_EQ(m1g_stats.calls[side], 0u) << side;
-        EXPECT_EQ(m1g_stats.expl_moves[side], 0u) << side;
-        EXPECT_EQ(m1g_stats.impl_moves[side], 0u) << side;
+        EXPECT_EQ(ctx.moves.m1g.calls[side], 0u) << side;
+        EXPECT_EQ(ctx.moves.m1g.expl_moves[side], 0u) << side;
+        EXPECT_EQ(ctx.moves.m1g.impl_moves[side], 0u) << side;
     }
 }
 
@@ -113,18 +116,18 @@ bool all_zero(const T& x) {
 TEST_F(JobRunTest, StatisticsClearedAfterEveryJobWithoutPrinting) {
     opt.stats = 0;
     opt.refu_suppress = false;
-    search_stats.mvx[7] = 5, search_stats.fac_calls = 3, mg_stats.calls[0][0] = 2;
-    mgl_stats.calls[1][1] = 1, move_counts.by_idx[0] = 4, m1_outcome[1] = 6;
+    ctx.stats.mvx[7] = 5, ctx.stats.fac_calls = 3, ctx.moves.mg.calls[0][0] = 2;
+    ctx.moves.mgl.calls[1][1] = 1, ctx.moves.made.by_idx[0] = 4, ctx.stats.m1_outcome[1] = 6;
     const std::string out = run(2);
     ASSERT_NE(out.find("No solution in "), std::string::npos) << out;  // it ran
     for (const char* head : {"\n# ", "\nmvx", "\nmg ", "\nm1:", "\nm1g", "\nmate2:"})
         EXPECT_EQ(out.find(head), std::string::npos) << head << "\n" << out;
-    EXPECT_TRUE(all_zero(search_stats));
-    EXPECT_TRUE(all_zero(mg_stats));
-    EXPECT_TRUE(all_zero(mgl_stats));
-    EXPECT_TRUE(all_zero(m1g_stats));
-    EXPECT_TRUE(all_zero(move_counts));
-    EXPECT_TRUE(all_zero(m1_outcome));
+    EXPECT_TRUE(all_zero(ctx.stats));
+    EXPECT_TRUE(all_zero(ctx.moves.mg));
+    EXPECT_TRUE(all_zero(ctx.moves.mgl));
+    EXPECT_TRUE(all_zero(ctx.moves.m1g));
+    EXPECT_TRUE(all_zero(ctx.moves.made));
+    EXPECT_TRUE(all_zero(ctx.stats.m1_outcome));
 }
 
 std::vector<std::string> lines_of(const std::string& text) {

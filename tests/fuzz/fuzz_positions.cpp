@@ -7,7 +7,8 @@
 //   1: castling rights (bits 0-3: White O-O, O-O-O, Black O-O, O-O-O),
 //      -l (4) and -x (5), both at depth 1 only
 //   2: e.p. field when below 64
-//   then pairs: piece (bit 0 colour, figure = (byte >> 1) % 6), field % 64;
+//   then pairs: piece (bit 0 colour, figure = (byte >> 1) % 6), field % 64
+//      (a pawn's on ranks 2 to 7: the set-up check rejects the others);
 //      at depth 2 only the first MAX_PIECES_DEEP of them, since a crowded
 //      board searched two moves deep (help play above all) takes minutes.
 #include <algorithm>
@@ -55,7 +56,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     char board[64] = {};
     const size_t end = deep ? std::min(size, 3 + 2 * MAX_PIECES_DEEP) : size;
     for (size_t i = 3; i + 1 < end; i += 2) {
-        const int colour = data[i] & 1, fig = (data[i] >> 1) % 6, sq = data[i + 1] % 64;
+        const int colour = data[i] & 1, fig = (data[i] >> 1) % 6;
+        const int sq = fig == 0 ? 8 + data[i + 1] % 48 : data[i + 1] % 64;
         if (fen) {
             const char c = figs[fig];
             board[sq] = colour ? char(c - 'A' + 'a') : c;

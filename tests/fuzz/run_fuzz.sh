@@ -11,9 +11,12 @@ work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 for target in jobs positions; do
   bin="$build/tests/fuzz/kalvo_fuzz_$target"
+  # The job files reach past the readers' line limit of 4095 characters.
+  max_len=4096
+  [ "$target" = jobs ] && max_len=8192
   mkdir -p "$work/$target"
   echo "fuzz: $target for ${secs}s"
-  if ! "$bin" -max_total_time="$secs" -timeout=60 -rss_limit_mb=2048 -max_len=4096 \
+  if ! "$bin" -max_total_time="$secs" -timeout=60 -rss_limit_mb=2048 -max_len=$max_len \
       -dict="$here/kalvo.dict" -artifact_prefix="$work/" -print_final_stats=1 \
       "$work/$target" "$here/corpus/$target" >"$work/$target.log" 2>&1; then
     tail -n 60 "$work/$target.log"

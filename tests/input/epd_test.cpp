@@ -89,14 +89,47 @@ TEST_F(Epd, ReadAndWriteBack) {
         // Equal opcodes keep their order.
         {"k7/8/1K6/8/8/8/8/7R w - - c1 2; c0 b; c1 1; c0 a;",
          "k7/8/1K6/8/8/8/8/7R w - - c0 b; c0 a; c1 2; c1 1;\n"},
-        // Fields and opcodes are cut to their lengths without a message.
-        {"k7/8/1K6/8/8/8/8/7R wx KQkqK e3e4 abcdefghijklmnopqrst 1;",
-         "k7/8/1K6/8/8/8/8/7R w KQkq e3 abcdefghijklmno 1;\n"},
+        // The FEN move counters stay where they were, before the operations.
+        {"k7/2P5/1K6/8/8/8/8/8 w - - 0 1 bm #1;", "k7/2P5/1K6/8/8/8/8/8 w - - 0 1 bm #1;\n"},
+        {"k7/2P5/1K6/8/8/8/8/8 w - -  12\t 47", "k7/2P5/1K6/8/8/8/8/8 w - - 12 47\n"},
+        // One digit word is no pair of counters: it stays an opcode.
+        {"k7/8/1K6/8/8/8/8/7R w - - 0 bm Rh8;", "k7/8/1K6/8/8/8/8/7R w - - 0 bm Rh8;\n"},
+        {"k7/8/1K6/8/8/8/8/7R w - - 3 c0 x;", "k7/8/1K6/8/8/8/8/7R w - - 3 c0 x;\n"},
     };
     for (const auto& c : cases) {
         std::string out;
         ASSERT_EQ(read(c.line, &out), EPD_POSITION) << c.line << out;
         EXPECT_EQ(written(), c.written) << c.line;
+    }
+}
+
+// A field or an opcode longer than its place is never cut into another
+// record: the record is rejected.
+TEST_F(Epd, OverlongFieldsAreRejected) {
+    struct Case {
+        std::string line;
+        const char* message;
+    } cases[] = {
+        {"k7/8/1K6/8/8/8/8/7R bogus - - dm 1;", "EPD field too long: side to move"},
+        {"k7/8/1K6/8/8/8/8/7R w KQkqXYZ - dm 1;", "EPD field too long: castle rights"},
+        {"k7/8/1K6/8/8/8/8/7R w - e3junk dm 1;", "EPD field too long: ep target"},
+        {"k7/8/1K6/8/8/8/8/7R" + std::string(62, '/') + " w - - dm 1;",
+         "EPD field too long: board"},
+        {kFen + " dm 1; abcdefghijklmnopqrst 1;", "EPD opcode too long: abcdefghijklmno"},
+        // Counters of more than ten digits are no counters: an opcode.
+        {kFen + " 12345678901234567 1 dm 1;", "EPD opcode too long: 123456789012345"},
+    };
+    for (const auto& c : cases) {
+        std::string out;
+        EXPECT_EQ(read(c.line, &out), EPD_NO_POSITION) << c.line;
+        EXPECT_EQ(out, error_line(0, c.message)) << c.line;
+    }
+    // At the limits the record is read.
+    for (const std::string& line :
+         {"k7/8/1K6/8/8/8/8/7R" + std::string(61, '/') + " b KQkq e3 abcdefghijklmno 1;",
+          kFen + " 1234567890 1234567890 dm 1;"}) {
+        std::string out;
+        EXPECT_EQ(read(line, &out), EPD_POSITION) << line << out;
     }
 }
 
@@ -219,7 +252,8 @@ TEST_F(Epd, OperandTextLimit) {
     // A line of 100,000 characters handed over whole.
     const std::string huge = std::string(100000, 'k') + " w - - id " + big + big + ";";
     EXPECT_EQ(read(huge, &out), EPD_NO_POSITION);
-    EXPECT_EQ(out, error_line(0, "Too much text in EPD input"));
+    EXPECT_EQ(out, error_line(0, "EPD field too long: board") +
+                       error_line(0, "Too much text in EPD input"));
     EXPECT_EQ(std::string(rec.e_board), std::string(80, 'k'));
 }
 
@@ -283,7 +317,7 @@ TEST_F(Epd, NoteResult) {
         {true, 1, " Rh8#", 0.4, 12, " acn 12; acs 0; ce 32766; dm 1; id \"p\"; pv Rh8#;"},
         {true, 3, "", 2.6, 1e6, " acn 1000000; acs 3; ce 32762; dm 3; id \"p\";"},
         {false, 2, " Ka7 Rh7+", 1, 0, " acn 0; acs 1; ce -32763; id \"p\"; pv Ka7 Rh7+;"},
-        {false, 0, "", -1, -1, " id \"p\";"},  // already mated: no ce
+        {false, 0, "", -1, -1, " ce -32767; id \"p\";"},  // mated now: mated in 0
         {true, 384, "", -1, -1, " dm 384; id \"p\";"},
     };
     for (const auto& c : cases) {
@@ -439,7 +473,8 @@ TEST(EpdBulkRead, JobsPerLine) {
     EXPECT_EQ(r.depths, (std::vector<int>{1, 3, 0}));
     EXPECT_EQ(r.modes, (std::vector<int>{AM_ATTACK, 15}));
     EXPECT_EQ(r.ids, (std::vector<std::string>{"\"one\"", "\"three\""}));
-    EXPECT_EQ(r.out, "% remark\n" + error_line(5, "missing ';' at end of EPD-op id") +
+    // A record's messages name its "id" where it has one.
+    EXPECT_EQ(r.out, "% remark\n" + error_line(5, "missing ';' at end of EPD-op id [id \"two\"]") +
                          "Input line = 'k7/8/1K6/8/8/8/8/7R w - - dm 1; id \"two\"'\n" +
                          error_line(6, "bad colour to move in FEN") +
                          "Input line = 'k7/8/1K6/8/8/8/8/7R x - - dm 1;'\n" +
@@ -460,7 +495,7 @@ TEST(EpdBulkRead, HostileLines) {
         const char* message;
     } cases[] = {
         {"100,000 characters", kFen + " id " + std::string(100000, 'a') + ";\n" + good,
-         "missing ';' at end of EPD-op id"},
+         "Input error in line   1: line too long (more than 4095 characters)\n"},
         {"binary bytes",
          std::string("k7/8/1K\xff\x80"
                      "5/8/8/8/8/7R w - - dm 1;\n") +
@@ -469,7 +504,8 @@ TEST(EpdBulkRead, HostileLines) {
         {"control bytes", std::string("\x01\x02\x7f w - - dm \x1b;\n") + good,
          "unrecognized char in Forsyth"},
         {"NUL byte", std::string("k7/8/1K6/8/8/8/8/7R w - - dm 1\0;\n", 33) + good,
-         "missing ';' at end of EPD-op dm"},
+         "Input error in line   1: NUL byte in line\n"
+         "Input line = 'k7/8/1K6/8/8/8/8/7R w - - dm 1\\0;'\n"},
         {"quote at the end", kFen + " id \"\n" + good, "missing ';' at end of EPD-op id"},
     };
     for (const auto& c : cases) {

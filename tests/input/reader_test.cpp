@@ -140,7 +140,7 @@ TEST_F(Reader, JobTypeLetters) {
         int flags;
     } cases[] = {
         {"j", 0, 9},   {"jn", 0, 9},  {"jo", 0, 9},  {"jN", 1, 17}, {"jO", 1, 17},
-        {"js", 2, 44}, {"jS", 3, 52}, {"jh", 4, 42}, {"jH", 5, 50}, {"jhx", 4, 42},
+        {"js", 2, 44}, {"jS", 3, 52}, {"jh", 4, 42}, {"jH", 5, 50},
     };
     for (const auto& c : cases) {
         input_defaults();
@@ -210,8 +210,9 @@ TEST_F(Reader, Languages) {
         const char* lines;
         int in, out;
     } cases[] = {
-        {"I E\n", 2, 2}, {"I D\n", 1, 2}, {"I g\n", 1, 2},      {"L G\n", 1, 1},
-        {"Ld\n", 1, 1},  {"O D\n", 0, 1}, {"L D\nO e\n", 1, 2}, {"I\tEnglish\n", 2, 2},
+        {"I E\n", 2, 2},      {"I D\n", 1, 2},       {"I g\n", 1, 2},      {"L G\n", 1, 1},
+        {"Ld\n", 1, 1},       {"O D\n", 0, 1},       {"L D\nO e\n", 1, 2}, {"I\tEnglish\n", 2, 2},
+        {"L german\n", 1, 1}, {"O Deutsch\n", 0, 1},
     };
     for (const auto& c : cases) {
         input_defaults();
@@ -276,6 +277,21 @@ TEST_F(Reader, ErrorMessages) {
         {"j n\n", 1, "bad job type", "j n"},
         {"  wXe1  \t \r\n", 1, "bad figure code", "  wXe1"},
         {"z2w\r\nwKe1\r\nwXe2\r\n", 3, "bad figure code", "wXe2"},
+        // A lone CR ends a line, as CR LF does.
+        {"z2w\rwKe1\rwXe2\r", 3, "bad figure code", "wXe2"},
+        {"z2w\r\rwXe2\n", 3, "bad figure code", "wXe2"},
+        // Nothing may follow what a line says.
+        {"z30wz2sBd3\n", 1, "garbage after colour to move", "z30wz2sBd3"},
+        {"z2w x\n", 1, "garbage after colour to move", "z2w x"},
+        {"jHEuve\n", 1, "garbage after job type", "jHEuve"},
+        {"jhx\n", 1, "garbage after job type", "jhx"},
+        {"cwkl\n", 1, "garbage after castling code", "cwkl"},
+        {"ee4e5\n", 1, "garbage after position", "ee4e5"},
+        {"wKe1wQd5\n", 1, "garbage after position for piece", "wKe1wQd5"},
+        {"L Ex\n", 1, "garbage after language code", "L Ex"},
+        {"L E D\n", 1, "garbage after language code", "L E D"},
+        {"I Englisch\n", 1, "garbage after language code", "I Englisch"},
+        {"O Dx\n", 1, "garbage after language code", "O Dx"},
     };
     for (const auto& c : cases) {
         input_defaults();
@@ -315,34 +331,49 @@ TEST_F(Reader, SeventeenthPieceOfAColour) {
     EXPECT_EQ(r.board.max_piece[0], 16);
 }
 
-TEST_F(Reader, LongLineIsReadInPieces) {
-    // 100000 characters of comment: the first 4095 are echoed as one line,
-    // the next piece is a line of its own and is not valid input.
-    std::string longline = "%" + std::string(99999, 'x');
-    ReadRun r;
-    read_all(longline + "\nz2w\nwKe1\nbKe8\n.\n", r);
-    EXPECT_EQ(r.depths, (std::vector<int>{0}));
-    EXPECT_EQ(r.out, "Reading job:\n%" + std::string(4094, 'x') + "\n" +
-                         error_text(2, "bad first character", std::string(4095, 'x')));
-
-    // Exactly 4095 characters: the line end comes as an empty second piece,
-    // which counts as a line.
+// A line is never split: one longer than 4095 characters is one input
+// error with its real line number, and its tail is not read as input.
+TEST_F(Reader, LongLineIsOneError) {
+    const std::string too_long = "line too long (more than 4095 characters)";
+    struct Case {
+        const char* name;
+        std::string text;
+        int line;
+        std::string shown;  // what the report shows of the line
+    } cases[] = {
+        {"a long comment whose tail is a piece", "%" + std::string(99999, 'x') + "wQd5\n", 1,
+         "%" + std::string(59, 'x') + "..."},
+        {"one character over", "z2w\nwKe1\n%" + std::string(4095, 'y') + "\n", 3,
+         "%" + std::string(59, 'y') + "..."},
+        {"a tail that ends the job", "z2w\n#" + std::string(5000, ' ') + ".\n", 2,
+         "#" + std::string(59, ' ') + "..."},
+    };
+    for (const auto& c : cases) {
+        input_defaults();
+        ReadRun r;
+        read_all(c.text + "z2w\nwKe1\nbKe8\n.\n", r);
+        EXPECT_EQ(r.depths, (std::vector<int>{0})) << c.name;
+        EXPECT_EQ(r.out, "Reading job:\n" + error_text(c.line, too_long, c.shown)) << c.name;
+        EXPECT_TRUE(input_failed()) << c.name;
+    }
+    // 4095 characters are one line; the lines after it keep their numbers.
+    input_defaults();
     ReadRun e;
     read_all("%" + std::string(4094, 'y') + "\nwKe1\nwXe2\n", e);
     EXPECT_EQ(e.out, "Reading job:\n%" + std::string(4094, 'y') + "\n" +
-                         error_text(4, "bad figure code", "wXe2"));
+                         error_text(3, "bad figure code", "wXe2"));
 }
 
 TEST_F(Reader, NulAndHighBytes) {
-    // A NUL byte ends the text of its line.
+    // A NUL byte is an error of its line, shown as \0.
     ReadRun n;
     read_all(bytes("z2w\nw\0Ke1\n"), n);
-    EXPECT_EQ(n.out, "Reading job:\n" + error_text(2, "bad figure code", "w"));
+    EXPECT_EQ(n.out, "Reading job:\n" + error_text(2, "NUL byte in line", "w\\0Ke1"));
 
     ReadRun z;
     read_all(bytes("z2w\nwKe1\0garbage\nbKe8\n.\n"), z, 1);
-    EXPECT_EQ(z.depths, (std::vector<int>{2}));
-    EXPECT_EQ(at(z.board, "e1"), (Occupant{C_WHITE, F_KING, 0}));
+    EXPECT_EQ(z.depths, (std::vector<int>{0}));
+    EXPECT_EQ(z.out, "Reading job:\n" + error_text(2, "NUL byte in line", "wKe1\\0garbage"));
 
     ReadRun h;
     read_all(
@@ -367,6 +398,32 @@ TEST_F(Reader, NulAndHighBytes) {
                                                           "7/8/8/8/8/8/8/8"));
 }
 
+// A job that gives no depth stops the reading; the run has failed when
+// anything but blank lines follows it.  A "." with nothing before it loses
+// nothing: the next job is read.
+TEST_F(Reader, JobWithoutDepth) {
+    struct Case {
+        const char* name;
+        const char* text;
+        std::vector<int> depths;
+        bool failed;
+    } cases[] = {
+        {"a job follows", "wKe1\nbKe8\n.\nz2w\nwKe1\nbKe8\n.\n", {0}, true},
+        {"a comment follows", "z2w\nwKe1\nbKe8\n.\nwKe1\nbKe8\n.\n% end\n", {2, 0}, true},
+        {"only blank lines follow", "z2w\nwKe1\nbKe8\n.\nwKe1\nbKe8\n.\n\n  \n", {2, 0}, false},
+        {"the end of the file", "wKe1\nbKe8\n", {0}, false},
+        {"\"..\" ends the input", "z0w\nwKe1\nbKe8\n..\nz2w\n", {0}, false},
+        {"empty jobs are skipped", ".\n% x\n.\nz2w\nwKe1\nbKe8\n.\n", {2, 0}, false},
+    };
+    for (const auto& c : cases) {
+        input_defaults();
+        ReadRun r;
+        read_all(c.text, r);
+        EXPECT_EQ(r.depths, c.depths) << c.name;
+        EXPECT_EQ(input_failed(), c.failed) << c.name;
+    }
+}
+
 TEST_F(Reader, CannotOpen) {
     Board b;
     std::string out = capture_stdout([&] {
@@ -374,7 +431,7 @@ TEST_F(Reader, CannotOpen) {
         EXPECT_EQ(read_job(b, nullptr, 5), 0);
     });
     EXPECT_EQ(out,
-              "Cannot open '/nonexistent/kalvo/jobs.txt' for reading, ignored.\n"
+              "Cannot open '/nonexistent/kalvo/jobs.txt' for reading: No such file or directory\n"
               "Input file: '/nonexistent/kalvo/jobs.txt'\n");
 }
 

@@ -110,6 +110,18 @@ TEST(SetupCheck, Messages) {
         {"can beat white king",
          make_board({{W, F_KING, "e1"}, {B, F_KING, "e8"}, {B, F_KNIGHT, "d3"}}, B),
          "Illegal board: can beat white king\n"},
+        {"pawns on the first and the last rank",
+         make_board({{W, F_KING, "e1"},
+                     {W, F_PAWN, "c8"},
+                     {W, F_PAWN, "h1"},
+                     {B, F_KING, "e8"},
+                     {B, F_PAWN, "a1"}}),
+         "Illegal board: black pawn on a1 (no pawn stands on rank 1 or 8)\n"
+         "Illegal board: white pawn on h1 (no pawn stands on rank 1 or 8)\n"
+         "Illegal board: white pawn on c8 (no pawn stands on rank 1 or 8)\n"},
+        {"pawns on ranks 2 and 7",
+         make_board({{W, F_KING, "e1"}, {W, F_PAWN, "a7"}, {B, F_KING, "e8"}, {B, F_PAWN, "h2"}}),
+         ""},
         {"stage 4 in order", all_of_stage4,
          "Illegal board: missing e.p. target\n"
          "Illegal board: missing white king for castling\n"
@@ -141,6 +153,20 @@ TEST(SetupCheck, BoardFromTheReader) {
     bool ok = true;
     EXPECT_EQ(run_check(r.board, ok), "Illegal board: need 1 white king, but got 2\n");
     EXPECT_FALSE(ok);
+}
+
+// A record's rejection names its line and "id" in bulk mode.
+TEST(SetupCheck, BulkModeNamesTheRecord) {
+    input_defaults();
+    opt.bulk = 1;
+    ReadRun run;
+    read_all("% first\n4k3/8/8/8/8/8/8/4K2p w - - dm 1; id \"corner\";\n", run, 1);
+    bool ok = true;
+    EXPECT_EQ(run_check(run.board, ok),
+              "Illegal board: black pawn on h1 (no pawn stands on rank 1 or 8) [line 2, id "
+              "\"corner\"]\n");
+    EXPECT_FALSE(ok);
+    EXPECT_STREQ(board_rep.where, "");
 }
 
 }  // namespace

@@ -303,22 +303,22 @@ TEST(LonePieceGen, CountsItsOwnCalls) {
     const int saved = opt.stats;
     Movelist l;
     ASSERT_TRUE(load_fen(b, "7k/8/8/8/8/1B6/8/r3K3 w - -"));
-    mgl_stats_clear();
-    mg_stats_clear();
+    ts::test_counters().mgl = MoveGenStats{};
+    ts::test_counters().mg = MoveGenStats{};
     opt.stats = 1;
     ala_move_gen(b, &l);
-    EXPECT_EQ(mgl_stats.calls[1][C_WHITE], 1u);
-    EXPECT_EQ(mgl_stats.moves_by_fig[F_KING], 0u);
-    EXPECT_EQ(mg_stats.calls[1][C_WHITE], 0u);
+    EXPECT_EQ(ts::test_counters().mgl.calls[1][C_WHITE], 1u);
+    EXPECT_EQ(ts::test_counters().mgl.moves_by_fig[F_KING], 0u);
+    EXPECT_EQ(ts::test_counters().mg.calls[1][C_WHITE], 0u);
     opt.stats = 2;
     ASSERT_TRUE(load_fen(b, "8/8/8/8/8/2k5/3R4/4K3 w - -"));
     ala_move_gen(b, &l);
-    EXPECT_EQ(mgl_stats.calls[0][C_WHITE], 1u);
-    EXPECT_EQ(mgl_stats.moves_by_fig[F_ROOK], 10u);
-    EXPECT_EQ(mgl_stats.moves_by_side[0][C_WHITE][F_KING], 2u);
-    EXPECT_EQ(mgl_stats.pieces_by_idx[0][0][F_KING], 1u);
+    EXPECT_EQ(ts::test_counters().mgl.calls[0][C_WHITE], 1u);
+    EXPECT_EQ(ts::test_counters().mgl.moves_by_fig[F_ROOK], 10u);
+    EXPECT_EQ(ts::test_counters().mgl.moves_by_side[0][C_WHITE][F_KING], 2u);
+    EXPECT_EQ(ts::test_counters().mgl.pieces_by_idx[0][0][F_KING], 1u);
     opt.stats = saved;
-    mgl_stats_clear();
+    ts::test_counters().mgl = MoveGenStats{};
 }
 
 // An inconsistent Board (two pieces counted, the second one gone, or a

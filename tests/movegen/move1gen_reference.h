@@ -9,7 +9,7 @@
 namespace reference {
 
 // Same contracts as ::move1gen, ::ml_ck_attr and ::is_pinned; the
-// generator counts into `stats` instead of m1g_stats.
+// generator counts into `stats` instead of a board's counters.
 int move1gen(const Board& b, Movelist& l);
 void ml_ck_attr(const Board& b, Movelist& l);
 int is_pinned(const Board& b, int field);

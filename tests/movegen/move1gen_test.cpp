@@ -208,6 +208,7 @@ int chebyshev(int a, int b) {
 // pieces gather near it, the defender's own pieces crowd it.
 bool random_position(Board& b, std::mt19937& rng) {
     board_clear(b);
+    ts::count_on(b);
     const int A = int(rng() % 2), D = A ^ 1;
     auto any_field = [&] { return field_at(int(rng() % 8), int(rng() % 8)); };
     int KD;
@@ -444,6 +445,7 @@ TEST(MatePat, AgreesWithBoardAttacks) {
                 const int colour = pf == 1 ? C_BLACK : C_WHITE;
                 if (fig == F_KING && chebyshev(F, K) < 2) continue;
                 board_clear(b);
+                ts::count_on(b);
                 board_add_piece(b, colour, fig, F);
                 unsigned c = 0;
                 for (int k = 0; k < 9; ++k)
@@ -474,6 +476,7 @@ TEST(MatePat, AgreesWithBoardAttacks) {
                     unsigned best = 0;
                     for (int colour = 0; colour < (fig == F_PAWN ? 2 : 1); ++colour) {
                         board_clear(b);
+                        ts::count_on(b);
                         board_add_piece(b, colour, fig, F);
                         unsigned c = 0;
                         for (int k = 0; k < 9; ++k)
@@ -683,7 +686,7 @@ TEST(IsPinned, PinTestOfTheSideToMove) {
 TEST(Move1genStats, CountsCallsStopsAndPieces) {
     Board b;
     Movelist l;
-    m1g_stats_clear();
+    ts::test_counters().m1g = Move1genStats{};
     // Eight free squares: the flight analysis stops the call.
     ASSERT_TRUE(load_fen(b, "8/8/8/4k3/8/8/P7/K7 w - -"));
     EXPECT_EQ(move1gen(b, l), 0);
@@ -697,15 +700,16 @@ TEST(Move1genStats, CountsCallsStopsAndPieces) {
     EXPECT_EQ(names_of(b, candidates(b)), (std::vector<std::string>{"h4f5", "h4f3", "h4g2"}));
     ASSERT_TRUE(load_fen(b, "6bk/6p1/6K1/8/7N/8/8/7R b - -"));
     move1gen(b, l);
-    EXPECT_EQ(m1g_stats.calls[C_WHITE], 3u);
-    EXPECT_EQ(m1g_stats.calls[C_BLACK], 1u);
-    EXPECT_EQ(m1g_stats.empty[C_WHITE], 1u);
-    EXPECT_EQ(m1g_stats.expl_pieces[C_WHITE], 1u);
-    EXPECT_EQ(m1g_stats.expl_moves[C_WHITE], 1u);
-    EXPECT_EQ(m1g_stats.impl_pieces[C_WHITE], 2u);
-    EXPECT_EQ(m1g_stats.impl_moves[C_WHITE], 3u);
-    m1g_stats_clear();
-    EXPECT_EQ(m1g_stats.calls[C_WHITE] + m1g_stats.calls[C_BLACK] + m1g_stats.expl_moves[C_WHITE],
+    EXPECT_EQ(ts::test_counters().m1g.calls[C_WHITE], 3u);
+    EXPECT_EQ(ts::test_counters().m1g.calls[C_BLACK], 1u);
+    EXPECT_EQ(ts::test_counters().m1g.empty[C_WHITE], 1u);
+    EXPECT_EQ(ts::test_counters().m1g.expl_pieces[C_WHITE], 1u);
+    EXPECT_EQ(ts::test_counters().m1g.expl_moves[C_WHITE], 1u);
+    EXPECT_EQ(ts::test_counters().m1g.impl_pieces[C_WHITE], 2u);
+    EXPECT_EQ(ts::test_counters().m1g.impl_moves[C_WHITE], 3u);
+    ts::test_counters().m1g = Move1genStats{};
+    EXPECT_EQ(ts::test_counters().m1g.calls[C_WHITE] + ts::test_counters().m1g.calls[C_BLACK] +
+                  ts::test_counters().m1g.expl_moves[C_WHITE],
               0u);
 }
 
@@ -789,7 +793,7 @@ void compare_with_reference(Board& b, std::mt19937& rng, Difference& d) {
     };
     // The candidates, their counters and their attributes.
     static Movelist got, want;
-    m1g_stats_clear();
+    ts::test_counters().m1g = Move1genStats{};
     reference::stats = Move1genStats{};
     const int rg = move1gen(b, got);
     const int rw = reference::move1gen(b, want);
@@ -801,8 +805,9 @@ void compare_with_reference(Board& b, std::mt19937& rng, Difference& d) {
     if (rg != rw) fail("move1gen result", std::to_string(rg), std::to_string(rw));
     if (list_image(got) != list_image(want))
         fail("move1gen list", list_image(got), list_image(want));
-    if (stats_image(m1g_stats) != stats_image(reference::stats))
-        fail("move1gen counters", stats_image(m1g_stats), stats_image(reference::stats));
+    if (stats_image(ts::test_counters().m1g) != stats_image(reference::stats))
+        fail("move1gen counters", stats_image(ts::test_counters().m1g),
+             stats_image(reference::stats));
     ml_ck_attr(b, got);
     reference::ml_ck_attr(b, want);
     if (list_image(got) != list_image(want))

@@ -65,14 +65,14 @@ TEST(MoveCount, CountsTheCallByNumberOfCheckers) {
     };
     for (const Case& c : cases) {
         ASSERT_TRUE(load_fen(b, c.fen)) << c.fen;
-        mg_stats_clear();
+        ts::test_counters().mg = MoveGenStats{};
         EXPECT_EQ(move_count(b), c.moves) << c.fen;
-        EXPECT_EQ(mg_stats.calls[c.checkers][0], 1u) << c.fen;
+        EXPECT_EQ(ts::test_counters().mg.calls[c.checkers][0], 1u) << c.fen;
         // No list, so nothing is counted by figure.
-        EXPECT_EQ(mg_stats.moves_by_fig[F_KING], 0u) << c.fen;
+        EXPECT_EQ(ts::test_counters().mg.moves_by_fig[F_KING], 0u) << c.fen;
     }
     opt.stats = saved;
-    mg_stats_clear();
+    ts::test_counters().mg = MoveGenStats{};
 }
 
 // 218 moves, the most a legal position has: beyond the point where the
@@ -82,10 +82,10 @@ TEST(MoveCount, CountsTheCallByNumberOfCheckers) {
 TEST(MoveCount, ListNearTheSlotLimitIsWhole) {
     static Board b;
     ASSERT_TRUE(load_fen(b, "R6R/3Q4/1Q4Q1/4Q3/2Q4Q/Q4Q2/pp1Q4/kBNN1KB1 w - -"));
-    mg_stats_clear();
+    ts::test_counters().mg = MoveGenStats{};
     Movelist l;
     ASSERT_EQ(move_gen(b, &l), 1);
-    EXPECT_EQ(mg_stats.calls[0][0], 1u);
+    EXPECT_EQ(ts::test_counters().mg.calls[0][0], 1u);
     ASSERT_EQ(ml_count(l), 218);
     EXPECT_EQ(move_count(b), 218);
     std::set<std::pair<int, int>> seen;
@@ -102,7 +102,7 @@ TEST(MoveCount, ListNearTheSlotLimitIsWhole) {
         last_idx = m->m_idx;
     }
     EXPECT_EQ(n, 218);
-    mg_stats_clear();
+    ts::test_counters().mg = MoveGenStats{};
 }
 
 }  // namespace

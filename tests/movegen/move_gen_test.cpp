@@ -254,35 +254,35 @@ TEST(MoveGen, RelinkAndCopy) {
 TEST(MoveGen, Statistics) {
     static Board b;
     const int saved = opt.stats;
-    mg_stats_clear();
+    ts::test_counters().mg = MoveGenStats{};
     opt.stats = 2;
     ASSERT_TRUE(load_fen(b, "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq -"));
     Movelist l;
     move_gen(b, &l);
-    EXPECT_EQ(mg_stats.calls[0][0], 1u);
-    EXPECT_EQ(mg_stats.moves_by_fig[F_PAWN], 16u);
-    EXPECT_EQ(mg_stats.moves_by_fig[F_KNIGHT], 4u);
-    EXPECT_EQ(mg_stats.moves_by_side[0][0][F_KNIGHT], 4u);
+    EXPECT_EQ(ts::test_counters().mg.calls[0][0], 1u);
+    EXPECT_EQ(ts::test_counters().mg.moves_by_fig[F_PAWN], 16u);
+    EXPECT_EQ(ts::test_counters().mg.moves_by_fig[F_KNIGHT], 4u);
+    EXPECT_EQ(ts::test_counters().mg.moves_by_side[0][0][F_KNIGHT], 4u);
     // Counted by piece index: the knight b1 has index 6 (K Q R R B B N ...).
     const int nb1 = b.b_f[sq("b1")].f_idx;
     ASSERT_EQ(nb1, 6);
-    EXPECT_EQ(mg_stats.moves_by_idx[0][nb1][F_KNIGHT], 2u);
-    EXPECT_EQ(mg_stats.pieces_by_idx[0][nb1][F_KNIGHT], 1u);
-    EXPECT_EQ(mg_stats.pieces_by_idx[0][0][F_KING], 1u);
+    EXPECT_EQ(ts::test_counters().mg.moves_by_idx[0][nb1][F_KNIGHT], 2u);
+    EXPECT_EQ(ts::test_counters().mg.pieces_by_idx[0][nb1][F_KNIGHT], 1u);
+    EXPECT_EQ(ts::test_counters().mg.pieces_by_idx[0][0][F_KING], 1u);
     // A check from a knight: one checker, black to move.
     ASSERT_TRUE(load_fen(b, "4k3/8/3N4/8/8/8/8/4K3 b - -"));
     move_gen(b, &l);
     move_gen(b, nullptr);
-    EXPECT_EQ(mg_stats.calls[1][1], 2u);
-    EXPECT_EQ(mg_stats.moves_by_side[1][1][F_KING], unsigned(ml_count(l)));
+    EXPECT_EQ(ts::test_counters().mg.calls[1][1], 2u);
+    EXPECT_EQ(ts::test_counters().mg.moves_by_side[1][1][F_KING], unsigned(ml_count(l)));
     // Below level 2 only the calls are counted.
     opt.stats = 1;
-    mg_stats_clear();
+    ts::test_counters().mg = MoveGenStats{};
     move_gen(b, &l);
-    EXPECT_EQ(mg_stats.calls[1][1], 1u);
-    EXPECT_EQ(mg_stats.moves_by_fig[F_KING], 0u);
+    EXPECT_EQ(ts::test_counters().mg.calls[1][1], 1u);
+    EXPECT_EQ(ts::test_counters().mg.moves_by_fig[F_KING], 0u);
     opt.stats = saved;
-    mg_stats_clear();
+    ts::test_counters().mg = MoveGenStats{};
 }
 
 // Every legal move found the slow way: each piece's geometric targets, each

@@ -25,7 +25,9 @@ std::string analysed(const char* fen, int depth, int mode, bool with_table = tru
     EXPECT_TRUE(reptest::load(b, fen));
     job.ana_mode = mode;
     ml_clear(sol);
-    JobRun r{depth, &sol, nullptr, with_table ? refu.get() : nullptr, nullptr, 0, 0, exec_count, 0};
+    JobRun r{depth,   &sol,      nullptr, with_table ? refu.get() : nullptr,
+             nullptr, Verdict(), 0,       ts::test_counters().exec,
+             0};
     job_clock_start();
     const std::string out = reptest::capture_stdout([&] { job_analyse(job_ctx(), b, r); });
     job.ana_mode = AM_ATTACK;

@@ -41,13 +41,13 @@ TEST_F(RefuPrint, TriesWithReasonsRepliesAndAnsweredDefences) {
     const Move qc4 = legal_move(b, "c5c4"), qc7 = legal_move(b, "c5c7"),
                ka6 = legal_move(b, "b6a6"), qe7 = legal_move(b, "c5e7");
     refu_note_reason(t.get(), &qc4, RC_FAC, 3);
-    refu_note_reply(t.get(), &qc7, keep(reply("c5c7", "c1c7")), ana_word(2, false));
+    refu_note_reply(t.get(), &qc7, keep(reply("c5c7", "c1c7")), Verdict::fails_within(2));
     refu_note_reason(t.get(), &ka6, 42, 1);
     Move rb1 = reply("c5e7", "c1b1");
     rb1.m_attr |= 0x10;  // as the search leaves an answered reply
-    solu_note_answered(t.get(), &qe7, &rb1, ana_word(1, true));
-    solu_note_answered(t.get(), &qc7, keep(reply("c5c7", "c1c2")), ana_word(1, true));
-    solu_note_answered(t.get(), &qe7, keep(reply("c5e7", "a8b8")), ana_word(1, true));
+    solu_note_answered(t.get(), &qe7, &rb1, Verdict::solved_in(1));
+    solu_note_answered(t.get(), &qc7, keep(reply("c5c7", "c1c2")), Verdict::solved_in(1));
+    solu_note_answered(t.get(), &qe7, keep(reply("c5e7", "a8b8")), Verdict::solved_in(1));
 
     const std::string want =
         "refu  1: Qc4     --      [  2-]   FAC\n"
@@ -64,8 +64,8 @@ TEST_F(RefuPrint, TriesWithReasonsRepliesAndAnsweredDefences) {
 
 TEST_F(RefuPrint, EveryFirstMoveModeNamesTheTablesLostAndSafe) {
     const Move qc7 = legal_move(b, "c5c7"), qe7 = legal_move(b, "c5e7");
-    refu_note_lost(t.get(), &qc7, keep(reply("c5c7", "c1c7")), ana_word(1, true));
-    solu_note(t.get(), &qe7, nullptr, ana_word(2, false), 1);
+    refu_note_lost(t.get(), &qc7, keep(reply("c5c7", "c1c7")), Verdict::solved_in(1));
+    solu_note(t.get(), &qe7, nullptr, Verdict::fails_within(2), 1);
     EXPECT_EQ(capture_stdout([&] { refu_tab_print(&b, t.get()); }),
               "lost  1: Qc7     Rxc7    [  1+]\n"
               "safe  1: Qe7     --      [  2-]   SOLUTION\n"
@@ -75,7 +75,7 @@ TEST_F(RefuPrint, EveryFirstMoveModeNamesTheTablesLostAndSafe) {
 TEST_F(RefuPrint, ClosingLineOnlyWithBothTablesAndNothingWhenEmpty) {
     EXPECT_EQ(capture_stdout([&] { refu_tab_print(&b, t.get()); }), "");
     const Move qe7 = legal_move(b, "c5e7");
-    solu_note_answered(t.get(), &qe7, keep(reply("c5e7", "a8b8")), ana_word(1, true));
+    solu_note_answered(t.get(), &qe7, keep(reply("c5e7", "a8b8")), Verdict::solved_in(1));
     EXPECT_EQ(capture_stdout([&] { refu_tab_print(&b, t.get()); }),
               "solu  1: Qe7     Kb8     [  1+]\n");
     EXPECT_EQ(capture_stdout([&] { refu_tab_print(nullptr, t.get()); }), "");
@@ -84,7 +84,7 @@ TEST_F(RefuPrint, ClosingLineOnlyWithBothTablesAndNothingWhenEmpty) {
 
 TEST_F(RefuPrint, TraceIsOffWhileMovesArePlayedAndRestoredAfter) {
     const Move qc7 = legal_move(b, "c5c7");
-    refu_note_reply(t.get(), &qc7, keep(reply("c5c7", "c1c7")), ana_word(2, false));
+    refu_note_reply(t.get(), &qc7, keep(reply("c5c7", "c1c7")), Verdict::fails_within(2));
     opt.trace = 63;
     const std::string out = capture_stdout([&] { refu_tab_print(&b, t.get()); });
     EXPECT_EQ(out, "refu  1: Qc7     Rxc7    [  2-]\n");

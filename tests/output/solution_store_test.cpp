@@ -391,9 +391,9 @@ TEST(LongSolution, EveryCorpusTreeExpandsToThePlainTreeAndFreesItsNodes) {
         opt.dual = 0;
         Movelist sol;
         ml_clear(sol);
-        const AnaResult r = ana_dispatch(job_ctx(), b, p.depth, &sol, nullptr, nullptr);
-        ASSERT_TRUE(ana_solved(r));
-        const int len = ana_moves(r);
+        const Verdict r = ana_dispatch(job_ctx(), b, p.depth, &sol, nullptr, nullptr);
+        ASSERT_TRUE(r.solved());
+        const int len = r.moves();
         if (len < 1) continue;
         const Trees t = both_trees(b, len, false, sol);
         EXPECT_EQ(so_nodes_in_use(), 0);
@@ -425,7 +425,7 @@ TEST(LongSolution, AFullStorePrintsThePlainTree) {
     opt.print_depth = 63;
     Movelist sol;
     ml_clear(sol);
-    ASSERT_EQ(ana_dispatch(job_ctx(), b, 3, &sol, nullptr, nullptr), ana_word(3, true));
+    ASSERT_EQ(ana_dispatch(job_ctx(), b, 3, &sol, nullptr, nullptr), Verdict::solved_in(3));
     // The compacted tree takes 15 nodes.
     struct {
         int limit;
@@ -463,7 +463,7 @@ TEST(LongSolution, SharedContinuationsAreCountedAsFound) {
     opt.long_opt = true;
     Movelist sol;
     ml_clear(sol);
-    ASSERT_EQ(ana_dispatch(job_ctx(), b, 2, &sol, nullptr, nullptr), ana_word(2, true));
+    ASSERT_EQ(ana_dispatch(job_ctx(), b, 2, &sol, nullptr, nullptr), Verdict::solved_in(2));
     const std::string out =
         capture_stdout([&] { solution_tree_print(job_ctx(), b, 2, false, sol); });
     const std::string stats = out.substr(out.find("SolOpt"));
@@ -482,7 +482,7 @@ TEST(LongSolution, NothingIsAllocatedWhileATreeIsBuiltAndPrinted) {
     ASSERT_TRUE(reptest::load(b, "4BQ2/1Q4p1/8/5N2/4p1R1/8/1Kp5/3k2r1 w - -"));
     Movelist sol;
     ml_clear(sol);
-    ASSERT_EQ(ana_dispatch(job_ctx(), b, 3, &sol, nullptr, nullptr), ana_word(3, true));
+    ASSERT_EQ(ana_dispatch(job_ctx(), b, 3, &sol, nullptr, nullptr), Verdict::solved_in(3));
     // Compacted, and in the plain layout after the store ran full.
     for (int limit : {SO_NODES, 5}) {
         so_set_limit(limit);

@@ -48,8 +48,8 @@ TEST(TreeNextKeys, DualsAreCutToOneKeyOnlyWhereTheDepthAllows) {
     for (const auto& c : cases) {
         SCOPED_TRACE(std::to_string(c.dual) + "/" + std::to_string(c.depth));
         opt.dual = c.dual;
-        const AnaResult r = tree_next_keys(job_ctx(), b, c.depth, l);
-        EXPECT_EQ(r, ana_word(1, true));
+        const Verdict r = tree_next_keys(job_ctx(), b, c.depth, l);
+        EXPECT_EQ(r, Verdict::solved_in(1));
         EXPECT_EQ(size_t(ml_count(l)), c.keys);
         const std::vector<std::string> t = texts(b, l);
         for (const std::string& k : t) EXPECT_TRUE(k == "Qe8#" || k == "Qb7#") << k;
@@ -58,7 +58,7 @@ TEST(TreeNextKeys, DualsAreCutToOneKeyOnlyWhereTheDepthAllows) {
     ASSERT_TRUE(reptest::load(b, "k7/8/8/8/8/8/8/K6N w - -"));
     for (int dual : {0, 999}) {
         opt.dual = dual;
-        EXPECT_FALSE(ana_solved(tree_next_keys(job_ctx(), b, 2, l)));
+        EXPECT_FALSE(tree_next_keys(job_ctx(), b, 2, l).solved());
         EXPECT_EQ(ml_count(l), 0);
     }
 }
@@ -69,7 +69,7 @@ TEST(SolutionTree, NothingAtPrintLevelZeroAndTheClosingTexts) {
     ASSERT_TRUE(reptest::load(b, "1k6/8/1KQ5/8/8/8/8/8 w - -"));
     Movelist sol;
     ml_clear(sol);
-    ASSERT_EQ(ana_dispatch(job_ctx(), b, 1, &sol, nullptr, nullptr), ana_word(1, true));
+    ASSERT_EQ(ana_dispatch(job_ctx(), b, 1, &sol, nullptr, nullptr), Verdict::solved_in(1));
     opt.print_depth = 0;
     EXPECT_EQ(
         capture_stdout([&] { EXPECT_EQ(solution_tree_print(job_ctx(), b, 1, false, sol), 0); }),
@@ -188,9 +188,9 @@ TEST(SolutionTree, EveryCorpusTreeReplaysToTheGoal) {
         opt.dual = 0;
         Movelist sol;
         ml_clear(sol);
-        const AnaResult r = ana_dispatch(job_ctx(), b, p.depth, &sol, nullptr, nullptr);
-        ASSERT_TRUE(ana_solved(r));
-        const int len = ana_moves(r);
+        const Verdict r = ana_dispatch(job_ctx(), b, p.depth, &sol, nullptr, nullptr);
+        ASSERT_TRUE(r.solved());
+        const int len = r.moves();
         const std::string out =
             capture_stdout([&] { solution_tree_print(job_ctx(), b, len, false, sol); });
         ASSERT_EQ(b.b_usp, UNDO_WORDS);

@@ -28,10 +28,10 @@ TEST(A2bBound, AppliesOnlyToKingAndPawnsWithoutRights) {
     auto b = std::make_unique<Board>();
     for (const Case& c : cases) {
         ASSERT_TRUE(ts::load_fen(*b, c.fen));
-        const uint32_t calls = search_stats.mdb_calls, done = search_stats.mdb_done;
+        const uint32_t calls = job_ctx().stats.mdb_calls, done = job_ctx().stats.mdb_done;
         EXPECT_EQ(a2b_bound(job_ctx(), *b, c.h, 0), c.want) << c.fen;
-        EXPECT_EQ(search_stats.mdb_calls, calls + 1);
-        EXPECT_EQ(search_stats.mdb_done, done) << c.fen;
+        EXPECT_EQ(job_ctx().stats.mdb_calls, calls + 1);
+        EXPECT_EQ(job_ctx().stats.mdb_done, done) << c.fen;
     }
     // An e.p. square: the pawn on d5 may take on e6.
     ASSERT_TRUE(ts::load_fen(*b, "k7/8/8/3Pp3/8/8/8/K7 w - e6"));

@@ -4,6 +4,7 @@
 
 #include <cstring>
 #include <memory>
+#include <optional>
 #include <set>
 #include <string>
 
@@ -26,6 +27,7 @@ using Keys = std::set<std::string>;
 
 void setup(Board& b, const char* fen, int jobtype) {
     board_clear(b);
+    ts::count_on(b);
     lang.in = LANG_ENGLISH;  // standard FEN: B is a bishop
     ASSERT_TRUE(fen_read(fen, b)) << fen;
     job_set_type(jobtype);
@@ -49,45 +51,48 @@ struct Case {
     const char* fen;
     int jobtype;
     int depth;
-    int want;  // expected result word; -1: compare with the reference only
+    std::optional<Verdict> want;  // none: compare with the reference only
 };
 
 const Case cases[] = {
     // Material that can never reach the goal.
-    {"mate_bare_attacker", "k7/8/8/8/8/8/p7/K7 w - -", JT_MATE, 3, 126},
-    {"selfmate_bare_defender", "7k/8/8/8/8/8/8/KQ6 w - -", JT_SELFMATE, 3, 126},
-    {"stalemate_bare_kings", "k7/8/8/8/8/8/8/K7 w - -", JT_STALE, 2, 126},
-    {"stalemate_bare_attacker_vs_pawn", "7k/8/8/8/8/8/p7/1K6 w - -", JT_STALE, 2, -1},
+    {"mate_bare_attacker", "k7/8/8/8/8/8/p7/K7 w - -", JT_MATE, 3, Verdict::never()},
+    {"selfmate_bare_defender", "7k/8/8/8/8/8/8/KQ6 w - -", JT_SELFMATE, 3, Verdict::never()},
+    {"stalemate_bare_kings", "k7/8/8/8/8/8/8/K7 w - -", JT_STALE, 2, Verdict::never()},
+    {"stalemate_bare_attacker_vs_pawn", "7k/8/8/8/8/8/p7/1K6 w - -", JT_STALE, 2, std::nullopt},
     // The side to move is already checkmated.  With only pawns besides
     // its king the pawn-ending bound answers a mate job before any move is
     // generated: no mate in fewer than 13 moves, which holds.
-    {"mated_mate2", "k7/1Q6/1K6/7p/7P/8/8/8 b - -", JT_MATE, 2, 24},
-    {"mated_mate1", "k7/1Q6/1K6/7p/7P/8/8/8 b - -", JT_MATE, 1, 2},
-    {"mated_stale2", "k7/1Q6/1K6/7p/7P/8/8/8 b - -", JT_STALE, 2, 126},
-    {"mated_selfmate2", "k7/1Q6/1K6/7p/7P/8/8/8 b - -", JT_SELFMATE, 2, 1},
-    {"mated_selfmate0", "k7/1Q6/1K6/7p/7P/8/8/8 b - -", JT_SELFMATE, 0, 1},
-    {"mated_selfstale2", "k7/1Q6/1K6/7p/7P/8/8/8 b - -", JT_SELFSTALE, 2, 126},
-    {"mated_selfstale0", "k7/1Q6/1K6/7p/7P/8/8/8 b - -", JT_SELFSTALE, 0, 0},
+    {"mated_mate2", "k7/1Q6/1K6/7p/7P/8/8/8 b - -", JT_MATE, 2, Verdict::fails_within(12)},
+    {"mated_mate1", "k7/1Q6/1K6/7p/7P/8/8/8 b - -", JT_MATE, 1, Verdict::fails_within(1)},
+    {"mated_stale2", "k7/1Q6/1K6/7p/7P/8/8/8 b - -", JT_STALE, 2, Verdict::never()},
+    {"mated_selfmate2", "k7/1Q6/1K6/7p/7P/8/8/8 b - -", JT_SELFMATE, 2, Verdict::solved_in(0)},
+    {"mated_selfmate0", "k7/1Q6/1K6/7p/7P/8/8/8 b - -", JT_SELFMATE, 0, Verdict::solved_in(0)},
+    {"mated_selfstale2", "k7/1Q6/1K6/7p/7P/8/8/8 b - -", JT_SELFSTALE, 2, Verdict::never()},
+    {"mated_selfstale0", "k7/1Q6/1K6/7p/7P/8/8/8 b - -", JT_SELFSTALE, 0, Verdict()},
     // The side to move is already stalemated.
-    {"stalemated_mate2", "k7/8/1QK5/7p/7P/8/8/8 b - -", JT_MATE, 2, 24},
-    {"stalemated_stale2", "k7/8/1QK5/7p/7P/8/8/8 b - -", JT_STALE, 2, 126},
-    {"stalemated_selfmate2", "k7/8/1QK5/7p/7P/8/8/8 b - -", JT_SELFMATE, 2, 126},
-    {"stalemated_selfmate0", "k7/8/1QK5/7p/7P/8/8/8 b - -", JT_SELFMATE, 0, 0},
-    {"stalemated_selfstale2", "k7/8/1QK5/7p/7P/8/8/8 b - -", JT_SELFSTALE, 2, 1},
-    {"stalemated_selfstale0", "k7/8/1QK5/7p/7P/8/8/8 b - -", JT_SELFSTALE, 0, 1},
+    {"stalemated_mate2", "k7/8/1QK5/7p/7P/8/8/8 b - -", JT_MATE, 2, Verdict::fails_within(12)},
+    {"stalemated_stale2", "k7/8/1QK5/7p/7P/8/8/8 b - -", JT_STALE, 2, Verdict::never()},
+    {"stalemated_selfmate2", "k7/8/1QK5/7p/7P/8/8/8 b - -", JT_SELFMATE, 2, Verdict::never()},
+    {"stalemated_selfmate0", "k7/8/1QK5/7p/7P/8/8/8 b - -", JT_SELFMATE, 0, Verdict()},
+    {"stalemated_selfstale2", "k7/8/1QK5/7p/7P/8/8/8 b - -", JT_SELFSTALE, 2,
+     Verdict::solved_in(0)},
+    {"stalemated_selfstale0", "k7/8/1QK5/7p/7P/8/8/8 b - -", JT_SELFSTALE, 0,
+     Verdict::solved_in(0)},
     // Shorter solutions than asked, and moves that end the game.
-    {"mate1_asked_in_3", "k7/2K5/3Q4/8/8/8/8/8 w - -", JT_MATE, 3, 3},
-    {"stalemate1_asked_in_2", "k7/8/2K5/8/8/8/8/1Q6 w - -", JT_STALE, 2, 3},
-    {"mate2_with_stalemating_try", "8/8/8/8/8/8/p1K5/k6N w - -", JT_MATE, 2, -1},
-    {"mate2_several_keys", "2R5/3R1P1P/k1p5/3K4/1R4p1/6R1/8/8 w - -", JT_MATE, 2, -1},
-    {"selfmate2_defender_lone_piece", "7k/8/8/8/8/8/3r4/K2Q4 w - -", JT_SELFMATE, 2, -1},
-    {"selfstale2", "8/8/8/8/8/kp5R/p7/K7 w - -", JT_SELFSTALE, 2, -1},
+    {"mate1_asked_in_3", "k7/2K5/3Q4/8/8/8/8/8 w - -", JT_MATE, 3, Verdict::solved_in(1)},
+    {"stalemate1_asked_in_2", "k7/8/2K5/8/8/8/8/1Q6 w - -", JT_STALE, 2, Verdict::solved_in(1)},
+    {"mate2_with_stalemating_try", "8/8/8/8/8/8/p1K5/k6N w - -", JT_MATE, 2, std::nullopt},
+    {"mate2_several_keys", "2R5/3R1P1P/k1p5/3K4/1R4p1/6R1/8/8 w - -", JT_MATE, 2, std::nullopt},
+    {"selfmate2_defender_lone_piece", "7k/8/8/8/8/8/3r4/K2Q4 w - -", JT_SELFMATE, 2, std::nullopt},
+    {"selfstale2", "8/8/8/8/8/kp5R/p7/K7 w - -", JT_SELFSTALE, 2, std::nullopt},
     // Boards with more moves than 222, also only after promotions.
-    {"mate2_fifteen_queens", "Q4Qpk/2QQ2pp/Q5Q1/4Q3/1Q5Q/4Q3/Q5Q1/1KQQ1Q2 w - -", JT_MATE, 2, -1},
+    {"mate2_fifteen_queens", "Q4Qpk/2QQ2pp/Q5Q1/4Q3/1Q5Q/4Q3/Q5Q1/1KQQ1Q2 w - -", JT_MATE, 2,
+     std::nullopt},
     {"mate2_promotions_crowd_the_board", "6pk/P1QQ1Ppp/Q5Q1/4Q3/1Q5Q/4Q3/Q5Q1/1KQQ1Q2 w - -",
-     JT_MATE, 2, -1},
+     JT_MATE, 2, std::nullopt},
     {"selfmate2_promotions_crowd_the_board", "6pk/P1QQ1Ppp/Q5Q1/4Q3/1Q5Q/4Q3/Q5Q1/1KQQ1Q2 w - -",
-     JT_SELFMATE, 2, -1},
+     JT_SELFMATE, 2, std::nullopt},
 };
 
 class AnaCases : public ::testing::TestWithParam<Case> {};
@@ -100,10 +105,10 @@ TEST_P(AnaCases, ResultAndKeysAsExpected) {
     Movelist sol;
     ml_clear(sol);
     *sol.ml_end++ = Move{};  // must be emptied by the analysis
-    const AnaResult r = ana_dispatch(job_ctx(), b, c.depth, &sol, nullptr, nullptr);
+    const Verdict r = ana_dispatch(job_ctx(), b, c.depth, &sol, nullptr, nullptr);
     EXPECT_TRUE(ts::same_position(b, *before));
-    if (c.want >= 0) {
-        EXPECT_EQ(int(r), c.want);
+    if (c.want) {
+        EXPECT_EQ(r, *c.want);
     }
 
     // The reference: shortest win within the depth, and its keys.
@@ -116,14 +121,14 @@ TEST_P(AnaCases, ResultAndKeysAsExpected) {
         }
     }
     if (c.depth == 0 || len > c.depth) {
-        EXPECT_FALSE(ana_solved(r) && ana_moves(r) > 0);
-        if (!ana_solved(r)) {
-            EXPECT_GE(ana_moves(r), c.depth);
+        EXPECT_FALSE(r.solved() && r.moves() > 0);
+        if (!r.solved()) {
+            EXPECT_GE(r.moves(), c.depth);
         }
         EXPECT_EQ(ml_count(sol), 0);
     } else {
-        EXPECT_TRUE(ana_solved(r));
-        EXPECT_EQ(ana_moves(r), len);
+        EXPECT_TRUE(r.solved());
+        EXPECT_EQ(r.moves(), len);
         EXPECT_EQ(keys_of(b, sol), want);
         EXPECT_EQ(ml_count(sol), int(want.size()));
     }
@@ -141,7 +146,7 @@ TEST(AnaKeys, OnlyTheShortestDepthsKeysAreCollected) {
     ASSERT_FALSE(one.empty());
     ASSERT_GT(two.size(), one.size());
     Movelist sol;
-    EXPECT_EQ(ana_dispatch(job_ctx(), b, 3, &sol, nullptr, nullptr), 3u);
+    EXPECT_EQ(ana_dispatch(job_ctx(), b, 3, &sol, nullptr, nullptr), Verdict::solved_in(1));
     EXPECT_EQ(keys_of(b, sol), one);
 }
 
@@ -149,31 +154,31 @@ TEST(AnaKeys, KeySlotAloneStopsAtTheFirstKey) {
     Board b;
     setup(b, "5k2/3K4/6R1/5PP1/8/1p5p/8/R2R3Q w - -", JT_MATE);
     Movelist sol;
-    uint32_t start = exec_count;
+    uint32_t start = ts::test_counters().exec;
     Move last{};
-    ASSERT_EQ(ana_dispatch(job_ctx(), b, 2, &sol, &last, nullptr), 5u);
-    const uint32_t all_keys = exec_count - start;
+    ASSERT_EQ(ana_dispatch(job_ctx(), b, 2, &sol, &last, nullptr), Verdict::solved_in(2));
+    const uint32_t all_keys = ts::test_counters().exec - start;
     ASSERT_GE(ml_count(sol), 3);
     // With a list the key slot ends with the last key found.
     EXPECT_EQ(ts::coord_text(b, last), ts::coord_text(b, sol.slots[ml_count(sol) - 1]));
 
     Move first{};
-    start = exec_count;
-    EXPECT_EQ(ana_dispatch(job_ctx(), b, 2, nullptr, &first, nullptr), 5u);
-    const uint32_t one_key = exec_count - start;
+    start = ts::test_counters().exec;
+    EXPECT_EQ(ana_dispatch(job_ctx(), b, 2, nullptr, &first, nullptr), Verdict::solved_in(2));
+    const uint32_t one_key = ts::test_counters().exec - start;
     EXPECT_EQ(ts::coord_text(b, first), ts::coord_text(b, sol.slots[0]));
     EXPECT_LT(one_key, all_keys);
 
-    start = exec_count;
-    EXPECT_EQ(ana_dispatch(job_ctx(), b, 2, nullptr, nullptr, nullptr), 5u);
-    EXPECT_EQ(exec_count - start, one_key);
+    start = ts::test_counters().exec;
+    EXPECT_EQ(ana_dispatch(job_ctx(), b, 2, nullptr, nullptr, nullptr), Verdict::solved_in(2));
+    EXPECT_EQ(ts::test_counters().exec - start, one_key);
 }
 
 // Recorded reasons must be true of the moves they are recorded for.
 struct RefuRun {
     Board b;
     std::unique_ptr<RefuTab> t = std::make_unique<RefuTab>();
-    AnaResult r = 0;
+    Verdict r;
     RefuRun(const char* fen, int jobtype, int depth) {
         setup(b, fen, jobtype);
         t->n_refu = t->n_solu = 0;
@@ -193,7 +198,7 @@ TEST(AnaRefu, NoLegalMoveIsRecordedForMovesThatStalemateInAMateJob) {
     for (int i = 0; i < run.t->n_refu; ++i) {
         const RefuEntry& e = run.t->refu_tab[i];
         if (e.code != RC_NO_LEGAL_MOVE) continue;
-        EXPECT_EQ(e.value, 124);
+        EXPECT_EQ(e.value, Verdict::fails_within(NEVER - 1));
         move_exec(run.b, e.move);
         EXPECT_EQ(move_gen(run.b, nullptr), 0);
         EXPECT_FALSE(ts::king_attacked(run.b, run.b.tomove));
@@ -203,7 +208,7 @@ TEST(AnaRefu, NoLegalMoveIsRecordedForMovesThatStalemateInAMateJob) {
 
 TEST(AnaRefu, StalemateCheckFilterAtDepthOneRejectsOnlyChecks) {
     RefuRun run("8/7Q/8/8/8/kp5R/8/K4R2 w - -", JT_STALE, 2);
-    EXPECT_EQ(run.r, 3u);
+    EXPECT_EQ(run.r, Verdict::solved_in(1));
     ASSERT_GE(run.count(RC_IS_CHECK), 1);
     Movelist all;
     move_gen(run.b, &all);
@@ -217,7 +222,7 @@ TEST(AnaRefu, StalemateCheckFilterAtDepthOneRejectsOnlyChecks) {
     for (int i = 0; i < run.t->n_refu; ++i) {
         const RefuEntry& e = run.t->refu_tab[i];
         if (e.code != RC_IS_CHECK) continue;
-        EXPECT_EQ(e.value, 0);
+        EXPECT_EQ(e.value, Verdict());
         move_exec(run.b, e.move);
         EXPECT_TRUE(ts::king_attacked(run.b, run.b.tomove));
         move_undo(run.b);
@@ -234,7 +239,7 @@ TEST(AnaRefu, CapturingTheDefendersLastPieceFailsForever) {
             const bool capture = run->b.b_f[e.move.m_to].f_c != C_EMPTY;
             EXPECT_EQ(e.code == RC_DEF_NAKED, capture);
             if (capture) {
-                EXPECT_EQ(e.value, 124);
+                EXPECT_EQ(e.value, Verdict::fails_within(NEVER - 1));
                 ++captures;
             }
         }
@@ -246,7 +251,7 @@ TEST(AnaRefu, PromotionsRefutedOnTheirSquareShareTheRefutation) {
     // Which refutation is found first follows the reply ordering: here the
     // queen's capture on a8 comes before the bishop's checks.
     RefuRun run("5n2/Pq6/8/P3K3/8/1Pp5/8/6bk w - -", JT_MATE, 3);
-    EXPECT_FALSE(ana_solved(run.r));
+    EXPECT_FALSE(run.r.solved());
     const RefuEntry* refuted = nullptr;
     int beaten = 0;
     for (int i = 0; i < run.t->n_refu; ++i) {

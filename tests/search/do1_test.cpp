@@ -28,6 +28,13 @@
 
 namespace {
 
+// The one-move solvers' verdicts.
+constexpr Verdict GOAL_NOW = Verdict::solved_in(0);
+constexpr Verdict NOT_NOW = Verdict();  // fails within 0
+constexpr Verdict IN_1 = Verdict::solved_in(1);
+constexpr Verdict NOT_IN_1 = Verdict::fails_within(1);
+constexpr Verdict NEVER_WON = Verdict::never();
+
 // ---------------------------------------------------------------- set-up
 
 using ts::Problem;
@@ -136,14 +143,14 @@ std::vector<Key> list_keys(const Movelist& l) {
     return v;
 }
 
-AnaResult solve(Board& b, Goal g, const AnaRequest* req) {
+Verdict solve(Board& b, Goal g, const AnaRequest* req) {
     switch (g) {
         case MATE: return do1mate(job_ctx(), b, req);
         case STALE: return do1stale(job_ctx(), b, req);
         case SELFMATE: return do1selfmate(job_ctx(), b, req);
         case SELFSTALE: return do1selfstale(job_ctx(), b, req);
     }
-    return 0;
+    return NOT_NOW;
 }
 
 // A list that is not empty, so that a solver that forgets to empty it shows.
@@ -168,6 +175,7 @@ void random_position(Board& b, std::mt19937& rng, int max_white, int max_black, 
         do bk = int(rng() % 64);
         while (std::abs(bk % 8 - wk % 8) <= 1 && std::abs(bk / 8 - wk / 8) <= 1);
         board_clear(b);
+        ts::count_on(b);
         board_add_piece(b, C_WHITE, F_KING, field_at(wk % 8, wk / 8));
         board_add_piece(b, C_BLACK, F_KING, field_at(bk % 8, bk / 8));
         occ[wk] = occ[bk] = 1;
@@ -211,35 +219,35 @@ class Do1Test : public ::testing::Test {
 TEST_F(Do1Test, BareAttackerNeverMatesAndGetsAnEmptyList) {
     setup(*b, "4k3/4p3/8/8/8/8/8/4K3", C_WHITE);
     fill_junk(sol);
-    const uint32_t execs = exec_count;
+    const uint32_t execs = ts::test_counters().exec;
     AnaRequest req{&sol, &key, nullptr};
-    EXPECT_EQ(do1mate(job_ctx(), *b, &req), 126u);
-    EXPECT_EQ(exec_count, execs);
+    EXPECT_EQ(do1mate(job_ctx(), *b, &req), NEVER_WON);
+    EXPECT_EQ(ts::test_counters().exec, execs);
     EXPECT_EQ(ml_count(sol), 0);
     EXPECT_EQ(sol.ml_first, nullptr);
     EXPECT_EQ(sol.ml_flags, 0u);
     EXPECT_EQ(sol.ml_ckset, 0u);
-    EXPECT_EQ(do1mate(job_ctx(), *b), 126u);
+    EXPECT_EQ(do1mate(job_ctx(), *b), NEVER_WON);
 }
 
 struct MateCase {
     const char* name;
     const char* placement;
     int tomove;
-    AnaResult result;
+    Verdict result;
     size_t nkeys;
 };
 
 // Results and key counts checked against the brute-force keys as well.
 const MateCase mate_cases[] = {
-    {"checks_without_mate", "4k3/8/8/8/8/8/8/R3K3", C_WHITE, 2, 0},
-    {"two_back_rank_mates", "6k1/5ppp/8/8/8/8/8/R3R1K1", C_WHITE, 3, 2},
-    {"black_mates", "r3r1k1/8/8/8/8/8/5PPP/6K1", C_BLACK, 3, 2},
-    {"stalemating_move_is_no_mate", "k7/8/8/1Q6/8/8/8/7K", C_WHITE, 2, 0},
-    {"mate_by_promotion", "4k3/P7/4K3/8/8/8/8/8", C_WHITE, 3, 2},
+    {"checks_without_mate", "4k3/8/8/8/8/8/8/R3K3", C_WHITE, NOT_IN_1, 0},
+    {"two_back_rank_mates", "6k1/5ppp/8/8/8/8/8/R3R1K1", C_WHITE, IN_1, 2},
+    {"black_mates", "r3r1k1/8/8/8/8/8/5PPP/6K1", C_BLACK, IN_1, 2},
+    {"stalemating_move_is_no_mate", "k7/8/8/1Q6/8/8/8/7K", C_WHITE, NOT_IN_1, 0},
+    {"mate_by_promotion", "4k3/P7/4K3/8/8/8/8/8", C_WHITE, IN_1, 2},
     // Every knight move uncovers the rook on the eighth rank.
-    {"mates_by_discovery", "R2N3k/6pp/8/8/8/8/8/K7", C_WHITE, 3, 4},
-    {"smothered", "6rk/6pp/8/6N1/8/8/8/6K1", C_WHITE, 3, 1},
+    {"mates_by_discovery", "R2N3k/6pp/8/8/8/8/8/K7", C_WHITE, IN_1, 4},
+    {"smothered", "6rk/6pp/8/6N1/8/8/8/6K1", C_WHITE, IN_1, 1},
 };
 
 class MateTable : public Do1Test, public ::testing::WithParamInterface<MateCase> {};
@@ -281,18 +289,18 @@ INSTANTIATE_TEST_SUITE_P(Positions, MateTable, ::testing::ValuesIn(mate_cases),
 TEST_F(Do1Test, KeySlotAloneStopsAtTheFirstMate) {
     setup(*b, "6k1/5ppp/8/8/8/8/8/R3R1K1", C_WHITE);
     AnaRequest full{&sol, &key, nullptr};
-    ASSERT_EQ(do1mate(job_ctx(), *b, &full), 3u);
+    ASSERT_EQ(do1mate(job_ctx(), *b, &full), IN_1);
     ASSERT_EQ(ml_count(sol), 2);
-    const uint32_t execs_full = exec_count;
+    const uint32_t execs_full = ts::test_counters().exec;
     do1mate(job_ctx(), *b, &full);
-    const uint32_t per_full = exec_count - execs_full;
+    const uint32_t per_full = ts::test_counters().exec - execs_full;
 
     Move first{};
     AnaRequest key_only{nullptr, &first, nullptr};
-    const uint32_t execs = exec_count;
-    EXPECT_EQ(do1mate(job_ctx(), *b, &key_only), 3u);
+    const uint32_t execs = ts::test_counters().exec;
+    EXPECT_EQ(do1mate(job_ctx(), *b, &key_only), IN_1);
     EXPECT_EQ(key_of(first), key_of(sol.slots[0]));
-    EXPECT_LT(exec_count - execs, per_full);
+    EXPECT_LT(ts::test_counters().exec - execs, per_full);
 }
 
 TEST_F(Do1Test, OnlyCheckingCandidatesAreExecuted) {
@@ -306,9 +314,9 @@ TEST_F(Do1Test, OnlyCheckingCandidatesAreExecuted) {
         move_undo(*b);
     }
     AnaRequest req{&sol, nullptr, nullptr};
-    const uint32_t execs = exec_count;
-    EXPECT_EQ(do1mate(job_ctx(), *b, &req), 3u);
-    const uint32_t executed = exec_count - execs;
+    const uint32_t execs = ts::test_counters().exec;
+    EXPECT_EQ(do1mate(job_ctx(), *b, &req), IN_1);
+    const uint32_t executed = ts::test_counters().exec - execs;
     EXPECT_GE(executed, 1u);
     EXPECT_LE(executed, checking);
     EXPECT_LT(checking, all);
@@ -327,7 +335,7 @@ TEST_F(Do1Test, BareKingsNeverStalemateAndCostNothing) {
     fill_junk(sol);
     const double cost = cost_done;
     AnaRequest req{&sol, &key, nullptr};
-    EXPECT_EQ(do1stale(job_ctx(), *b, &req), 126u);
+    EXPECT_EQ(do1stale(job_ctx(), *b, &req), NEVER_WON);
     EXPECT_EQ(cost_done, cost);
     EXPECT_EQ(ml_count(sol), 0);
     EXPECT_EQ(sol.ml_first, nullptr);
@@ -337,18 +345,18 @@ struct StaleCase {
     const char* name;
     const char* placement;
     int tomove;
-    AnaResult result;
+    Verdict result;
     size_t nkeys;
 };
 
 const StaleCase stale_cases[] = {
     // A bare attacking king against king and pawn is analysed normally.
-    {"bare_king_stalemates", "8/8/8/8/8/5K2/7p/7k", C_WHITE, 3, 1},
-    {"bare_king_cannot", "8/8/8/8/8/2K5/7p/7k", C_WHITE, 2, 0},
+    {"bare_king_stalemates", "8/8/8/8/8/5K2/7p/7k", C_WHITE, IN_1, 1},
+    {"bare_king_cannot", "8/8/8/8/8/2K5/7p/7k", C_WHITE, NOT_IN_1, 0},
     // Ra8 mates but does not stalemate; the pawns can always move.
-    {"mate_is_no_stalemate", "6k1/5ppp/8/8/8/8/8/R5K1", C_WHITE, 2, 0},
-    {"queen_has_two", "k7/8/3Q4/8/8/8/8/7K", C_WHITE, 3, 2},     // Qb6, Qc7
-    {"black_stalemates", "7K/8/8/8/8/8/5q2/k7", C_BLACK, 3, 1},  // Qf7
+    {"mate_is_no_stalemate", "6k1/5ppp/8/8/8/8/8/R5K1", C_WHITE, NOT_IN_1, 0},
+    {"queen_has_two", "k7/8/3Q4/8/8/8/8/7K", C_WHITE, IN_1, 2},     // Qb6, Qc7
+    {"black_stalemates", "7K/8/8/8/8/8/5q2/k7", C_BLACK, IN_1, 1},  // Qf7
 };
 
 class StaleTable : public Do1Test, public ::testing::WithParamInterface<StaleCase> {};
@@ -366,20 +374,20 @@ TEST_P(StaleTable, KeysAreTheStalematingMovesInListOrder) {
     }
     fill_junk(sol);
     AnaRequest req{&sol, &key, nullptr};
-    uint32_t tried = search_stats.mvx[3];
+    uint32_t tried = job_ctx().stats.mvx[3];
     EXPECT_EQ(do1stale(job_ctx(), *b, &req), c.result);
     // A checking move can never stalemate and is not even executed.
-    EXPECT_EQ(search_stats.mvx[3] - tried, c.result == 126 ? 0 : quiet);
+    EXPECT_EQ(job_ctx().stats.mvx[3] - tried, c.result == NEVER_WON ? 0 : quiet);
     EXPECT_TRUE(same_position(*b, *before));
     EXPECT_EQ(list_keys(sol), expected_keys(*b, STALE));
     if (ml_count(sol) > 0) {
         EXPECT_EQ(key_of(key), key_of(sol.ml_end[-1]));
     }
-    tried = search_stats.mvx[3];
+    tried = job_ctx().stats.mvx[3];
     EXPECT_EQ(do1stale(job_ctx(), *b), c.result);
     // Without a request the first stalemate ends the search.
     if (c.nkeys >= 2) {
-        EXPECT_LT(search_stats.mvx[3] - tried, quiet);
+        EXPECT_LT(job_ctx().stats.mvx[3] - tried, quiet);
     }
 }
 
@@ -392,7 +400,7 @@ struct GoalCase {
     const char* name;
     int jobtype;
     const char* placement;
-    AnaResult result;
+    Verdict result;
 };
 
 // White to move: mated in the first position, stalemated in the second,
@@ -402,14 +410,14 @@ const char* const stalemated_pos = "k7/8/8/8/8/1q6/8/K7";
 const char* const free_pos = "k7/8/8/8/8/8/8/K7";
 
 const GoalCase goal_cases[] = {
-    {"selfmate_mated", JT_SELFMATE, mated_pos, 1},
-    {"selfmate_stalemated", JT_SELFMATE, stalemated_pos, 0},
-    {"selfmate_free", JT_SELFMATE, free_pos, 0},
-    {"selfstale_mated", JT_SELFSTALE, mated_pos, 0},
-    {"selfstale_stalemated", JT_SELFSTALE, stalemated_pos, 1},
-    {"helpmate_mated", JT_HELPMATE, mated_pos, 1},
-    {"helpstale_stalemated", JT_HELPSTALE, stalemated_pos, 1},
-    {"helpstale_free", JT_HELPSTALE, free_pos, 0},
+    {"selfmate_mated", JT_SELFMATE, mated_pos, GOAL_NOW},
+    {"selfmate_stalemated", JT_SELFMATE, stalemated_pos, NOT_NOW},
+    {"selfmate_free", JT_SELFMATE, free_pos, NOT_NOW},
+    {"selfstale_mated", JT_SELFSTALE, mated_pos, NOT_NOW},
+    {"selfstale_stalemated", JT_SELFSTALE, stalemated_pos, GOAL_NOW},
+    {"helpmate_mated", JT_HELPMATE, mated_pos, GOAL_NOW},
+    {"helpstale_stalemated", JT_HELPSTALE, stalemated_pos, GOAL_NOW},
+    {"helpstale_free", JT_HELPSTALE, free_pos, NOT_NOW},
 };
 
 class GoalTable : public Do1Test, public ::testing::WithParamInterface<GoalCase> {};
@@ -442,18 +450,18 @@ struct SelfCase {
     const char* name;
     const char* placement;
     int tomove;
-    AnaResult selfmate;
-    AnaResult selfstale;
+    Verdict selfmate;
+    Verdict selfstale;
 };
 
 const SelfCase self_cases[] = {
     // Already mated: solved in 0 for the selfmate, never for the selfstalemate.
-    {"already_mated", mated_pos, C_WHITE, 1, 126},
-    {"already_stalemated", stalemated_pos, C_WHITE, 126, 1},
+    {"already_mated", mated_pos, C_WHITE, GOAL_NOW, NEVER_WON},
+    {"already_stalemated", stalemated_pos, C_WHITE, NEVER_WON, GOAL_NOW},
     // The defender has a bare king: it can never mate; the stalemate
     // question stays open.
-    {"defender_bare", "4k3/8/8/8/8/8/8/R3K3", C_WHITE, 126, 2},
-    {"both_bare", free_pos, C_WHITE, 126, 126},
+    {"defender_bare", "4k3/8/8/8/8/8/8/R3K3", C_WHITE, NEVER_WON, NOT_IN_1},
+    {"both_bare", free_pos, C_WHITE, NEVER_WON, NEVER_WON},
 };
 
 class SelfTable : public Do1Test, public ::testing::WithParamInterface<SelfCase> {};
@@ -464,15 +472,15 @@ TEST_P(SelfTable, ResultsAndKeysAgreeWithBruteForce) {
     snapshot();
     for (Goal g : {SELFMATE, SELFSTALE}) {
         SCOPED_TRACE(g == SELFMATE ? "selfmate" : "selfstalemate");
-        const AnaResult want = g == SELFMATE ? c.selfmate : c.selfstale;
+        const Verdict want = g == SELFMATE ? c.selfmate : c.selfstale;
         fill_junk(sol);
         AnaRequest req{&sol, &key, nullptr};
         EXPECT_EQ(solve(*b, g, &req), want);
         EXPECT_TRUE(same_position(*b, *before));
-        if (want == 3 || want == 2) {
+        if (want == IN_1 || want == NOT_IN_1) {
             EXPECT_EQ(list_keys(sol), expected_keys(*b, g));
         }
-        EXPECT_EQ(ml_count(sol) > 0, want == 3);
+        EXPECT_EQ(ml_count(sol) > 0, want == IN_1);
         EXPECT_EQ(solve(*b, g, nullptr), want);
     }
 }
@@ -486,7 +494,7 @@ TEST_F(Do1Test, BareDefenderAnsweredWithoutGeneration) {
     fill_junk(list);
     int depth = -1;
     AcmNode* node = reinterpret_cast<AcmNode*>(&depth);
-    EXPECT_EQ(do1selfmate(job_ctx(), *b, nullptr, &list, &depth, &node), 126u);
+    EXPECT_EQ(do1selfmate(job_ctx(), *b, nullptr, &list, &depth, &node), NEVER_WON);
     EXPECT_EQ(depth, -1);
     EXPECT_EQ(ml_count(list), 3);  // untouched
     EXPECT_EQ(node, nullptr);
@@ -497,9 +505,9 @@ TEST_F(Do1Test, SuppliedListGetsAllAttackerMoves) {
     for (bool mate : {true, false}) {
         Movelist list;
         int depth = -1;
-        const AnaResult r = mate ? do1selfmate(job_ctx(), *b, nullptr, &list, &depth, nullptr)
-                                 : do1selfstale(job_ctx(), *b, nullptr, &list, &depth, nullptr);
-        EXPECT_EQ(r, 2u);
+        const Verdict r = mate ? do1selfmate(job_ctx(), *b, nullptr, &list, &depth, nullptr)
+                               : do1selfstale(job_ctx(), *b, nullptr, &list, &depth, nullptr);
+        EXPECT_EQ(r, NOT_IN_1);
         EXPECT_EQ(depth, 9999);
         EXPECT_EQ(size_t(ml_count(list)), legal_moves(*b).size());
         // Only the selfmate needs the attacker's check attributes.
@@ -515,16 +523,17 @@ TEST_F(Do1Test, CapturesOfTheLastDefenderPieceAreNeverTried) {
     for (const Move& m : moves) captures += b->b_f[m.m_to].f_c != C_EMPTY;
     ASSERT_EQ(captures, 1);
     AnaRequest req{&sol, nullptr, nullptr};
-    const uint32_t executed = search_stats.mvx[3];
-    const uint32_t replies = search_stats.mvx[2];
-    const Sm1Filter filter = sm1tst;
-    EXPECT_EQ(do1selfmate(job_ctx(), *b, &req), 2u);
+    const uint32_t executed = job_ctx().stats.mvx[3];
+    const uint32_t replies = job_ctx().stats.mvx[2];
+    const Sm1Filter filter = job_ctx().stats.sm1tst;
+    EXPECT_EQ(do1selfmate(job_ctx(), *b, &req), NOT_IN_1);
     // Black always has a quiet pawn or king move: the check attributes of
     // its replies reject every white move without executing a reply.
-    EXPECT_EQ(search_stats.mvx[2], replies);
+    EXPECT_EQ(job_ctx().stats.mvx[2], replies);
     // Every other move is either discarded by the flight test or executed.
-    EXPECT_EQ(sm1tst.tests - filter.tests, moves.size() - 1);
-    EXPECT_EQ(search_stats.mvx[3] - executed + sm1tst.succ - filter.succ, moves.size() - 1);
+    EXPECT_EQ(job_ctx().stats.sm1tst.tests - filter.tests, moves.size() - 1);
+    EXPECT_EQ(job_ctx().stats.mvx[3] - executed + job_ctx().stats.sm1tst.succ - filter.succ,
+              moves.size() - 1);
 }
 
 // Which moves of one white piece the flight test lets through to execution
@@ -562,11 +571,11 @@ TEST_P(FlightTable, DiscardsOnlyMovesLeavingAFlight) {
     const int mover = b->b_f[sq(c.mover)].f_idx;
     uint32_t legal = 0;
     for (const Move& m : legal_moves(*b)) legal += m.m_idx == mover;
-    const uint32_t before_moves = move_counts.by_idx[mover];
-    const uint32_t discarded = sm1tst.succ;
-    EXPECT_EQ(do1selfmate(job_ctx(), *b), 2u);
-    EXPECT_EQ(move_counts.by_idx[mover] - before_moves, c.executed);
-    EXPECT_GE(sm1tst.succ - discarded, legal - c.executed);
+    const uint32_t before_moves = ts::test_counters().made.by_idx[mover];
+    const uint32_t discarded = job_ctx().stats.sm1tst.succ;
+    EXPECT_EQ(do1selfmate(job_ctx(), *b), NOT_IN_1);
+    EXPECT_EQ(ts::test_counters().made.by_idx[mover] - before_moves, c.executed);
+    EXPECT_GE(job_ctx().stats.sm1tst.succ - discarded, legal - c.executed);
 }
 
 INSTANTIATE_TEST_SUITE_P(Positions, FlightTable, ::testing::ValuesIn(flight_cases),
@@ -583,14 +592,14 @@ bool check_position(Board& b, Goal g, const std::string& where) {
     Movelist sol;
     Move key;
     AnaRequest req{&sol, &key, nullptr};
-    const AnaResult r = solve(b, g, &req);
+    const Verdict r = solve(b, g, &req);
     EXPECT_TRUE(same_position(b, *before)) << where;
     EXPECT_EQ(list_keys(sol), want) << where;
     if (!want.empty()) {
-        EXPECT_EQ(r, 3u) << where;
+        EXPECT_EQ(r, IN_1) << where;
         EXPECT_EQ(key_of(key), want.back()) << where;
     } else {
-        EXPECT_NE(r, 3u) << where;
+        EXPECT_NE(r, IN_1) << where;
     }
     EXPECT_EQ(solve(b, g, nullptr), r) << where;
     // No key outside the solver's list: the candidates leave no mate out.
@@ -661,10 +670,10 @@ TEST_F(Do1Test, StalemateInOneMatchesBruteForce) {
 }
 
 TEST_F(Do1Test, SelfmateInOneMatchesBruteForce) {
-    const uint32_t discarded = sm1tst.succ;
+    const uint32_t discarded = job_ctx().stats.sm1tst.succ;
     corpus_differential(SELFMATE, "selfmate", 100);
     random_differential(*b, {SELFMATE, 6, 4, 10000, 0}, 3);
-    EXPECT_GT(sm1tst.succ, discarded);
+    EXPECT_GT(job_ctx().stats.sm1tst.succ, discarded);
 }
 
 TEST_F(Do1Test, SelfstalemateInOneMatchesBruteForce) {
@@ -682,12 +691,13 @@ TEST_F(Do1Test, FlightTestNeverDiscardsAKey) {
         positions.push_back(*b);
     }
     int discards = 0, keys_kept = 0;
+    Sm1Filter count{};
     for (size_t i = 0; i < positions.size(); ++i) {
         Board& p = positions[i];
         Sm1Flights ff;
         sm1_flights_prepare(p, ff);
         for (const Move& m : legal_moves(p)) {
-            const bool keep = sm1_flights_keep(p, ff, m);
+            const bool keep = sm1_flights_keep(p, ff, m, count);
             const bool is_key = brute_is_key(p, m, SELFMATE);
             ASSERT_FALSE(!keep && is_key)
                 << "position " << i << " move " << m.m_from << "-" << m.m_to;
@@ -732,19 +742,22 @@ class Do1MemoryTest : public Do1Test {
 
 struct MemoryCase {
     const char* name;
-    int info;        // stored for the position
+    Verdict stored;  // what the memory holds for the position
     bool with_list;  // a request with a solution list
-    AnaResult result;
+    Verdict result;
     bool searches;  // the moves are executed
 };
 
-// The position has a selfmate key, so stored infos 3 (solved in 1) and
-// 0 (nothing known) are the truthful ones; the others are bounds the
+// The position has a selfmate key, so solved in 1 and nothing known are
+// the truthful verdicts to store; the others are bounds the
 // memory may hold from deeper proofs and must be taken as they are.
 const MemoryCase memory_cases[] = {
-    {"not_within_3", 6, false, 6, false},           {"solved_in_2", 5, false, 2, false},
-    {"solved_in_2_keys_wanted", 5, true, 2, false}, {"solved_in_1", 3, false, 3, false},
-    {"solved_in_1_keys_wanted", 3, true, 3, true},  {"nothing_known", 0, false, 3, true},
+    {"not_within_3", Verdict::fails_within(3), false, Verdict::fails_within(3), false},
+    {"solved_in_2", Verdict::solved_in(2), false, NOT_IN_1, false},
+    {"solved_in_2_keys_wanted", Verdict::solved_in(2), true, NOT_IN_1, false},
+    {"solved_in_1", IN_1, false, IN_1, false},
+    {"solved_in_1_keys_wanted", IN_1, true, IN_1, true},
+    {"nothing_known", Verdict(), false, IN_1, true},
 };
 
 class MemoryTable : public Do1MemoryTest, public ::testing::WithParamInterface<MemoryCase> {};
@@ -754,19 +767,20 @@ TEST_P(MemoryTable, StoredResultsAnswerOrSearch) {
     load_position(SELFMATE, "selfmate", true);
     AcmNode* n = node_of();
     ASSERT_NE(n, nullptr);
-    n->info = uint8_t(c.info);
+    n->info = memory_byte(c.stored);
     AnaRequest req{&sol, &key, nullptr};
     AcmNode* got = nullptr;
-    const uint32_t execs = exec_count;
+    const uint32_t execs = ts::test_counters().exec;
     EXPECT_EQ(do1selfmate(job_ctx(), *b, c.with_list ? &req : nullptr, nullptr, nullptr, &got),
               c.result);
-    EXPECT_EQ(exec_count != execs, c.searches);
+    EXPECT_EQ(ts::test_counters().exec != execs, c.searches);
     EXPECT_EQ(got, n);
     EXPECT_EQ(n->refs, 0);  // the solver's own pin is released
     if (c.with_list && c.searches) {
         EXPECT_EQ(list_keys(sol), expected_keys(*b, SELFMATE));
     }
-    EXPECT_GE(int(n->info), c.info == 0 ? 3 : c.info);  // a search notes what it proved
+    // A search notes what it proved.
+    EXPECT_GE(n->info, memory_byte(c.stored == Verdict() ? IN_1 : c.stored));
 }
 
 INSTANTIATE_TEST_SUITE_P(Positions, MemoryTable, ::testing::ValuesIn(memory_cases),
@@ -777,28 +791,28 @@ TEST_F(Do1MemoryTest, ProvenResultsAreNoted) {
         Goal goal;
         const char* type;
         bool keyed;
-        int info;
+        Verdict noted;
     } cases[] = {
-        {SELFMATE, "selfmate", true, 3},
-        {SELFMATE, "selfmate", false, 2},
-        {SELFSTALE, "selfstalemate", true, 3},
-        {SELFSTALE, "selfstalemate", false, 2},
+        {SELFMATE, "selfmate", true, IN_1},
+        {SELFMATE, "selfmate", false, NOT_IN_1},
+        {SELFSTALE, "selfstalemate", true, IN_1},
+        {SELFSTALE, "selfstalemate", false, NOT_IN_1},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string(c.type) + (c.keyed ? " keyed" : " not keyed"));
         acm_table_make(4001);
         load_position(c.goal, c.type, c.keyed);
-        const AnaResult r = solve(*b, c.goal, nullptr);
+        const Verdict r = solve(*b, c.goal, nullptr);
         AcmNode* n = node_of();
         ASSERT_NE(n, nullptr);
-        // A position already mated or stalemated notes 1 or 126.
-        EXPECT_EQ(int(n->info), r == 1 || r == 126 ? int(r) : c.info);
+        // A position already mated or stalemated notes that, or never.
+        EXPECT_EQ(acm_verdict(*n), r == GOAL_NOW || r == NEVER_WON ? r : c.noted);
         EXPECT_EQ(n->refs, 0);
         // Asked again, the memory answers without a move.
-        const uint32_t execs = exec_count;
+        const uint32_t execs = ts::test_counters().exec;
         EXPECT_EQ(solve(*b, c.goal, nullptr), r);
-        if (r == 2 || r == 3) {
-            EXPECT_EQ(exec_count, execs);
+        if (r == NOT_IN_1 || r == IN_1) {
+            EXPECT_EQ(ts::test_counters().exec, execs);
         }
     }
 }

@@ -36,14 +36,14 @@ void check_position(Board& b, Screened& s) {
     ml_ck_attr(b, moves);
     for (const Move* w = moves.ml_first; w; w = w->link) {
         ++s.moves;
-        AnaResult predicted = 0;
+        PlyVerdict predicted;
         if (!flight_screen_skips(fs, b, *w, predicted)) continue;
         ++s.skipped;
         const std::string text = ts::coord_text(b, *w);
         move_exec(b, *w);
         Movelist cands;
         const bool none = move1gen(b, cands) == 0;
-        const AnaResult answer = help_odd(job_ctx(), b, 1, nullptr);
+        const PlyVerdict answer = help_odd(job_ctx(), b, 1, nullptr);
         move_undo(b);
         if (!none || answer != predicted) {
             ++s.wrong;
@@ -104,7 +104,7 @@ TEST(FlightScreen, KeepsEveryMoveThatMayChangeTheFlights) {
         const Move* w = moves.ml_first;
         while (w && ts::coord_text(*b, *w).substr(2) != c.move) w = w->link;
         ASSERT_NE(w, nullptr) << c.fen << " " << c.move;
-        AnaResult e = 0;
+        PlyVerdict e;
         EXPECT_EQ(flight_screen_skips(fs, *b, *w, e), c.skipped) << c.fen << ": " << c.why;
     }
 }

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "../support/board_setup.h"
 #include "../support/search_setup.h"
 #include "acm/acm.h"
 #include "acm/acm_flags.h"
@@ -44,6 +45,7 @@ struct HelpTest : ::testing::Test {
     }
     void load(const char* fen, int jobtype) {
         board_clear(b);
+        ts::count_on(b);
         ASSERT_TRUE(fen_read(fen, b)) << fen;
         ASSERT_FALSE(side_in_check(b, b.tomove ^ 1)) << fen;
         job_set_type(jobtype);
@@ -157,12 +159,12 @@ TEST_F(HelpTest, AgreesWithBruteForceAtEveryPlyCount) {
             const RefAnswer want = reference(b, p);
             Movelist sol;
             Move key{};
-            const uint32_t before = exec_count;
-            const AnaResult r = do_help(job_ctx(), b, p, &sol, nullptr);
-            const bool solved = r & 1;
-            ASSERT_EQ(solved, want.length >= 0) << "word " << r;
+            const uint32_t before = ts::test_counters().exec;
+            const PlyVerdict r = do_help(job_ctx(), b, p, &sol, nullptr);
+            const bool solved = r.solved();
+            ASSERT_EQ(solved, want.length >= 0) << "word " << r.word();
             if (solved) {
-                const int len = int(r >> 1);
+                const int len = r.plies();
                 if (p % 2 == 0) {
                     EXPECT_EQ(len, want.length);
                     if (p > 0) {
@@ -177,7 +179,7 @@ TEST_F(HelpTest, AgreesWithBruteForceAtEveryPlyCount) {
                 }
             } else {
                 EXPECT_EQ(ml_count(sol), 0);
-                const int bound = int(r >> 1);
+                const int bound = r.plies();
                 EXPECT_GE(bound, p);
                 EXPECT_LE(bound, 63);
                 if (p % 2 == 1 && bound > p) {
@@ -189,14 +191,14 @@ TEST_F(HelpTest, AgreesWithBruteForceAtEveryPlyCount) {
                 }
             }
             if (p == 0) {
-                EXPECT_EQ(exec_count, before);
+                EXPECT_EQ(ts::test_counters().exec, before);
             }
 
             // Without a list only one key is wanted: the search stops at it.
             key.m_from = -1;
-            const AnaResult rk = do_help(job_ctx(), b, p, nullptr, &key);
-            EXPECT_EQ(rk & 1, r & 1);
-            if ((rk & 1) && want.length > 0) {
+            const PlyVerdict rk = do_help(job_ctx(), b, p, nullptr, &key);
+            EXPECT_EQ(rk.solved(), r.solved());
+            if (rk.solved() && want.length > 0) {
                 ASSERT_GE(key.m_from, 0);
                 const std::string k = move_name(b, key);
                 if (p % 2 == 0)
@@ -206,8 +208,8 @@ TEST_F(HelpTest, AgreesWithBruteForceAtEveryPlyCount) {
             }
             // The entry in moves is the same search, counted in moves.
             if (p % 2 == 0) {
-                const AnaResult rm = ana_dispatch(job_ctx(), b, p / 2, nullptr, nullptr, nullptr);
-                EXPECT_EQ(rm, ((r >> 2) << 1) | (r & 1));
+                const Verdict rm = ana_dispatch(job_ctx(), b, p / 2, nullptr, nullptr, nullptr);
+                EXPECT_EQ(rm, in_moves(r));
             }
         }
     }
@@ -237,21 +239,21 @@ TEST_F(HelpTest, MaterialThatNeverReachesTheGoalStopsAtOnce) {
         for (int p : {1, 3}) {
             load(c.fen, c.jobtype);
             SCOPED_TRACE(std::string(c.fen) + " " + std::to_string(p) + " plies");
-            const uint32_t before = exec_count;
+            const uint32_t before = ts::test_counters().exec;
             const double cost_before = cost_done;
-            const AnaResult r = help_odd(job_ctx(), b, p, nullptr);
+            const PlyVerdict r = help_odd(job_ctx(), b, p, nullptr);
             if (c.never) {
-                EXPECT_EQ(r, ANA_NEVER);
-                EXPECT_EQ(exec_count, before);
+                EXPECT_EQ(r, PlyVerdict::never());
+                EXPECT_EQ(ts::test_counters().exec, before);
                 EXPECT_EQ(cost_done, cost_before);
             } else {
-                EXPECT_NE(r, ANA_NEVER);
+                EXPECT_NE(r, PlyVerdict::never());
                 // A helpmate's last ply may have no candidate to execute.
                 if (p == 3 || c.jobtype == JT_HELPSTALE) {
-                    EXPECT_GT(exec_count, before);
+                    EXPECT_GT(ts::test_counters().exec, before);
                 }
                 const RefAnswer want = reference(b, p);
-                EXPECT_EQ(bool(r & 1), want.length >= 0);
+                EXPECT_EQ(r.solved(), want.length >= 0);
             }
         }
     }
@@ -266,10 +268,10 @@ TEST_F(HelpTest, LastPlyOfAHelpmateTriesOnlyMateCandidates) {
     move1gen(b, cand);
     move_gen(b, &all);
     ASSERT_LT(ml_count(cand), ml_count(all));
-    const uint32_t before = exec_count;
-    const AnaResult r = do_help(job_ctx(), b, 1, &sol, nullptr);
-    EXPECT_EQ(r, 3u);
-    EXPECT_EQ(int(exec_count - before), ml_count(cand));
+    const uint32_t before = ts::test_counters().exec;
+    const PlyVerdict r = do_help(job_ctx(), b, 1, &sol, nullptr);
+    EXPECT_EQ(r, PlyVerdict::solved_in(1));
+    EXPECT_EQ(int(ts::test_counters().exec - before), ml_count(cand));
     EXPECT_EQ(names(b, sol), std::set<std::string>({"a1a8"}));
 }
 
@@ -284,15 +286,15 @@ TEST_F(HelpTest, AKeySlotAloneStopsAtTheFirstKey) {
         if (goal_now(b)) first = move_name(b, *m);
         move_undo(b);
     }
-    uint32_t before = exec_count;
-    EXPECT_EQ(do_help(job_ctx(), b, 1, &sol, nullptr), 3u);
-    const uint32_t all_keys = exec_count - before;
+    uint32_t before = ts::test_counters().exec;
+    EXPECT_EQ(do_help(job_ctx(), b, 1, &sol, nullptr), PlyVerdict::solved_in(1));
+    const uint32_t all_keys = ts::test_counters().exec - before;
     EXPECT_EQ(names(b, sol), std::set<std::string>({"a1a8", "b2b8"}));
     Move key{};
     key.m_from = -1;
-    before = exec_count;
-    EXPECT_EQ(do_help(job_ctx(), b, 1, nullptr, &key), 3u);
-    EXPECT_LT(exec_count - before, all_keys);
+    before = ts::test_counters().exec;
+    EXPECT_EQ(do_help(job_ctx(), b, 1, nullptr, &key), PlyVerdict::solved_in(1));
+    EXPECT_LT(ts::test_counters().exec - before, all_keys);
     EXPECT_EQ(move_name(b, key), first);
 }
 
@@ -302,10 +304,10 @@ TEST_F(HelpTest, LastPlyOfAHelpstalemateTriesEveryMove) {
     Movelist cand, all, sol;
     move1gen(b, cand);
     move_gen(b, &all);
-    const uint32_t before = exec_count;
-    const AnaResult r = do_help(job_ctx(), b, 1, &sol, nullptr);
-    EXPECT_EQ(r, 3u);
-    EXPECT_EQ(int(exec_count - before), ml_count(all));
+    const uint32_t before = ts::test_counters().exec;
+    const PlyVerdict r = do_help(job_ctx(), b, 1, &sol, nullptr);
+    EXPECT_EQ(r, PlyVerdict::solved_in(1));
+    EXPECT_EQ(int(ts::test_counters().exec - before), ml_count(all));
     EXPECT_EQ(names(b, sol), std::set<std::string>({"f3f2"}));
     EXPECT_EQ(names(b, cand).count("f3f2"), 0u);
 }
@@ -314,13 +316,14 @@ TEST_F(HelpTest, LastPlyWithoutMovesOrCandidates) {
     // Black is to give the last ply but is stalemated itself; its blocked
     // pawn keeps the material rules out of the way.
     load("7k/5K1p/7P/8/8/8/8/8 b - -", JT_HELPMATE);
-    EXPECT_EQ(do_help(job_ctx(), b, 1, nullptr, nullptr), 2u);  // no candidate: not in 1
+    EXPECT_EQ(do_help(job_ctx(), b, 1, nullptr, nullptr),
+              PlyVerdict::fails_within(1));  // no candidate
     load("7k/5K1p/7P/8/8/8/8/8 b - -", JT_HELPSTALE);
-    EXPECT_EQ(do_help(job_ctx(), b, 1, nullptr, nullptr), ANA_NEVER);  // no move at all
+    EXPECT_EQ(do_help(job_ctx(), b, 1, nullptr, nullptr), PlyVerdict::never());  // no move at all
     // A move that gives check does not stalemate: Qb8+ is no key.
     load("k7/8/2K5/8/8/8/8/1Q6 w - -", JT_HELPSTALE);
     Movelist sol;
-    EXPECT_EQ(do_help(job_ctx(), b, 1, &sol, nullptr) & 1, 1u);
+    EXPECT_TRUE(do_help(job_ctx(), b, 1, &sol, nullptr).solved());
     const std::vector<std::string> want = reference(b, 1).within;
     EXPECT_EQ(names(b, sol), std::set<std::string>(want.begin(), want.end()));
     EXPECT_EQ(names(b, sol).count("b1b8"), 0u);
@@ -331,15 +334,15 @@ TEST_F(HelpTest, LastPlyWithoutMovesOrCandidates) {
 struct GoalCase {
     const char* fen;
     int jobtype;
-    AnaResult want;
+    PlyVerdict want;
 };
 
 const GoalCase goal_cases[] = {
-    {"7k/6Q1/6K1/8/8/8/8/8 b - -", JT_HELPMATE, 1},   // mated
-    {"7k/6Q1/6K1/8/8/8/8/8 b - -", JT_HELPSTALE, 0},  // mated is not stalemated
-    {"7k/8/6Q1/8/8/8/8/6K1 b - -", JT_HELPSTALE, 1},  // stalemated
-    {"7k/8/6Q1/8/8/8/8/6K1 b - -", JT_HELPMATE, 0},
-    {"7k/8/6K1/8/8/8/8/R7 b - -", JT_HELPMATE, 0},  // mate in 1 is not mate in 0
+    {"7k/6Q1/6K1/8/8/8/8/8 b - -", JT_HELPMATE, PlyVerdict::solved_in(0)},  // mated
+    {"7k/6Q1/6K1/8/8/8/8/8 b - -", JT_HELPSTALE, PlyVerdict()},  // mated is not stalemated
+    {"7k/8/6Q1/8/8/8/8/6K1 b - -", JT_HELPSTALE, PlyVerdict::solved_in(0)},  // stalemated
+    {"7k/8/6Q1/8/8/8/8/6K1 b - -", JT_HELPMATE, PlyVerdict()},
+    {"7k/8/6K1/8/8/8/8/R7 b - -", JT_HELPMATE, PlyVerdict()},  // mate in 1 is not mate in 0
 };
 
 TEST_F(HelpTest, ZeroPliesOnlyTestTheGoal) {
@@ -352,14 +355,14 @@ TEST_F(HelpTest, ZeroPliesOnlyTestTheGoal) {
             *sol.ml_end++ = Move{};  // stale content must go
             Move key{};
             key.m_from = 0;
-            const uint32_t before = exec_count;
+            const uint32_t before = ts::test_counters().exec;
             EXPECT_EQ(do_help(job_ctx(), b, p, &sol, &key), c.want);
-            EXPECT_EQ(exec_count, before);
+            EXPECT_EQ(ts::test_counters().exec, before);
             EXPECT_EQ(ml_count(sol), 0);
             EXPECT_EQ(key.m_from, -1);
         }
         load(c.fen, c.jobtype);
-        EXPECT_EQ(ana_dispatch(job_ctx(), b, 0, nullptr, nullptr, nullptr), c.want);
+        EXPECT_EQ(ana_dispatch(job_ctx(), b, 0, nullptr, nullptr, nullptr), in_moves(c.want));
     }
 }
 
@@ -374,20 +377,21 @@ struct BoundCase {
     const char* fen;
     int jobtype;
     int plies;
-    AnaResult want;
+    PlyVerdict want;
     const char* why;
 };
 
 const BoundCase bound_cases[] = {
     // Each white move stalemates black or leaves it only Kxh7, after which
     // king and knight cannot mate: no helpmate at any depth.
-    {"7k/5K1P/8/7N/8/8/8/8 w - -", JT_HELPMATE, 3, ANA_NEVER, "each move fails for ever"},
-    {"7k/5K1P/8/7N/8/8/8/8 w - -", JT_HELPMATE, 5, ANA_NEVER, "each move fails for ever"},
+    {"7k/5K1P/8/7N/8/8/8/8 w - -", JT_HELPMATE, 3, PlyVerdict::never(), "each move fails for ever"},
+    {"7k/5K1P/8/7N/8/8/8/8 w - -", JT_HELPMATE, 5, PlyVerdict::never(), "each move fails for ever"},
     // With a move that only fails within the plies asked the bound stays.
-    {"8/8/8/8/8/2k5/8/K6R w - -", JT_HELPMATE, 3, 6, "bound equals the plies"},
+    {"8/8/8/8/8/2k5/8/K6R w - -", JT_HELPMATE, 3, PlyVerdict::fails_within(3),
+     "bound equals the plies"},
     // Bare kings in a helpstalemate, even plies: capped to 62 plies.
-    {"8/8/8/4k3/8/8/4K3/8 w - -", JT_HELPSTALE, 2, 124, "never, capped"},
-    {"8/8/8/4k3/8/8/4K3/8 w - -", JT_HELPSTALE, 3, ANA_NEVER, "never"},
+    {"8/8/8/4k3/8/8/4K3/8 w - -", JT_HELPSTALE, 2, PlyVerdict::fails_within(62), "never, capped"},
+    {"8/8/8/4k3/8/8/4K3/8 w - -", JT_HELPSTALE, 3, PlyVerdict::never(), "never"},
 };
 
 TEST_F(HelpTest, FailureBoundsAreOddAndAtMost63) {
@@ -399,7 +403,7 @@ TEST_F(HelpTest, FailureBoundsAreOddAndAtMost63) {
     }
     // In moves: a failure capped at 62 plies is 31 moves.
     load("8/8/8/4k3/8/8/4K3/8 w - -", JT_HELPSTALE);
-    EXPECT_EQ(ana_dispatch(job_ctx(), b, 1, nullptr, nullptr, nullptr), 62u);
+    EXPECT_EQ(ana_dispatch(job_ctx(), b, 1, nullptr, nullptr, nullptr), Verdict::fails_within(31));
 }
 
 // ---------------------------------------------------------------- memory
@@ -413,25 +417,25 @@ TEST_F(HelpTest, MemoryProbeAcceptsKnownSuccessorsWithoutExecuting) {
     load("7k/8/5K2/8/8/8/8/R7 w - -", JT_HELPMATE);
     // The first run notes every successor in the memory.
     Movelist sol1, sol2;
-    const uint32_t e0 = exec_count;
-    const AnaResult first = do_help(job_ctx(), b, 3, &sol1, nullptr);
-    const uint32_t e1 = exec_count;
-    const AnaResult second = do_help(job_ctx(), b, 3, &sol2, nullptr);
-    const uint32_t e2 = exec_count;
+    const uint32_t e0 = ts::test_counters().exec;
+    const PlyVerdict first = do_help(job_ctx(), b, 3, &sol1, nullptr);
+    const uint32_t e1 = ts::test_counters().exec;
+    const PlyVerdict second = do_help(job_ctx(), b, 3, &sol2, nullptr);
+    const uint32_t e2 = ts::test_counters().exec;
     EXPECT_EQ(first, second);
     EXPECT_EQ(names(b, sol1), names(b, sol2));
     EXPECT_GT(e1 - e0, 0u);
     // Every successor was noted by the first run, so none is executed again.
     EXPECT_EQ(e2 - e1, 0u);
     const RefAnswer want = reference(b, 3);
-    EXPECT_EQ(bool(first & 1), want.length >= 0);
+    EXPECT_EQ(first.solved(), want.length >= 0);
 
     // Without the -e bit the memory is not probed before each move.
     opt.e_level = 0;
-    const uint32_t e3 = exec_count;
+    const uint32_t e3 = ts::test_counters().exec;
     Movelist sol3;
     EXPECT_EQ(do_help(job_ctx(), b, 3, &sol3, nullptr), first);
-    EXPECT_GT(exec_count - e3, 0u);
+    EXPECT_GT(ts::test_counters().exec - e3, 0u);
     acm_table_make(0);
 }
 

@@ -93,8 +93,8 @@ TEST_F(HelpTreeTest, ContinuationsAreReducedWhereDualsAreSuppressed) {
         SCOPED_TRACE(std::to_string(c.plies) + " plies, -u " + std::to_string(c.dual));
         opt.dual = c.dual;
         Movelist next;
-        const AnaResult r = tree_next_help(job_ctx(), b, c.plies, next);
-        EXPECT_EQ(r, 9u);  // solved in 4 plies
+        const PlyVerdict r = tree_next_help(job_ctx(), b, c.plies, next);
+        EXPECT_EQ(r, PlyVerdict::solved_in(4));
         EXPECT_EQ(ml_count(next), c.want);
     }
 }
@@ -104,8 +104,8 @@ TEST_F(HelpTreeTest, UnsolvedContinuationLeavesTheListEmpty) {
     for (int u : {0, 5}) {
         opt.dual = u;
         Movelist next;
-        const AnaResult r = tree_next_help(job_ctx(), b, 4, next);
-        EXPECT_EQ(r & 1, 0u);
+        const PlyVerdict r = tree_next_help(job_ctx(), b, 4, next);
+        EXPECT_FALSE(r.solved());
         EXPECT_EQ(ml_count(next), 0);
     }
 }
@@ -228,9 +228,9 @@ struct TreeJob {
 void expect_tree_complete(HelpTreeTest& t, const TreeJob& job_case) {
     SCOPED_TRACE(job_case.what + ", " + std::to_string(job_case.plies) + " plies");
     Movelist firsts;
-    const AnaResult r = do_help(job_ctx(), t.b, job_case.plies, &firsts, nullptr);
-    ASSERT_TRUE(ana_solved(r));
-    ASSERT_EQ(ana_moves(r), job_case.plies);
+    const PlyVerdict r = do_help(job_ctx(), t.b, job_case.plies, &firsts, nullptr);
+    ASSERT_TRUE(r.solved());
+    ASSERT_EQ(r.plies(), job_case.plies);
     const long want = count_solutions(t.b, job_case.plies);
     ASSERT_GT(want, 0);
     ::testing::internal::CaptureStdout();
@@ -256,7 +256,7 @@ TEST_F(HelpTreeTest, CompleteTreeShowsEverySolution) {
         // The shortest solution; a tree has at least two plies (one move
         // and the reply, or the mating side's move and one more move).
         for (int p = 0; p <= 4; ++p) {
-            if (!ana_solved(do_help(job_ctx(), b, p, nullptr, nullptr))) continue;
+            if (!do_help(job_ctx(), b, p, nullptr, nullptr).solved()) continue;
             if (p >= 2) {
                 expect_tree_complete(*this, {(type == JT_HELPMATE ? "h# " : "h= ") + fen_of(b), p});
                 ++trees;

@@ -4,6 +4,7 @@
 #include <memory>
 #include <string>
 
+#include "../support/board_setup.h"
 #include "../support/search_setup.h"
 #include "board/board.h"
 #include "board/move_exec.h"
@@ -21,7 +22,7 @@ namespace {
 
 struct Analysed {
     std::string out;
-    AnaResult result;
+    Verdict result;
     int sol_count;
 };
 
@@ -30,12 +31,13 @@ Analysed analyse(const char* fen, int jobtype, int depth, int mode) {
     static Movelist sol;
     static auto refu = std::make_unique<RefuTab>();
     board_clear(b);
+    ts::count_on(b);
     EXPECT_TRUE(fen_read(fen, b)) << fen;
     job_set_type(jobtype);
     job.ana_mode = mode;
     test_acm_flags = 0;
     ml_clear(sol);
-    JobRun r{depth, &sol, nullptr, refu.get(), nullptr, 0, 0, exec_count, 0};
+    JobRun r{depth, &sol, nullptr, refu.get(), nullptr, Verdict(), 0, ts::test_counters().exec, 0};
     job_clock_start();
     // These cases are about the verdict lines; the table has its own tests.
     opt.refu_suppress = true;
@@ -57,7 +59,7 @@ std::string before_time(const std::string& out) {
 
 TEST(JobAnalyse, AttackerVerdicts) {
     const Analysed mate = analyse("k7/2K5/3Q4/8/8/8/8/8 w - -", JT_MATE, 2, AM_ATTACK);
-    EXPECT_EQ(mate.result, 3u);
+    EXPECT_EQ(mate.result, Verdict::solved_in(1));
     const std::string text = before_time(mate.out);
     EXPECT_EQ(text.rfind("Solution (in 1 moves):\n", 0), 0u) << text;
     EXPECT_NE(text.find("\tQd6 - a6 \n"), std::string::npos) << text;
@@ -66,9 +68,9 @@ TEST(JobAnalyse, AttackerVerdicts) {
     EXPECT_EQ(int(lines), mate.sol_count);
 
     const Analysed none = analyse("k7/8/8/8/8/8/8/K6N w - -", JT_MATE, 2, AM_ATTACK);
-    EXPECT_FALSE(ana_solved(none.result));
+    EXPECT_FALSE(none.result.solved());
     EXPECT_EQ(before_time(none.out),
-              "No solution in " + std::to_string(ana_moves(none.result)) + " moves.\n");
+              "No solution in " + std::to_string(none.result.moves()) + " moves.\n");
 }
 
 TEST(JobAnalyse, DefenderVerdicts) {
@@ -104,6 +106,7 @@ TEST(JobAnalyse, DefenderVerdicts) {
 TEST(JobAnalyse, EscapesAreExactlyTheMovesAfterWhichTheOpponentFails) {
     static Board b;
     board_clear(b);
+    ts::count_on(b);
     ASSERT_TRUE(fen_read("k7/8/1K6/2Q5/8/8/8/2r5 b - -", b));
     job_set_type(JT_MATE);
     test_acm_flags = 0;
@@ -112,7 +115,7 @@ TEST(JobAnalyse, EscapesAreExactlyTheMovesAfterWhichTheOpponentFails) {
     int escapes = 0, lost = 0;
     for (const Move* m = all.ml_first; m; m = m->link) {
         move_exec(b, *m);
-        const bool solved = ana_solved(ana_dispatch(job_ctx(), b, 1, nullptr, nullptr, nullptr));
+        const bool solved = ana_dispatch(job_ctx(), b, 1, nullptr, nullptr, nullptr).solved();
         move_undo(b);
         (solved ? lost : escapes) += 1;
     }
@@ -132,7 +135,7 @@ TEST(JobAnalyse, ModeFifteenDefendsOneMoveShorterOnlyAfterAFailedAttack) {
     const Analysed failed = analyse("k7/8/1KQ5/8/8/8/8/8 b - -", JT_MATE, 2, all);
     EXPECT_EQ(before_time(failed.out),
               "No solution in 63 moves.\nLost always (in at most 1 moves).\n");
-    EXPECT_EQ(failed.result, 3u);
+    EXPECT_EQ(failed.result, Verdict::solved_in(1));
     EXPECT_EQ(failed.sol_count, 1);  // Kb8, the only move
 
     const Analysed solved = analyse("k7/2K5/3Q4/8/8/8/8/8 w - -", JT_MATE, 2, all);

@@ -82,7 +82,7 @@ void lone_position(Board& b, std::mt19937& rng, int n_def) {
 }
 
 struct Outcome {
-    AnaResult r;
+    Verdict r;
     std::set<std::string> keys;
 };
 
@@ -136,9 +136,9 @@ TEST_P(LonePieceSearch, SameResultsAsWithTheFullGenerator) {
             const Outcome plain = analyse(*b, run.depth, false);
             if (memory) acm_table_clear();
             const Outcome lone = analyse(*b, run.depth, true);
-            ASSERT_EQ(ana_solved(lone.r), ana_solved(plain.r)) << "memory " << memory;
-            if (ana_solved(plain.r)) {
-                EXPECT_EQ(ana_moves(lone.r), ana_moves(plain.r));
+            ASSERT_EQ(lone.r.solved(), plain.r.solved()) << "memory " << memory;
+            if (plain.r.solved()) {
+                EXPECT_EQ(lone.r.moves(), plain.r.moves());
                 EXPECT_EQ(lone.keys, plain.keys);
                 solved += !memory;
             }

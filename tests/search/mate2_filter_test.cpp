@@ -29,7 +29,7 @@ class Mate2Filter : public ::testing::Test {
         test_acm_flags = 0;
         opt.mate2_heuristic = opt.fac_heuristic = true;
         job_set_type(JT_MATE);
-        search_stats_clear();
+        job_ctx().stats = SearchStats{};
         fac_reset(job_ctx().fac);
         b = std::make_unique<Board>();
         t = std::make_unique<RefuTab>();
@@ -138,7 +138,7 @@ TEST_F(Mate2Filter, FixturesAgreeWithTheReference) {
         load(f.fen);
         const ts::Keys want = ts::ref_keys(*b, f.depth);
         ASSERT_FALSE(want.empty()) << f.fen;
-        const m2t::Verdict on = m2t::solve(*b, f.depth, true, t.get());
+        const m2t::Outcome on = m2t::solve(*b, f.depth, true, t.get());
         EXPECT_TRUE(on.solved);
         EXPECT_EQ(on.keys, want);
         for (int i = 0; i < t->n_refu; ++i) {
@@ -157,7 +157,7 @@ int rejections(Board& b, M2Masks& masks, Movelist& att) {
     m2_enter(job_ctx().m2, b, att, masks);
     int n = 0;
     for (const Move* w = att.ml_first; w; w = w->link)
-        n += m2_cand(job_ctx().m2, b, *w, masks) != M2_EXECUTE;
+        n += m2_cand(job_ctx(), b, *w, masks) != M2_EXECUTE;
     m2_leave(job_ctx().m2);
     return n;
 }
@@ -176,12 +176,12 @@ TEST_F(Mate2Filter, GivesUpOnAnOpenCastlingPathAndOnAKingWithoutFlight) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.fen);
         load(c.fen);
-        search_stats_clear();
+        job_ctx().stats = SearchStats{};
         M2Masks masks;
         Movelist att;
         const int n = rejections(*b, masks, att);
         EXPECT_EQ(n == 0, c.gives_up);
-        EXPECT_EQ(search_stats.*c.counter, c.gives_up ? 1u : 0u);
+        EXPECT_EQ(job_ctx().stats.*c.counter, c.gives_up ? 1u : 0u);
     }
 }
 
@@ -203,7 +203,7 @@ TEST_F(Mate2Filter, RoomyFlightRejectsQuietMovesThatDoNotReachIt) {
     m2_enter(job_ctx().m2, *b, att, masks);
     for (const Case& c : cases) {
         const Move w = ts::legal_move(*b, c.move);
-        EXPECT_EQ(m2_cand(job_ctx().m2, *b, w, masks), c.code) << c.move;
+        EXPECT_EQ(m2_cand(job_ctx(), *b, w, masks), c.code) << c.move;
     }
     m2_leave(job_ctx().m2);
     // Once left, the frame's sets let every move through untested.
@@ -216,8 +216,8 @@ TEST_F(Mate2Filter, EnPassantCaptureIsAlwaysExecuted) {
     move_gen(*b, &att);
     M2Masks masks;
     m2_enter(job_ctx().m2, *b, att, masks);
-    EXPECT_EQ(m2_cand(job_ctx().m2, *b, ts::legal_move(*b, "d4e3"), masks), M2_EXECUTE);
-    EXPECT_EQ(search_stats.m2_outcome[M2C_EP], 1u);
+    EXPECT_EQ(m2_cand(job_ctx(), *b, ts::legal_move(*b, "d4e3"), masks), M2_EXECUTE);
+    EXPECT_EQ(job_ctx().stats.m2_outcome[M2C_EP], 1u);
     m2_leave(job_ctx().m2);
 }
 
@@ -249,7 +249,7 @@ TEST_F(Mate2Filter, PanicsOnBrokenNesting) {
             m2_enter(job_ctx().m2, *b, att, masks);
             other.m2_cand_pieces = 0xffffffffu;
             other.m2_always = 0;
-            m2_cand(job_ctx().m2, *b, *att.ml_first, other);
+            m2_cand(job_ctx(), *b, *att.ml_first, other);
         },
         "Panic: m2_cand without m2_enter");
 }
@@ -289,7 +289,7 @@ TEST_F(Mate2Filter, KingMaskOnlyForLinePieceChecks) {
     };
     for (const Case& c : cases) {
         load(c.fen);
-        EXPECT_EQ(fac_kmask(*b), c.mask) << c.fen;
+        EXPECT_EQ(fac_kmask(job_ctx(), *b), c.mask) << c.fen;
     }
 }
 
@@ -313,7 +313,7 @@ TEST_F(Mate2Filter, CheckingDefenceRefutesUnlessTheCaptureChecks) {
         load(c.fen);
         Movelist def;
         move_gen(*b, &def);
-        const Move* q = fac_test(job_ctx().fac, *b, def);
+        const Move* q = fac_test(job_ctx(), *b, def);
         EXPECT_EQ(q ? m2t::move_coord(*b, *q) : std::string(), c.refutation);
         EXPECT_EQ(fac_remembered(job_ctx().fac), c.remembered);
     }
@@ -323,15 +323,15 @@ TEST_F(Mate2Filter, RememberedDefenceWorksAgainOrIsForgotten) {
     load("8/7k/8/8/8/8/1r6/7K b - -");
     Movelist def;
     move_gen(*b, &def);
-    ASSERT_NE(fac_test(job_ctx().fac, *b, def), nullptr);
+    ASSERT_NE(fac_test(job_ctx(), *b, def), nullptr);
     ASSERT_TRUE(fac_remembered(job_ctx().fac));
-    EXPECT_TRUE(fac_again(job_ctx().fac, *b));
+    EXPECT_TRUE(fac_again(job_ctx(), *b));
     EXPECT_TRUE(fac_remembered(job_ctx().fac));
     // The rook has gone: one failure and the defence is forgotten.
     load("8/7k/8/8/8/8/2r5/7K b - -");
-    EXPECT_FALSE(fac_again(job_ctx().fac, *b));
+    EXPECT_FALSE(fac_again(job_ctx(), *b));
     EXPECT_FALSE(fac_remembered(job_ctx().fac));
-    EXPECT_EQ(search_stats.fact_succ, 1u);
+    EXPECT_EQ(job_ctx().stats.fact_succ, 1u);
 }
 
 }  // namespace

@@ -83,9 +83,9 @@ TEST(NakedBound, DepthBelowTheBoundFailsWithIt) {
     auto b = std::make_unique<Board>();
     setup(*b, "K7/8/8/8/4k3/8/8/7R w - -", JT_MATE);
     test_acm_flags = 0;
-    EXPECT_EQ(ana_dispatch(job_ctx(), *b, 4, nullptr, nullptr, nullptr), ana_word(4, false));
+    EXPECT_EQ(ana_dispatch(job_ctx(), *b, 4, nullptr, nullptr, nullptr), Verdict::fails_within(4));
     setup(*b, "K7/8/8/8/4k3/8/8/7N w - -", JT_MATE);
-    EXPECT_EQ(ana_dispatch(job_ctx(), *b, 5, nullptr, nullptr, nullptr), ANA_NEVER);
+    EXPECT_EQ(ana_dispatch(job_ctx(), *b, 5, nullptr, nullptr, nullptr), Verdict::never());
 }
 
 struct Proven {
@@ -116,12 +116,12 @@ class ProvenLengths : public ::testing::Test {
         test_acm_flags = 0;
         acm_table_make(0);
     }
-    AnaResult solve(Board& b, int depth, Keys* keys) {
+    Verdict solve(Board& b, int depth, Keys* keys) {
         test_acm_flags = ACM_USE | ACM_TRUST;
         acm_table_clear();
         Movelist sol;
         ml_clear(sol);
-        const AnaResult r = ana_dispatch(job_ctx(), b, depth, &sol, nullptr, nullptr);
+        const Verdict r = ana_dispatch(job_ctx(), b, depth, &sol, nullptr, nullptr);
         if (keys)
             for (const Move* m = sol.ml_first; m; m = m->link) keys->insert(ts::coord_text(b, *m));
         return r;
@@ -141,16 +141,16 @@ TEST_F(ProvenLengths, BoundNeverAboveTheLength) {
         EXPECT_LE(naked_bound(job_ctx(), *b), c.length);
         job_ctx().switches.naked_bound = job_ctx().switches.a2b = false;
         Keys want;
-        ASSERT_EQ(solve(*b, c.length + 1, &want), ana_word(c.length, true));
+        ASSERT_EQ(solve(*b, c.length + 1, &want), Verdict::solved_in(c.length));
         job_ctx().switches.naked_bound = job_ctx().switches.a2b = true;
         for (int d = 1; d <= c.length + 1; ++d) {
             Keys got;
-            const AnaResult r = solve(*b, d, &got);
+            const Verdict r = solve(*b, d, &got);
             if (d < c.length) {
-                EXPECT_FALSE(ana_solved(r)) << "depth " << d;
-                EXPECT_LT(ana_moves(r), c.length) << "depth " << d;
+                EXPECT_FALSE(r.solved()) << "depth " << d;
+                EXPECT_LT(r.moves(), c.length) << "depth " << d;
             } else {
-                EXPECT_EQ(r, ana_word(c.length, true)) << "depth " << d;
+                EXPECT_EQ(r, Verdict::solved_in(c.length)) << "depth " << d;
                 EXPECT_EQ(got, want) << "depth " << d;
             }
         }
@@ -190,12 +190,12 @@ TEST(AttNaked, DefenderWinsTheLastPiece) {
     auto b = std::make_unique<Board>();
     for (const NakedCase& c : cases) {
         setup(*b, c.fen, JT_MATE);
-        const uint32_t indir = search_stats.naked_indir, succ = search_stats.naked_succ;
-        const uint32_t calls = search_stats.naked_calls;
+        const uint32_t indir = job_ctx().stats.naked_indir, succ = job_ctx().stats.naked_succ;
+        const uint32_t calls = job_ctx().stats.naked_calls;
         EXPECT_EQ(att_naked(job_ctx(), *b), c.want) << c.fen;
-        EXPECT_EQ(search_stats.naked_calls, calls + 1) << c.fen;
-        EXPECT_EQ(search_stats.naked_succ, succ + (c.want ? 1 : 0)) << c.fen;
-        EXPECT_EQ(search_stats.naked_indir, indir + (c.indirect ? 1 : 0)) << c.fen;
+        EXPECT_EQ(job_ctx().stats.naked_calls, calls + 1) << c.fen;
+        EXPECT_EQ(job_ctx().stats.naked_succ, succ + (c.want ? 1 : 0)) << c.fen;
+        EXPECT_EQ(job_ctx().stats.naked_indir, indir + (c.indirect ? 1 : 0)) << c.fen;
     }
 }
 

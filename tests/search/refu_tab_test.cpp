@@ -25,14 +25,14 @@ TEST_F(RefuTabTest, LaterNoteForTheSameMoveOverwritesReasonWithRefutation) {
     refu_note_reason(t.get(), &w, RC_FAC, 3);
     ASSERT_EQ(t->n_refu, 1);
     EXPECT_EQ(t->refu_tab[0].code, RC_FAC);
-    EXPECT_EQ(t->refu_tab[0].value, 4);  // 2d - 2
+    EXPECT_EQ(t->refu_tab[0].value, Verdict::fails_within(2));  // a reason at depth d: d - 1
     EXPECT_TRUE(refu_reply_none(t->refu_tab[0].reply));
 
-    refu_note_reply(t.get(), &w, &q, 7);
+    refu_note_reply(t.get(), &w, &q, Verdict::solved_in(3));
     ASSERT_EQ(t->n_refu, 1);
     const RefuEntry& e = t->refu_tab[0];
     EXPECT_EQ(e.code, RC_REPLY);
-    EXPECT_EQ(e.value, 7);
+    EXPECT_EQ(e.value, Verdict::solved_in(3));
     EXPECT_EQ(e.flag, 0);
     EXPECT_TRUE(refu_move_match(e.reply, q));
     EXPECT_EQ(e.move.link, nullptr);
@@ -51,21 +51,21 @@ TEST_F(RefuTabTest, MovesMatchOnFromToAndFigureOnly) {
     EXPECT_EQ(t->n_refu, 2);
     EXPECT_EQ(t->refu_tab[0].code, RC_FAC);
     Move c = mv(b7, a8, F_QUEEN);
-    refu_note_lost(t.get(), &c, &q, 9);
+    refu_note_lost(t.get(), &c, &q, Verdict::solved_in(4));
     ASSERT_EQ(t->n_refu, 3);
     EXPECT_EQ(t->refu_tab[2].flag, 1);
 }
 
 TEST_F(RefuTabTest, AnsweredPairsAreKeyedOnMoveAndReply) {
     const Move w = mv(100 + 32, 100 + 48), q1 = mv(200, 216), q2 = mv(201, 217);
-    solu_note_answered(t.get(), &w, &q1, 3);
-    solu_note_answered(t.get(), &w, &q1, 5);
-    solu_note_answered(t.get(), &w, &q2, 3);
+    solu_note_answered(t.get(), &w, &q1, Verdict::solved_in(1));
+    solu_note_answered(t.get(), &w, &q1, Verdict::solved_in(2));
+    solu_note_answered(t.get(), &w, &q2, Verdict::solved_in(1));
     ASSERT_EQ(t->n_solu, 2);
-    EXPECT_EQ(t->solu_tab[0].value, 5);
+    EXPECT_EQ(t->solu_tab[0].value, Verdict::solved_in(2));
     EXPECT_EQ(t->solu_tab[0].code, RC_SOLUTION);
     EXPECT_TRUE(refu_move_match(t->solu_tab[1].reply, q2));
-    solu_note(t.get(), &w, &q2, 9, 1);
+    solu_note(t.get(), &w, &q2, Verdict::solved_in(4), 1);
     EXPECT_EQ(t->n_solu, 2);
     EXPECT_EQ(t->solu_tab[1].flag, 1);
     EXPECT_EQ(t->n_refu, 0);
@@ -86,7 +86,7 @@ TEST_F(RefuTabTest, FullTablesDropNewKeysButUpdateOldOnes) {
     const Move w = mv(1, 2);
     for (int i = 0; i < SOLU_CAP + 5; ++i) {
         const Move q = mv(i, 3);
-        solu_note_answered(t.get(), &w, &q, 3);
+        solu_note_answered(t.get(), &w, &q, Verdict::solved_in(1));
     }
     EXPECT_EQ(t->n_solu, SOLU_CAP);
 }
@@ -94,8 +94,8 @@ TEST_F(RefuTabTest, FullTablesDropNewKeysButUpdateOldOnes) {
 TEST_F(RefuTabTest, AbsentStoreOrMoveDoesNothing) {
     const Move w = mv(1, 2);
     refu_note_reason(nullptr, &w, RC_FAC, 2);
-    refu_note_reply(t.get(), nullptr, &w, 2);
-    solu_note_answered(t.get(), nullptr, &w, 2);
+    refu_note_reply(t.get(), nullptr, &w, Verdict::fails_within(1));
+    solu_note_answered(t.get(), nullptr, &w, Verdict::fails_within(1));
     EXPECT_EQ(t->n_refu, 0);
     EXPECT_EQ(t->n_solu, 0);
     int32_t count = 0;

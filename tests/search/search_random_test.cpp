@@ -173,13 +173,13 @@ void check_refu_table(Board& b, const RefuTab& t, int g, Counts& c) {
         const bool capture = b.b_f[w.m_to].f_c != C_EMPTY;
         switch (e.code) {
             case RC_REPLY: {
-                ASSERT_FALSE(e.value & 1);
+                ASSERT_FALSE(e.value.solved());
                 move_exec(b, w);
                 const Move q = ts::find_legal(b, ts::coord_text(b, e.reply).c_str());
                 ASSERT_GE(q.m_from, 0) << "illegal reply in the table";
                 move_exec(b, q);
-                // The attacker cannot win in (value >> 1) moves after the reply.
-                const int proven = std::min(e.value >> 1, g - 1);
+                // The attacker cannot win in the value's moves after the reply.
+                const int proven = std::min(e.value.moves(), g - 1);
                 if (proven >= 1) {
                     EXPECT_FALSE(ref_won_already(b) || ref_wins(b, proven)) << ts::coord_text(b, q);
                 }
@@ -191,13 +191,13 @@ void check_refu_table(Board& b, const RefuTab& t, int g, Counts& c) {
             case RC_DEF_NAKED:
                 EXPECT_TRUE(capture);
                 EXPECT_EQ(b.b_cnt[b.tomove ^ 1], 2);
-                EXPECT_EQ(e.value, 124);
+                EXPECT_EQ(e.value, Verdict::fails_within(NEVER - 1));
                 break;
             case RC_NO_LEGAL_MOVE: {
                 move_exec(b, w);
                 EXPECT_EQ(move_gen(b, nullptr), 0);
                 move_undo(b);
-                EXPECT_EQ(e.value, 124);
+                EXPECT_EQ(e.value, Verdict::fails_within(NEVER - 1));
                 break;
             }
             case RC_NOT_CHECK:
@@ -205,7 +205,7 @@ void check_refu_table(Board& b, const RefuTab& t, int g, Counts& c) {
                 move_exec(b, w);
                 EXPECT_EQ(ts::side_in_check(b), e.code == RC_IS_CHECK);
                 move_undo(b);
-                EXPECT_EQ(e.value, 0);
+                EXPECT_EQ(e.value, Verdict());
                 break;
             }
             case RC_PROM_BEATEN: EXPECT_NE(b.b_f[w.m_from].f_f, w.m_fig); break;
@@ -216,7 +216,7 @@ void check_refu_table(Board& b, const RefuTab& t, int g, Counts& c) {
             case RC_M2_MOVE: {
                 // Rejected without being executed: the move cannot win in
                 // the depth the entry names.
-                const int depth = (e.value + 2) / 2;
+                const int depth = e.value.moves() + 1;
                 EXPECT_EQ(depth, 2);
                 EXPECT_FALSE(ref_move_wins(b, w, depth));
                 ++c.refu_checked;
@@ -225,7 +225,7 @@ void check_refu_table(Board& b, const RefuTab& t, int g, Counts& c) {
             case RC_ATT_NAKED:
             case RC_SM_TFAC:
                 // Claimed to fail for ever: at least at the depth asked.
-                EXPECT_EQ(e.value, 124);
+                EXPECT_EQ(e.value, Verdict::fails_within(NEVER - 1));
                 EXPECT_FALSE(ref_move_wins(b, w, g));
                 break;
             default: ADD_FAILURE() << "reason no test of this search gives";
@@ -234,14 +234,14 @@ void check_refu_table(Board& b, const RefuTab& t, int g, Counts& c) {
     for (int i = 0; i < t.n_solu; ++i) {
         const RefuEntry& e = t.solu_tab[i];
         ASSERT_EQ(e.code, RC_SOLUTION);
-        ASSERT_TRUE(e.value & 1);
+        ASSERT_TRUE(e.value.solved());
         const Move w = ts::find_legal(b, ts::coord_text(b, e.move).c_str());
         ASSERT_GE(w.m_from, 0);
         move_exec(b, w);
         const Move q = ts::find_legal(b, ts::coord_text(b, e.reply).c_str());
         ASSERT_GE(q.m_from, 0);
         move_exec(b, q);
-        const int len = e.value >> 1;
+        const int len = e.value.moves();
         EXPECT_TRUE(len == 0 ? ref_won_already(b) : ref_wins(b, len))
             << ts::coord_text(b, w) << " " << ts::coord_text(b, q);
         move_undo(b);
@@ -275,10 +275,10 @@ Truth reference(Board& b, int g) {
 // The result of one analysis at depth d against the reference: the
 // verdict, the length and keys of a solution, and a failure bound that
 // must not reach a solution the reference knows.
-void check_result(Board& b, const Truth& t, AnaResult r, const Movelist* sol, int d) {
+void check_result(Board& b, const Truth& t, Verdict r, const Movelist* sol, int d) {
     if (t.len >= 0 && t.len <= d) {
-        ASSERT_TRUE(ana_solved(r)) << "word " << r << ", reference length " << t.len;
-        EXPECT_EQ(ana_moves(r), t.len);
+        ASSERT_TRUE(r.solved()) << "word " << r.word() << ", reference length " << t.len;
+        EXPECT_EQ(r.moves(), t.len);
         if (sol && t.len > 0) {
             Keys got;
             for (const Move* m = sol->ml_first; m; m = m->link) got.insert(ts::coord_text(b, *m));
@@ -289,14 +289,14 @@ void check_result(Board& b, const Truth& t, AnaResult r, const Movelist* sol, in
     }
     if (t.len < 0 && d > t.known) {
         // Beyond the reference: only no shorter solution than it knows.
-        EXPECT_FALSE(ana_solved(r) && ana_moves(r) <= t.known) << "word " << r;
+        EXPECT_FALSE(r.solved() && r.moves() <= t.known) << "word " << r.word();
         return;
     }
-    ASSERT_FALSE(ana_solved(r)) << "word " << r;
-    EXPECT_GE(ana_moves(r), d);
-    EXPECT_LE(ana_moves(r), 63);
+    ASSERT_FALSE(r.solved()) << "word " << r.word();
+    EXPECT_GE(r.moves(), d);
+    EXPECT_LE(r.moves(), 63);
     if (t.len >= 0) {
-        EXPECT_LT(ana_moves(r), t.len) << "bound beyond the solution";
+        EXPECT_LT(r.moves(), t.len) << "bound beyond the solution";
     }
     if (sol) {
         EXPECT_EQ(ml_count(*sol), 0);
@@ -341,26 +341,26 @@ TEST_P(SearchRandom, AgreesWithFullWidthSearch) {
         test_acm_flags = 0;
         Movelist sol;
         t->n_refu = t->n_solu = 0;
-        const AnaResult r = ana_dispatch(job_ctx(), *b, g, &sol, nullptr, t.get());
+        const Verdict r = ana_dispatch(job_ctx(), *b, g, &sol, nullptr, t.get());
         ASSERT_TRUE(ts::same_position(*b, *before));
         Truth truth = reference(*b, g);
         check_result(*b, truth, r, &sol, g);
         // A bound beyond the depth is a claim the reference can test one
         // move further (help play: its own tests walk the plies).
-        if (!ana_solved(r) && ana_moves(r) > g && !help_type()) {
-            EXPECT_FALSE(ref_wins(*b, g + 1)) << "bound " << ana_moves(r);
+        if (!r.solved() && r.moves() > g && !help_type()) {
+            EXPECT_FALSE(ref_wins(*b, g + 1)) << "bound " << r.moves();
             truth.known = g + 1;
         }
         if (HasFatalFailure()) return;
         check_refu_table(*b, *t, g, c);
         if (HasFatalFailure()) return;
-        c.keyed += ana_solved(r) && ana_moves(r) > 0;
+        c.keyed += r.solved() && r.moves() > 0;
 
         Move key{};
         key.m_from = -1;
-        const AnaResult rk = ana_dispatch(job_ctx(), *b, g, nullptr, &key, nullptr);
+        const Verdict rk = ana_dispatch(job_ctx(), *b, g, nullptr, &key, nullptr);
         EXPECT_EQ(rk, r);
-        if (ana_solved(r) && ana_moves(r) > 0) {
+        if (r.solved() && r.moves() > 0) {
             ASSERT_GE(key.m_from, 0);
             bool listed = false;
             for (const Move* m = sol.ml_first; m; m = m->link)
@@ -376,13 +376,13 @@ TEST_P(SearchRandom, AgreesWithFullWidthSearch) {
         acm_table_make(20011);
         test_acm_flags = ACM_USE | ACM_TRUST;
         opt.e_level = 8;
-        const AnaResult m1 = ana_dispatch(job_ctx(), *b, g, nullptr, nullptr, nullptr);
+        const Verdict m1 = ana_dispatch(job_ctx(), *b, g, nullptr, nullptr, nullptr);
         check_result(*b, truth, m1, nullptr, g);
         Movelist sol2;
-        const AnaResult m2 = ana_dispatch(job_ctx(), *b, g, &sol2, nullptr, nullptr);
+        const Verdict m2 = ana_dispatch(job_ctx(), *b, g, &sol2, nullptr, nullptr);
         check_result(*b, truth, m2, &sol2, g);
         Movelist sol3;
-        const AnaResult m3 = ana_dispatch(job_ctx(), *b, g - 1, &sol3, nullptr, nullptr);
+        const Verdict m3 = ana_dispatch(job_ctx(), *b, g - 1, &sol3, nullptr, nullptr);
         check_result(*b, truth, m3, &sol3, g - 1);
         check_result(*b, truth, ana_dispatch(job_ctx(), *b, g + 1, nullptr, nullptr, nullptr),
                      nullptr, g + 1);
@@ -423,3 +423,60 @@ INSTANTIATE_TEST_SUITE_P(Jobs, SearchRandom, ::testing::ValuesIn(runs),
                          [](const ::testing::TestParamInfo<RandomRun>& i) { return i.param.name; });
 
 }  // namespace
+
+// ------------------------------------------- the question a job asks
+
+// A job asks the side to move for at least one move.  Against the plain
+// search: ana_job agrees with ana_dispatch wherever the side to move has a
+// move; without one it finds no solution, where the recursion counts a
+// goal that holds already (a self or help attacker mated or stalemated) as
+// reached in 0 moves, at no depth.  The reference, which needs a move of
+// the side to move, agrees with the verdict at depth 1.
+TEST(JobQuestion, NeedsAMoveOfTheSideToMove) {
+    std::mt19937 rng(41);
+    auto b = std::make_unique<Board>();
+    auto before = std::make_unique<Board>();
+    test_acm_flags = 0;
+    int jobs = 0, without_move = 0, goal_held = 0;
+    for (int i = 0; i < 600 || without_move < 300; ++i) {
+        // After the first 600 only positions without a move: a lone king
+        // to move against up to five pieces.
+        if (i < 600)
+            random_position(*b, rng, 2, 2, "QRBNP", "QRBNP");
+        else
+            random_position(*b, rng, 0, 5, "", "QQRRBNP");
+        const bool stuck = move_gen(*b, nullptr) == 0;
+        if (i >= 600 && !stuck) continue;
+        *before = *b;
+        without_move += stuck;
+        for (int type = JT_MATE; type <= JT_HELPSTALE; ++type) {
+            job_set_type(type);
+            SCOPED_TRACE("position " + std::to_string(i) + " type " + std::to_string(type));
+            for (int depth = 1; depth <= (stuck ? 3 : 2); ++depth) {
+                Movelist sol;
+                ml_clear(sol);
+                const Verdict plain = ana_dispatch(job_ctx(), *b, depth, nullptr, nullptr, nullptr);
+                const Verdict asked = ana_job(job_ctx(), *b, depth, &sol, nullptr, nullptr);
+                ASSERT_TRUE(ts::same_position(*b, *before));
+                ++jobs;
+                if (!stuck) {
+                    EXPECT_EQ(asked, plain);
+                    continue;
+                }
+                goal_held += plain.solved();
+                EXPECT_FALSE(asked.solved()) << "plain word " << plain.word();
+                EXPECT_EQ(asked, plain.solved() ? Verdict::never() : plain);
+                EXPECT_EQ(ml_count(sol), 0);
+            }
+            if (!stuck && !ref_won_already(*b)) {
+                EXPECT_EQ(ana_job(job_ctx(), *b, 1, nullptr, nullptr, nullptr).solved(),
+                          ref_wins(*b, 1));
+            }
+        }
+    }
+    // The counts of this seed, as a check that the generator still makes
+    // the cases the rule is about.
+    std::printf("[ jobs %d, positions without a move %d, goals held already %d ]\n", jobs,
+                without_move, goal_held);
+    EXPECT_GE(goal_held, 300);
+}

@@ -8,14 +8,9 @@
 #include <string>
 
 #include "../support/capture.h"
-#include "board/move_exec.h"
+#include "board/move_counters.h"
 #include "ground/options.h"
-#include "movegen/lone_piece_gen.h"
-#include "movegen/move1gen.h"
-#include "movegen/move_gen.h"
-#include "search/do1mate.h"
-#include "search/do1self.h"
-#include "search/do1stale.h"
+#include "search/search_context.h"
 #include "search/search_stats.h"
 #include "stats/stats_report.h"
 
@@ -28,12 +23,9 @@ class StatsReportTest : public ::testing::Test {
         lang = Languages{};
         lang.out = LANG_ENGLISH;
         opt.stats = 1;
-        stats_report(false);
     }
-    void TearDown() override {
-        stats_report(false);
-        opt = Options{};
-    }
+    void TearDown() override { opt = Options{}; }
+    SearchContext ctx;  // its counters start cleared
     template <class F>
     static std::string captured(F f) {
         ts::StdoutCapture cap;
@@ -116,26 +108,26 @@ TEST_F(StatsReportTest, ExecutedMovesRows) {
     for (const Case& c : cases) {
         for (const Row& r : c.rows) {
             if (r.depth == 0) continue;
-            search_stats.mvx[2 * r.depth + 1] = r.att;
-            search_stats.mvx[2 * r.depth] = r.def;
-            search_stats.mvskip[r.depth] = r.mvskip;
-            search_stats.lvskip[r.depth] = r.lvskip;
+            ctx.stats.mvx[2 * r.depth + 1] = r.att;
+            ctx.stats.mvx[2 * r.depth] = r.def;
+            ctx.stats.mvskip[r.depth] = r.mvskip;
+            ctx.stats.lvskip[r.depth] = r.lvskip;
         }
-        EXPECT_EQ(captured([] { stats_search_block(true); }), c.want) << c.what;
-        EXPECT_TRUE(all_zero(search_stats)) << c.what;
+        EXPECT_EQ(captured([&] { stats_search_block(ctx, true); }), c.want) << c.what;
+        EXPECT_TRUE(all_zero(ctx.stats)) << c.what;
     }
 }
 
 TEST_F(StatsReportTest, SearchBlockSummaryLines) {
-    SearchStats& s = search_stats;
+    SearchStats& s = ctx.stats;
     s.mate2_entries = 28, s.mate2_cand = 754, s.mate2_mvx = 709;
     s.anti_calls = 8, s.anti_lists = 2, s.anti_moves = 5, s.anti_succ = 1;
     s.snoop_lists[2] = 26, s.snoop_steps[2] = 52, s.snoop_lsum[2] = 302;
     s.snoop_lists[4] = 1, s.snoop_steps[4] = 3, s.snoop_lsum[4] = 9;
     s.snoop_lists_ok[4] = 1, s.snoop_steps_ok[4] = 3, s.snoop_lsum_ok[4] = 9;
-    m1_outcome[0] = 707, m1_outcome[1] = 9;
-    sp1_outcome[1] = 2;
-    sm1tst = {40, 12, 30};
+    ctx.stats.m1_outcome[0] = 707, ctx.stats.m1_outcome[1] = 9;
+    ctx.stats.sp1_outcome[1] = 2;
+    ctx.stats.sm1tst = {40, 12, 30};
     s.piece_dist[0][3] = 86, s.piece_dist[1][2] = 50;
     s.cand_list[0] = 3, s.cand_list[2] = 1, s.full_list[30] = 4;  // level 2 only
     const std::string want =
@@ -150,16 +142,16 @@ TEST_F(StatsReportTest, SearchBlockSummaryLines) {
         "sm1tst:        40,        12 esc,        30 succ (75.0%)\n"
         " 2 pieces:          -          50\n"
         " 3 pieces:         86           -\n";
-    EXPECT_EQ(captured([] { stats_search_block(true); }), want);
-    EXPECT_TRUE(all_zero(search_stats));
-    EXPECT_TRUE(all_zero(m1_outcome));
-    EXPECT_TRUE(all_zero(sp1_outcome));
-    EXPECT_TRUE(all_zero(sm1tst));
+    EXPECT_EQ(captured([&] { stats_search_block(ctx, true); }), want);
+    EXPECT_TRUE(all_zero(ctx.stats));
+    EXPECT_TRUE(all_zero(ctx.stats.m1_outcome));
+    EXPECT_TRUE(all_zero(ctx.stats.sp1_outcome));
+    EXPECT_TRUE(all_zero(ctx.stats.sm1tst));
 }
 
 TEST_F(StatsReportTest, ListSizesAtLevelTwo) {
     opt.stats = 2;
-    SearchStats& s = search_stats;
+    SearchStats& s = ctx.stats;
     s.full_list[30] = 3, s.full_list[33] = 1;
     s.cand_list[0] = 3, s.cand_list[2] = 1;
     const std::string want =
@@ -168,11 +160,11 @@ TEST_F(StatsReportTest, ListSizesAtLevelTwo) {
         "attl 30:          3 [ 75.0]           -\n"
         "attl 33:          1 [ 25.0]           -\n"
         "attlavg:      30.75                0.50\n";
-    EXPECT_EQ(captured([] { stats_search_block(true); }), want);
+    EXPECT_EQ(captured([&] { stats_search_block(ctx, true); }), want);
 }
 
 TEST_F(StatsReportTest, MateInTwoFilterAndPawnBoundLines) {
-    SearchStats& s = search_stats;
+    SearchStats& s = ctx.stats;
     s.m2_fail_prom = 1, s.m2_fail_noesc = 2;
     s.m2_esc_hist[0] = 2, s.m2_esc_hist[5] = 1, s.m2_esc_hist[38] = 1;
     for (int i = 0; i < M2C_COUNT; ++i) s.m2_outcome[i] = uint32_t(i + 1);
@@ -192,21 +184,21 @@ TEST_F(StatsReportTest, MateInTwoFilterAndPawnBoundLines) {
         "mdb:         8 calls,         2 done [ 25.0%]\n"
         "mdb in/out  3:         -          2 [ 25.00%]\n"
         "mdb in/out  5:         1          - [  0.00%]\n";
-    EXPECT_EQ(captured([] { stats_search_block(true); }), want);
-    EXPECT_TRUE(all_zero(search_stats));
+    EXPECT_EQ(captured([&] { stats_search_block(ctx, true); }), want);
+    EXPECT_TRUE(all_zero(ctx.stats));
 }
 
 // The heuristic counters share their record with the search block, which
 // prints before the memory report; they must survive it to be printed in
 // their own block afterwards.
 TEST_F(StatsReportTest, HeuristicLinesAfterTheSearchBlock) {
-    SearchStats& s = search_stats;
+    SearchStats& s = ctx.stats;
     s.fac_calls = 10, s.fac_scans = 20, s.fac_checks = 3, s.fac_succ = 4;
     s.fact_calls = 5, s.fact_cand = 7, s.fact_succ = 1;
     s.fackm_calls = 4, s.fackm_inchk = 1, s.fackm_scans = 2, s.fackm_dirs = 3, s.fackm_used = 6;
     s.naked_calls = 3, s.naked_indir = 1, s.naked_succ = 2;
     s.smtfac_calls = 2;
-    EXPECT_EQ(captured([] { stats_search_block(true); }), "");
+    EXPECT_EQ(captured([&] { stats_search_block(ctx, true); }), "");
     const std::string want =
         "fac  :        10 calls, 20 scans, 3 ck, 4 success (40.0%)\n"
         "fact :         5 calls, 7 candidates, 1 success (20.0%)\n"
@@ -214,24 +206,24 @@ TEST_F(StatsReportTest, HeuristicLinesAfterTheSearchBlock) {
         "               6 used [1.50]\n"
         "naked:         3 calls, 1 indir, 2 success (66.7%)\n"
         "smtfac:        2 calls, 0 success (0.0%)\n";
-    EXPECT_EQ(captured([] { stats_heuristic_block(true); }), want);
-    EXPECT_TRUE(all_zero(search_stats));
+    EXPECT_EQ(captured([&] { stats_heuristic_block(ctx, true); }), want);
+    EXPECT_TRUE(all_zero(ctx.stats));
 
     // A line whose first counter is 0 is left out, whatever follows it.
     s.fac_scans = 5, s.naked_succ = 1;
-    EXPECT_EQ(captured([] { stats_heuristic_block(true); }), "");
+    EXPECT_EQ(captured([&] { stats_heuristic_block(ctx, true); }), "");
 }
 
 // At level 2 a row of the generator tables whose six values are all 0 is
 // left out; the per-piece row shows "-" for figures without pieces.
 TEST_F(StatsReportTest, GeneratorTablesLeaveOutZeroRows) {
     opt.stats = 2;
-    mg_stats.calls[0][0] = 2;  // two calls for White, not in check
-    mg_stats.calls[1][1] = 1;  // one for Black in check, no move recorded
-    mg_stats.moves_by_fig[5] = 3;
-    mg_stats.moves_by_side[0][0][5] = 3;
-    mg_stats.pieces_by_idx[0][0][5] = 2;  // the white king at both calls
-    mg_stats.pieces_by_idx[0][1][3] = 1;  // a white rook at one call, no move
+    ctx.moves.mg.calls[0][0] = 2;  // two calls for White, not in check
+    ctx.moves.mg.calls[1][1] = 1;  // one for Black in check, no move recorded
+    ctx.moves.mg.moves_by_fig[5] = 3;
+    ctx.moves.mg.moves_by_side[0][0][5] = 3;
+    ctx.moves.mg.pieces_by_idx[0][0][5] = 2;  // the white king at both calls
+    ctx.moves.mg.pieces_by_idx[0][1][3] = 1;  // a white rook at one call, no move
     const std::string want =
         "mg         2 w; inchk:         2 none         0 one         0 double\n"
         "mg         1 b; inchk:         0 none         1 one         0 double\n"
@@ -240,41 +232,41 @@ TEST_F(StatsReportTest, GeneratorTablesLeaveOutZeroRows) {
         "mg 0w p         0 P         0 N         0 B         1 R         0 Q         2 K\n"
         "mg 0w m         - P         - N         - B      0.00 R         - Q      1.50 K\n"
         "mg  w m         - P         - N         - B      0.00 R         - Q      1.50 K\n";
-    EXPECT_EQ(captured([] { stats_generator_block(true); }), want);
-    EXPECT_TRUE(all_zero(mg_stats));
+    EXPECT_EQ(captured([&] { stats_generator_block(ctx, true); }), want);
+    EXPECT_TRUE(all_zero(ctx.moves.mg));
 
     // At level 1 only the call lines; the lone-piece generator as "mG".
     opt.stats = 1;
-    mgl_stats.calls[2][1] = 4;
-    mgl_stats.moves_by_fig[0] = 9;
-    EXPECT_EQ(captured([] { stats_generator_block(true); }),
+    ctx.moves.mgl.calls[2][1] = 4;
+    ctx.moves.mgl.moves_by_fig[0] = 9;
+    EXPECT_EQ(captured([&] { stats_generator_block(ctx, true); }),
               "mG         4 b; inchk:         0 none         0 one         4 double\n");
-    EXPECT_TRUE(all_zero(mgl_stats));
+    EXPECT_TRUE(all_zero(ctx.moves.mgl));
 }
 
 TEST_F(StatsReportTest, MateMoveGeneratorAndExecutedMoves) {
     opt.stats = 2;
-    m1g_stats.calls[1] = 752, m1g_stats.empty[1] = 216;
-    m1g_stats.impl_pieces[1] = 36, m1g_stats.impl_moves[1] = 20;
-    EXPECT_EQ(captured([] { stats_mate_gen_block(true); }),
+    ctx.moves.m1g.calls[1] = 752, ctx.moves.m1g.empty[1] = 216;
+    ctx.moves.m1g.impl_pieces[1] = 36, ctx.moves.m1g.impl_moves[1] = 20;
+    EXPECT_EQ(captured([&] { stats_mate_gen_block(ctx, true); }),
               "m1gb      752, empty 216, expl 0/0, impl 36/20\n");
-    EXPECT_TRUE(all_zero(m1g_stats));
+    EXPECT_TRUE(all_zero(ctx.moves.m1g));
 
-    move_counts.by_idx[1] = 12, move_counts.by_idx[17] = 3;
-    move_counts.by_fig[0][3] = 12, move_counts.by_fig[1][5] = 3;
+    ctx.moves.made.by_idx[1] = 12, ctx.moves.made.by_idx[17] = 3;
+    ctx.moves.made.by_fig[0][3] = 12, ctx.moves.made.by_fig[1][5] = 3;
     const std::string want =
         "mvx idx:         0/00        12/01         0/02         0/03\n"
         "mvx idx:         0/16         3/17         0/18         0/19\n"
         "mvx w:         0 P         0 N         0 B        12 R         0 Q         0 K\n"
         "mvx b:         0 P         0 N         0 B         0 R         0 Q         3 K\n";
-    EXPECT_EQ(captured([] { stats_executed_block(true); }), want);
-    EXPECT_TRUE(all_zero(move_counts));
+    EXPECT_EQ(captured([&] { stats_executed_block(ctx, true); }), want);
+    EXPECT_TRUE(all_zero(ctx.moves.made));
 
     // Level 1 prints no executed-move tables but still clears them.
     opt.stats = 1;
-    move_counts.by_idx[0] = 1;
-    EXPECT_EQ(captured([] { stats_executed_block(true); }), "");
-    EXPECT_TRUE(all_zero(move_counts));
+    ctx.moves.made.by_idx[0] = 1;
+    EXPECT_EQ(captured([&] { stats_executed_block(ctx, true); }), "");
+    EXPECT_TRUE(all_zero(ctx.moves.made));
 }
 
 // With the print flag clear, or below level 1, nothing is printed and every
@@ -286,19 +278,19 @@ TEST_F(StatsReportTest, ClearsWithoutPrinting) {
     } cases[] = {{4, false}, {0, true}};
     for (const Case& c : cases) {
         opt.stats = c.level;
-        search_stats.mvx[5] = 3, search_stats.fac_calls = 2, search_stats.mdb_calls = 1;
-        mg_stats.calls[0][0] = 1, mgl_stats.calls[0][1] = 1, m1g_stats.calls[0] = 1;
-        move_counts.by_fig[0][0] = 1, m1_outcome[0] = 1, p1_outcome[1] = 1;
-        sm1_outcome[0] = 1, sp1_outcome[1] = 1, sm1tst.tests = 1;
-        EXPECT_EQ(captured([&] { stats_report(c.print); }), "") << c.level;
-        EXPECT_TRUE(all_zero(search_stats)) << c.level;
-        EXPECT_TRUE(all_zero(mg_stats)) << c.level;
-        EXPECT_TRUE(all_zero(mgl_stats)) << c.level;
-        EXPECT_TRUE(all_zero(m1g_stats)) << c.level;
-        EXPECT_TRUE(all_zero(move_counts)) << c.level;
-        EXPECT_TRUE(all_zero(m1_outcome) && all_zero(p1_outcome)) << c.level;
-        EXPECT_TRUE(all_zero(sm1_outcome) && all_zero(sp1_outcome)) << c.level;
-        EXPECT_TRUE(all_zero(sm1tst)) << c.level;
+        ctx.stats.mvx[5] = 3, ctx.stats.fac_calls = 2, ctx.stats.mdb_calls = 1;
+        ctx.moves.mg.calls[0][0] = 1, ctx.moves.mgl.calls[0][1] = 1, ctx.moves.m1g.calls[0] = 1;
+        ctx.moves.made.by_fig[0][0] = 1, ctx.stats.m1_outcome[0] = 1, ctx.stats.p1_outcome[1] = 1;
+        ctx.stats.sm1_outcome[0] = 1, ctx.stats.sp1_outcome[1] = 1, ctx.stats.sm1tst.tests = 1;
+        EXPECT_EQ(captured([&] { stats_report(ctx, c.print); }), "") << c.level;
+        EXPECT_TRUE(all_zero(ctx.stats)) << c.level;
+        EXPECT_TRUE(all_zero(ctx.moves.mg)) << c.level;
+        EXPECT_TRUE(all_zero(ctx.moves.mgl)) << c.level;
+        EXPECT_TRUE(all_zero(ctx.moves.m1g)) << c.level;
+        EXPECT_TRUE(all_zero(ctx.moves.made)) << c.level;
+        EXPECT_TRUE(all_zero(ctx.stats.m1_outcome) && all_zero(ctx.stats.p1_outcome)) << c.level;
+        EXPECT_TRUE(all_zero(ctx.stats.sm1_outcome) && all_zero(ctx.stats.sp1_outcome)) << c.level;
+        EXPECT_TRUE(all_zero(ctx.stats.sm1tst)) << c.level;
     }
 }
 

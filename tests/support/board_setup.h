@@ -15,6 +15,15 @@
 
 namespace ts {
 
+// The counters every board of the test program counts into, as the job's
+// board counts into its search context's (place_pieces and load_fen attach
+// the board).
+inline MoveCounters& test_counters() {
+    static MoveCounters c;
+    return c;
+}
+inline void count_on(Board& b) { b.counters = &test_counters(); }
+
 // Field index of a square name such as "e4".
 inline int sq(const char* s) { return field_at(s[0] - 'a', s[1] - '1'); }
 
@@ -48,6 +57,7 @@ enum class Order {
 inline void place_pieces(Board& b, const char* placement, int tomove = C_WHITE,
                          Order order = Order::reading) {
     board_clear(b);
+    count_on(b);
     b.tomove = int8_t(tomove);
     char grid[8][8] = {};  // [rank][file]: the letter, 0 for an empty square
     int rank = 7, file = 0;
@@ -94,6 +104,7 @@ inline void place_pieces(Board& b, const char* placement, int tomove = C_WHITE,
 inline bool load_fen(Board& b, const char* fen) {
     lang.in = LANG_ENGLISH;
     board_clear(b);
+    count_on(b);
     return fen_read(fen, b);
 }
 

@@ -154,10 +154,10 @@ inline HelpRun run_help(Board& b, const HelpJob& j, bool goal_directed) {
     opt.print_depth = 63;
     Movelist sol;
     ml_clear(sol);
-    JobRun r{j.depth, &sol, nullptr, nullptr, nullptr, 0, 0, exec_count, 0};
+    JobRun r{j.depth, &sol, nullptr, nullptr, nullptr, Verdict(), 0, ts::test_counters().exec, 0};
     HelpRun out;
     out.text = ts::capture_stdout([&] { analyse_and_report(ctx, b, r, "", true); });
-    out.solved = ana_solved(r.result);
+    out.solved = r.result.solved();
     opt.print_depth = saved_depth;
     ctx.switches.help_goal = true;
     return out;

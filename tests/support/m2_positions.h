@@ -227,7 +227,7 @@ inline bool fails_in_2(Board& b, const Move& w) {
         fails = false;
         for (const Move* q = replies.ml_first; q && !fails; q = q->link) {
             move_exec(b, *q);
-            fails = !ana_solved(do1mate(job_ctx(), b, nullptr));
+            fails = !do1mate(job_ctx(), b, nullptr).solved();
             move_undo(b);
         }
     }
@@ -240,24 +240,24 @@ inline bool filter_code(int code) {
            code == RC_M2_MOVE;
 }
 
-struct Verdict {
+struct Outcome {
     bool solved = false;
     int moves = 0;
     std::set<std::string> keys;
 };
 
-inline Verdict solve(Board& b, int depth, bool filters, RefuTab* t) {
+inline Outcome solve(Board& b, int depth, bool filters, RefuTab* t) {
     opt.mate2_heuristic = filters;
     opt.fac_heuristic = filters;
     job_set_type(JT_MATE);
     test_acm_flags = 0;
     static Movelist sol;
     if (t) t->n_refu = t->n_solu = 0;
-    const AnaResult r = ana_dispatch(job_ctx(), b, depth, &sol, nullptr, t);
+    const ::Verdict r = ana_dispatch(job_ctx(), b, depth, &sol, nullptr, t);
     opt.mate2_heuristic = opt.fac_heuristic = true;
-    Verdict v;
-    v.solved = ana_solved(r);
-    v.moves = ana_moves(r);
+    Outcome v;
+    v.solved = r.solved();
+    v.moves = r.moves();
     if (v.solved)
         for (const Move* m = sol.ml_first; m; m = m->link) v.keys.insert(move_coord(b, *m));
     return v;
@@ -267,7 +267,7 @@ inline bool solves_unfiltered(Board& b, int depth) {
     return solve(b, depth, false, nullptr).solved;
 }
 
-inline bool same(const Verdict& x, const Verdict& y) {
+inline bool same(const Outcome& x, const Outcome& y) {
     return x.solved == y.solved && (!x.solved || (x.moves == y.moves && x.keys == y.keys));
 }
 
@@ -283,8 +283,8 @@ struct Diff {
 
 inline Diff compare(Board& b, int depth, RefuTab& t) {
     Diff d;
-    const Verdict off = solve(b, depth, false, nullptr);
-    const Verdict on = solve(b, depth, true, &t);
+    const Outcome off = solve(b, depth, false, nullptr);
+    const Outcome on = solve(b, depth, true, &t);
     d.agree = same(off, on);
     d.solved = off.solved;
     for (int i = 0; i < t.n_refu; ++i) {

@@ -1,5 +1,0 @@
-#include "search/search_stats.h"
-
-SearchStats search_stats;
-
-void search_stats_clear() { search_stats = SearchStats{}; }
