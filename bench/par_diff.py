@@ -74,13 +74,22 @@ def comparable(text):
     return out
 
 
-def first_difference(a, b):
-    for i, (x, y) in enumerate(zip(a, b)):
-        if x != y:
-            return f"line {i + 1}:\n  -j 1: {x}\n  -j N: {y}"
+# A refutation table line whose only difference is the length proven.
+REFU_LENGTH = re.compile(r"\[ *[0-9]+-\]")
+
+
+def difference(a, b):
+    """None when a and b agree; else the first differing line and how many
+    differ, and how many of those only in a refutation's length."""
     if len(a) != len(b):
         return f"lengths {len(a)} and {len(b)}"
-    return None
+    diff = [(i, x, y) for i, (x, y) in enumerate(zip(a, b)) if x != y]
+    if not diff:
+        return None
+    lengths = sum(REFU_LENGTH.sub("", x) == REFU_LENGTH.sub("", y) for _, x, y in diff)
+    i, x, y = diff[0]
+    return (f"{len(diff)} lines differ, {lengths} of them only in a refutation's length; "
+            f"the first, line {i + 1}:\n    -j 1: {x}\n    -j N: {y}")
 
 
 def run(kalvo, opts, path):
@@ -129,7 +138,7 @@ def main():
               f"{len(ref)} lines compared, status {status} with -j 1")
         for j in a.threads.split(","):
             s, out = run(a.kalvo, ["-j", j] + opts, path)
-            diff = first_difference(ref, comparable(out))
+            diff = difference(ref, comparable(out))
             if diff or s != status:
                 bad += 1
                 print(f"  -j {j}: DIFFERENT (status {s})\n  {diff}")

@@ -91,6 +91,7 @@ void process_file(const char* name) {
     SearchThreads* threads = search_threads_make(ctx.workers);
     ctx.threads = threads;
     if (opt.trace != 0) ctx.trace = &trace;
+    ctx.switches.help_goal = opt.help_goal;
     search_context_attach(ctx, board);
     input_open(name);
     for (;;) {

@@ -15,6 +15,7 @@ struct Options {
     long e_level = 0;              // -e level, -E N
     bool gen_test = false;         // -g
     int workers = 1;               // -j N, 0 = one per core: threads of one job's search
+    bool help_goal = true;         // -i clears: goal-directed help pruning
     long tree_width = 0;           // -G N
     long h_level = 0;              // -h level, -H N (read by nothing)
     int print_depth = 0;           // -l level, -L = 63
