@@ -78,18 +78,38 @@ def comparable(text):
 REFU_LENGTH = re.compile(r"\[ *[0-9]+-\]")
 
 
+def by_job(lines):
+    """The output cut into jobs: text mode starts each at "Reading job:",
+    bulk mode has a line a record."""
+    jobs, cur = [], []
+    for line in lines:
+        if line == "Reading job:" and cur:
+            jobs.append(cur)
+            cur = []
+        cur.append(line)
+    jobs.append(cur)
+    return jobs if len(jobs) > 1 else [[l] for l in lines]
+
+
 def difference(a, b):
-    """None when a and b agree; else the first differing line and how many
-    differ, and how many of those only in a refutation's length."""
-    if len(a) != len(b):
-        return f"lengths {len(a)} and {len(b)}"
-    diff = [(i, x, y) for i, (x, y) in enumerate(zip(a, b)) if x != y]
+    """None when a and b agree; else how many jobs differ, how many of them
+    only in the refutation table (its lengths, or which defences it lists
+    as answered), and the first of them."""
+    ja, jb = by_job(a), by_job(b)
+    if len(ja) != len(jb):
+        return f"{len(ja)} and {len(jb)} jobs"
+    diff = [(x, y) for x, y in zip(ja, jb) if x != y]
     if not diff:
         return None
-    lengths = sum(REFU_LENGTH.sub("", x) == REFU_LENGTH.sub("", y) for _, x, y in diff)
-    i, x, y = diff[0]
-    return (f"{len(diff)} lines differ, {lengths} of them only in a refutation's length; "
-            f"the first, line {i + 1}:\n    -j 1: {x}\n    -j N: {y}")
+
+    def rest(job):  # the job without its refutation table
+        return [REFU_LENGTH.sub("", l) for l in job if not l.startswith(("solu ", "Refu tab:"))]
+
+    table_only = sum(rest(x) == rest(y) for x, y in diff)
+    x, y = diff[0]
+    lines = [f"    -j 1: {p}\n    -j N: {q}" for p, q in zip(x, y) if p != q][:3]
+    return (f"{len(diff)} jobs differ, {table_only} of them only in the refutation table; "
+            f"the first, {x[1] if len(x) > 1 else ''}:\n" + "\n".join(lines))
 
 
 def run(kalvo, opts, path):

@@ -40,22 +40,41 @@ void found_trace(const AcmMemory& m, const char* op, int probe, const AcmNode& n
     acm_node_dump(m, nd, true);
 }
 
-// Holds the stripe lock of a slot of a shared table while it lives; in a
-// table of one thread it does nothing.
+// Holds the stripe lock of a slot of a shared table while it lives.  The
+// look-ups are made for both kinds of table (Shared), so that the table of
+// one thread pays no test per slot.
+template <bool Shared>
 struct SlotLock {
+    SlotLock(const AcmTable&, const AcmNode&) {}
+};
+template <>
+struct SlotLock<true> {
     uint8_t* lock;
     SlotLock(const AcmTable& t, const AcmNode& nd)
+        : lock(&t.locks[uint32_t(&nd - t.nodes) % ACM_LOCK_STRIPES * ACM_LOCK_SPACING]) {
+        while (__atomic_test_and_set(lock, __ATOMIC_ACQUIRE))
+            while (__atomic_load_n(lock, __ATOMIC_RELAXED)) __builtin_ia32_pause();
+    }
+    ~SlotLock() { __atomic_clear(lock, __ATOMIC_RELEASE); }
+    SlotLock(const SlotLock&) = delete;
+    SlotLock& operator=(const SlotLock&) = delete;
+};
+
+// The lock of a single node, taken only in a shared table.
+struct NodeLock {
+    uint8_t* lock;
+    NodeLock(const AcmTable& t, const AcmNode& nd)
         : lock(t.shared ? &t.locks[uint32_t(&nd - t.nodes) % ACM_LOCK_STRIPES * ACM_LOCK_SPACING]
                         : nullptr) {
         if (!lock) return;
         while (__atomic_test_and_set(lock, __ATOMIC_ACQUIRE))
             while (__atomic_load_n(lock, __ATOMIC_RELAXED)) __builtin_ia32_pause();
     }
-    ~SlotLock() {
+    ~NodeLock() {
         if (lock) __atomic_clear(lock, __ATOMIC_RELEASE);
     }
-    SlotLock(const SlotLock&) = delete;
-    SlotLock& operator=(const SlotLock&) = delete;
+    NodeLock(const NodeLock&) = delete;
+    NodeLock& operator=(const NodeLock&) = delete;
 };
 
 // True when slot nd, met at the given probe, holds the position (h, w,
@@ -175,24 +194,14 @@ uint32_t key_after(const Board& b, const Move& m, bool as_executed, uint32_t w[8
     return acm_hash(w, xkey);
 }
 
-}  // namespace
-
-AcmNode* acm_search(AcmMemory& m, const Board& b) {
-    ++m.stats.searches;
-    m.run.overhead += 1.0;
-    if (m.tab.n == 0) return nullptr;
-
-    uint32_t w[8];
-    acm_packed_words(b, w);
-    const uint16_t xkey = acm_xkey_of(b);
-    const uint32_t h = acm_hash(w, xkey);
+template <bool Shared>
+AcmNode* search_in(AcmMemory& m, const uint32_t w[8], uint16_t xkey, uint32_t h) {
     AcmProbeRun run(h, m.tab.n, m.tab.recip);
-
     AcmNode* candidate = nullptr;
     for (int i = 0; i < ACM_PROBES; ++i) {
         if (i > 0) run.next();
         AcmNode& nd = m.tab.nodes[run.slot];
-        const SlotLock lock(m.tab, nd);
+        const SlotLock<Shared> lock(m.tab, nd);
         if (nd.hash == 0) return create(m, nd, h, w, xkey);
         if (holds(m, nd, h, w, xkey, i, "acm_search", m.stats.found_search)) return &nd;
         if (!candidate && nd.refs == 0) candidate = &nd;
@@ -211,12 +220,12 @@ AcmNode* acm_search(AcmMemory& m, const Board& b) {
     // the victim is taken only if it is still free.
     AcmNode* pick = candidate;
     {
-        const SlotLock lock(m.tab, last);
+        const SlotLock<Shared> lock(m.tab, last);
         if (last.refs == 0 && last.info < __atomic_load_n(&candidate->info, __ATOMIC_RELAXED))
             pick = &last;
     }
     AcmNode& victim = *pick;
-    const SlotLock lock(m.tab, victim);
+    const SlotLock<Shared> lock(m.tab, victim);
     if (victim.refs != 0) return nullptr;
     ++m.stats.evicted;
     ++m.stats.forg[victim.info];
@@ -225,6 +234,34 @@ AcmNode* acm_search(AcmMemory& m, const Board& b) {
         acm_node_dump(m, victim, true);
     }
     return create(m, victim, h, w, xkey);
+}
+
+template <bool Shared>
+AcmNode* snoop_in(AcmMemory& m, const uint32_t w[8], uint16_t xkey, uint32_t h) {
+    AcmProbeRun run(h, m.tab.n, m.tab.recip);
+    for (int i = 0; i < ACM_PROBES; ++i) {
+        if (i > 0) run.next();
+        AcmNode& nd = m.tab.nodes[run.slot];
+        const SlotLock<Shared> lock(m.tab, nd);
+        if (nd.hash == 0) break;
+        if (holds(m, nd, h, w, xkey, i, "acm_snoop", m.stats.found_snoop)) return &nd;
+    }
+    if (m.tab.debug >= 2) std::printf("acm_snoop NOT found.\n");
+    return nullptr;
+}
+
+}  // namespace
+
+AcmNode* acm_search(AcmMemory& m, const Board& b) {
+    ++m.stats.searches;
+    m.run.overhead += 1.0;
+    if (m.tab.n == 0) return nullptr;
+
+    uint32_t w[8];
+    acm_packed_words(b, w);
+    const uint16_t xkey = acm_xkey_of(b);
+    const uint32_t h = acm_hash(w, xkey);
+    return m.tab.shared ? search_in<true>(m, w, xkey, h) : search_in<false>(m, w, xkey, h);
 }
 
 AcmNode* acm_snoop(AcmMemory& m, const Board& b, const Move& mv) {
@@ -238,16 +275,7 @@ AcmNode* acm_snoop(AcmMemory& m, const Board& b, const Move& mv) {
     if (opt.debug > 0) board_verify(b, "kalvo", CHECK_SNOOP_AFTER, true);
     if (m.tab.n == 0) return nullptr;
 
-    AcmProbeRun run(h, m.tab.n, m.tab.recip);
-    for (int i = 0; i < ACM_PROBES; ++i) {
-        if (i > 0) run.next();
-        AcmNode& nd = m.tab.nodes[run.slot];
-        const SlotLock lock(m.tab, nd);
-        if (nd.hash == 0) break;
-        if (holds(m, nd, h, w, xkey, i, "acm_snoop", m.stats.found_snoop)) return &nd;
-    }
-    if (m.tab.debug >= 2) std::printf("acm_snoop NOT found.\n");
-    return nullptr;
+    return m.tab.shared ? snoop_in<true>(m, w, xkey, h) : snoop_in<false>(m, w, xkey, h);
 }
 
 uint32_t acm_slot_after(const AcmMemory& m, const Board& b, const Move& mv) {
@@ -277,7 +305,7 @@ void acm_note(AcmMemory& m, AcmNode* node, Verdict v, double cost) {
         acm_node_dump(m, *node, true);
     }
     {
-        const SlotLock lock(m.tab, *node);
+        const NodeLock lock(m.tab, *node);
         const uint8_t was = node->info;
         if (byte <= was) return;
         __atomic_store_n(&node->info, byte, __ATOMIC_RELAXED);
@@ -291,14 +319,14 @@ void acm_note(AcmMemory& m, AcmNode* node, Verdict v, double cost) {
 void acm_release_unpinned() { panic("acm_release: node not pinned"); }
 
 void acm_release_shared(const AcmMemory& m, AcmNode* node) {
-    const SlotLock lock(m.tab, *node);
+    const NodeLock lock(m.tab, *node);
     if (node->refs == 0) acm_release_unpinned();
     --node->refs;
 }
 
 void acm_pin(const AcmMemory& m, AcmNode* node) {
     if (!node) return;
-    const SlotLock lock(m.tab, *node);
+    const NodeLock lock(m.tab, *node);
     ++node->refs;
 }
 

@@ -361,7 +361,8 @@ bool defences_answered(AnaNode& n, const Move& w, int v, int h, int& s) {
 }
 
 // Executes w and answers it; true when w wins within h, else false with s.
-bool try_move(AnaNode& n, const Move& w, int v, int h, int& s) {
+// Inlined into the attacker loop, as before the threads' split called it.
+[[gnu::always_inline]] inline bool try_move(AnaNode& n, const Move& w, int v, int h, int& s) {
     Board& b = n.b;
     if ((n.flags & DIRECT_MATE) && h == 2) ++n.ctx.stats.mate2_mvx;
     move_exec(b, w);
@@ -583,8 +584,9 @@ void arm_iteration_tests(AnaNode& n, int h) {
 
 // The attacker-move filters, in their fixed order: each may reject w at
 // depth h without executing it.  True with s, the depth w is known to fail
-// at, when one does.
-bool attacker_move_filters(AnaNode& n, const Move& w, int h, int& s) {
+// at, when one does.  Inlined into the attacker loop, its hot caller, also
+// now that the threads' split calls it too.
+[[gnu::always_inline]] inline bool attacker_move_filters(AnaNode& n, const Move& w, int h, int& s) {
     const Board& b = n.b;
     // a. The check filter: at depth 1 only a check can mate and only a
     //    move that does not check can stalemate.

@@ -49,14 +49,6 @@ struct SearchContext {
     // acm_flags has ACM_USE.
     AcmMemory* memory = nullptr;
     SearchSwitches switches;
-    // Threads the analysis asked for keys may share its attacker moves
-    // among (-j); its answer is the same with any number.
-    int workers = 1;
-    // Their places (search_threads_make), or null: then one thread.
-    SearchThreads* threads = nullptr;
-    // Test hook: the threads search with memory tables of their own instead
-    // of sharing the caller's.
-    bool memory_per_thread = false;
     SearchSink sink;
     M2State m2;             // the mate-in-2 filter of the active depth-2 iteration
     FacMemory fac;          // the checking defence the FAC tests remember
@@ -68,6 +60,14 @@ struct SearchContext {
     MoveCounters moves;
     // The run's execution trace (-t), or null (the default): untraced.
     ExecTrace* trace = nullptr;
+    // Threads the analysis asked for keys may share its attacker moves
+    // among (-j); its answer is the same with any number.
+    int workers = 1;
+    // Their places (search_threads_make), or null: then one thread.
+    SearchThreads* threads = nullptr;
+    // Test hook: the threads search with memory tables of their own instead
+    // of sharing the caller's.
+    bool memory_per_thread = false;
 };
 
 // Lets the board count its moves into the context's counters and print
