@@ -25,7 +25,6 @@ void board_clear(Board& b) {
     b.tomove = C_WHITE;
     b.b_ep = -1;
     for (int16_t& p : b.piece) p = -1;
-    b.b_usp = UNDO_WORDS;
 }
 
 void board_add_piece(Board& b, int colour, int figure, int field) {

@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "board/move_counters.h"
+#include "ground/limits.h"
 
 // Field colour codes (f_c).
 constexpr int8_t C_WHITE = 0;
@@ -24,8 +25,7 @@ constexpr int8_t F_KING = 5;
 
 constexpr int KING_IDX = 0;        // slot of the king within its colour
 constexpr int BOARD_FIELDS = 384;  // 24 rows of 16 columns
-constexpr int UNDO_WORDS = 1560;   // undo stack size in 16-bit words
-constexpr int SNAP_PLIES = 64;     // executed moves whose fields are kept for undo
+constexpr int SNAP_PLIES = 64;     // moves made at once whose positions are kept for undo
 
 // Field index of file f (0 = a) and rank r (0 = rank 1).
 constexpr int field_at(int f, int r) { return 132 + f + 16 * r; }
@@ -44,13 +44,13 @@ struct Field {
     uint32_t iatt;  // line pieces attacking through exactly one piece
 };
 
-// Bytes of the Board from tomove up to b_usp: the side to move, the e.p.
+// Bytes of the Board from tomove to b_sliders: the side to move, the e.p.
 // and castling state, and the books kept beside the fields.
 constexpr int BOOK_BYTES = 148;
 
 // A position as it was before an executed move, for its undo: the 64
-// playing fields, rank by rank, and the Board's members from tomove up to
-// b_usp.
+// playing fields, rank by rank, and the Board's members from tomove to
+// b_sliders.
 struct alignas(64) PosSnap {
     Field row[8][8];
     uint8_t books[BOOK_BYTES];
@@ -69,9 +69,7 @@ struct Board {
     alignas(4) uint8_t b_packed[32];  // 64 four-bit codes, the memory key
     int8_t fig_cnt[2][6];             // per colour and figure
     uint32_t b_sliders;               // bishops, rooks and queens on the board, by index
-    int b_usp;                        // index into b_undo of the top word; UNDO_WORDS = empty
-    int16_t b_undo[UNDO_WORDS];
-    int b_depth;  // moves executed and not yet taken back
+    int b_depth;                      // moves executed and not yet taken back
     // The counters of the job this board serves, or null; board_clear
     // keeps them and a copy of the position shares them.
     MoveCounters* counters = nullptr;
@@ -79,12 +77,19 @@ struct Board {
     // siblings of a move start from the same position, so only the first
     // of them has to save it.
     uint64_t b_snap_held;
-    // The positions before each of the first SNAP_PLIES executed moves:
-    // undo copies them back instead of walking the attack lines of the move
-    // a second time and replaying its record.
+    // The position before each move made and not taken back: undo copies
+    // it back instead of walking the attack lines of the move a second
+    // time.
     PosSnap b_snap[SNAP_PLIES];
 };
-static_assert(offsetof(Board, b_usp) - offsetof(Board, tomove) == BOOK_BYTES);
+// Undo has no other way back: the positions kept must cover every move a
+// run makes at once.  A move beyond them (only a test can make one) panics.
+static_assert(SNAP_PLIES >= MAX_MOVES_MADE);
+static_assert(offsetof(Board, b_sliders) + sizeof(uint32_t) - offsetof(Board, tomove) ==
+              BOOK_BYTES);
+
+// Moves made on the board and not yet taken back.
+inline int moves_made(const Board& b) { return b.b_depth; }
 
 // Copies the position without the undo snapshots, which are most of the
 // Board's size.  The copy may execute and take back moves of its own; it

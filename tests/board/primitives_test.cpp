@@ -188,7 +188,7 @@ TEST(Setup, ClearedBoard) {
     }
     EXPECT_EQ(playing, 64);
     EXPECT_EQ(b.b_ep, -1);
-    EXPECT_EQ(b.b_usp, UNDO_WORDS);
+    EXPECT_EQ(moves_made(b), 0);
     EXPECT_EQ(b.piece[31], -1);
     EXPECT_EQ(b.max_piece[1], 0);
 }

@@ -186,7 +186,7 @@ void play_random(Board& b, std::mt19937& rng, int plies, Visit visit) {
         if (!move_gen(b, nullptr)) break;
         move_exec(b, pick_move(b, rng));
     }
-    while (played-- > 0 && b.b_usp < UNDO_WORDS) move_undo(b);
+    while (played-- > 0 && moves_made(b) > 0) move_undo(b);
 }
 
 void random_game(Board& b, std::mt19937& rng, int plies, Tally& t) {

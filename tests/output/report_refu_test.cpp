@@ -89,7 +89,7 @@ TEST_F(RefuPrint, TraceIsOffWhileMovesArePlayedAndRestoredAfter) {
     const std::string out = capture_stdout([&] { refu_tab_print(&b, t.get()); });
     EXPECT_EQ(out, "refu  1: Qc7     Rxc7    [  2-]\n");
     EXPECT_EQ(opt.trace, 63);
-    EXPECT_EQ(b.b_usp, UNDO_WORDS);  // every move taken back
+    EXPECT_EQ(moves_made(b), 0);  // every move taken back
 }
 
 // A reply without an origin is no move: "--" and the reason, and the first

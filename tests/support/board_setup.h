@@ -149,7 +149,7 @@ inline Move legal_move(const Board& b, const char* coord) {
 }
 
 // The same position with the same state: every member, f_idx only where a
-// piece stands, and b_usp, but not the contents of the undo stack.
+// piece stands.
 inline ::testing::AssertionResult same_position(const Board& a, const Board& b) {
     for (int i = 0; i < BOARD_FIELDS; ++i) {
         const Field &x = a.b_f[i], &y = b.b_f[i];
@@ -171,18 +171,17 @@ inline ::testing::AssertionResult same_position(const Board& a, const Board& b) 
     TS_SAME(b_packed);
     TS_SAME(fig_cnt);
     TS_SAME(b_sliders);
-    TS_SAME(b_usp);
 #undef TS_SAME
     return ::testing::AssertionSuccess();
 }
 
-// same_position, and the live part of the undo stack as well.
+// same_position, and as many moves made on each.
 inline ::testing::AssertionResult same_board(const Board& a, const Board& b) {
     ::testing::AssertionResult r = same_position(a, b);
     if (!r) return r;
-    if (std::memcmp(a.b_undo + a.b_usp, b.b_undo + b.b_usp,
-                    sizeof(int16_t) * size_t(UNDO_WORDS - a.b_usp)))
-        return ::testing::AssertionFailure() << "undo stack";
+    if (moves_made(a) != moves_made(b))
+        return ::testing::AssertionFailure()
+               << "moves made " << moves_made(a) << " and " << moves_made(b);
     return ::testing::AssertionSuccess();
 }
 
