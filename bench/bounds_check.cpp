@@ -18,6 +18,7 @@
 
 #include <vector>
 
+#include "../tests/support/board_attach.h"
 #include "../tests/support/corpus.h"
 #include "../tests/support/search_setup.h"
 #include "acm/acm.h"
@@ -99,6 +100,7 @@ void random_position(Board& b, std::mt19937& rng, const char* att, const char* d
                      int pawn_rank = -1, bool near_goal = false, bool king_net = false) {
     for (;;) {
         board_clear(b);
+        ts::keep_history(b);
         const int a = int(rng() % 2);
         bool used[64] = {};
         auto take = [&](int fld) { used[field_rank(fld) * 8 + field_file(fld)] = true; };
@@ -330,6 +332,7 @@ bool run_tests() {
                 }
                 static Board c;
                 board_clear(c);
+                ts::keep_history(c);
                 for (const bool kings : {true, false})  // the kings take slot 0
                     for (int s = 0; s < 64; ++s)
                         if (grid[s] && ((grid[s] & ~0x20) == 'K') == kings)

@@ -5,6 +5,7 @@
 #include <type_traits>
 
 #include "board/board_bits.h"
+#include "board/history.h"
 #include "board/names.h"
 #include "board/tables.h"
 #include "board/verify.h"
@@ -199,15 +200,17 @@ void move_exec(Board& b, const Move& m) {
         ++k->made.by_fig[c][g];
     }
 
-    const int depth = b.b_depth;
+    History* const h = b.history;
+    if (!h) panic("move_exec: the board has no history");
+    const int depth = h->depth;
     if (depth >= SNAP_PLIES) panic("move_exec: %d moves made, no room to keep another", depth);
     // A sibling made before this move has left the snapshot of this
     // position in place; the snapshots deeper down belong to the positions
     // after that sibling.
     const uint64_t held = uint64_t(1) << depth;
-    if (!(b.b_snap_held & held)) snap_save(b, b.b_snap[depth]);
-    b.b_snap_held = (b.b_snap_held | held) & ((held << 1) - 1);
-    b.b_depth = depth + 1;
+    if (!(h->held & held)) snap_save(b, h->snap[depth]);
+    h->held = (h->held | held) & ((held << 1) - 1);
+    h->depth = depth + 1;
 
     with_figure(g, [&](auto G) { exec_as<G>(b, F, T, m.m_fig, i, c); });
 
@@ -219,7 +222,8 @@ void move_undo(Board& b) {
     if (opt.debug > 0) board_verify(b, "move", 807, true);
     if (opt.trace != 0) --trace_st.nest;
 
-    if (b.b_depth <= 0) panic("move_undo: no move to take back");
-    snap_restore(b, b.b_snap[--b.b_depth]);
+    History* const h = b.history;
+    if (!h || h->depth <= 0) panic("move_undo: no move to take back");
+    snap_restore(b, h->snap[--h->depth]);
     if (opt.debug > 0) board_verify(b, "move", 934, true);
 }

@@ -132,7 +132,7 @@ inline void consume_iatt(Field& x, uint32_t bit) {
 }
 
 void check_attacks(const Board& b) {
-    board_copy_position(consumed, b);  // no check reads the snapshots
+    consumed = b;
     Field* f = consumed.b_f;
     int figs[2][6] = {};
     uint32_t sliders = 0;
@@ -211,7 +211,7 @@ void board_verify(const Board& b, const char* src, int point, bool fatal) {
     board_rep.count = 0;
     board_rep.src = src;
     board_rep.point = point;
-    board_copy_position(shown, b);
+    shown = b;
     check_fields(b);
     stage_end(fatal);
     check_bitmaps(b);

@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "board/history.h"
 #include "board/move_exec.h"
 #include "board/names.h"
 #include "ground/options.h"
@@ -49,11 +50,14 @@ char rank_char(int fld) {
     return n[1];
 }
 
-// Opponent's legal replies after m: played on a scratch copy with the
-// execution trace off, so that a caller's board and trace stay untouched.
+// Opponent's legal replies after m: played on a scratch copy, in a history
+// of its own and with the execution trace off, so that a caller's board,
+// its history and the trace stay untouched.
 bool leaves_no_reply(const Board& b, const Move& m) {
+    static History scratch_history;
     static Board scratch;
-    board_copy_position(scratch, b);
+    scratch = b;
+    scratch.history = &scratch_history;
     const TraceOff quiet;
     move_exec(scratch, m);
     bool none = move_gen(scratch, nullptr) == 0;

@@ -4,6 +4,7 @@
 // of it lives in a global, so two contexts may search side by side.
 #pragma once
 
+#include "board/history.h"
 #include "input/job.h"
 #include "search/fac.h"
 #include "search/mate2_filter.h"
@@ -41,10 +42,20 @@ struct SearchContext {
     // The statistics report prints and clears them after each job.
     SearchStats stats = {};
     MoveCounters moves;
+    // The moves made on the board it plays on, kept for their undo
+    // (Board::history).
+    History history;
 };
 
-// Lets the board count its moves into the context's counters.
-inline void search_context_attach(SearchContext& ctx, Board& b) { b.counters = &ctx.moves; }
+// Lets the board count its moves into the context's counters and keep
+// them in its history, which serves one board at a time: the board starts
+// there with no move to take back.
+inline void search_context_attach(SearchContext& ctx, Board& b) {
+    b.counters = &ctx.moves;
+    b.history = &ctx.history;
+    ctx.history.depth = 0;
+    ctx.history.held = 0;
+}
 
 // Prepares the context for the next job: its type and memory flags.  What
 // the filters remember is forgotten with the job's statistics.

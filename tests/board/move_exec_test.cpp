@@ -70,7 +70,7 @@ TEST_F(ExecTest, DoubleStepSetsEpOnlyNextToEnemyPawn) {
         EXPECT_EQ(b.b_ep, want) << c.fen;
         EXPECT_TRUE(attacks_exact(b)) << c.fen;
         move_undo(b);
-        EXPECT_TRUE(same_board(b, start)) << c.fen;
+        EXPECT_TRUE(same_position(b, start)) << c.fen;
     }
 }
 
@@ -88,7 +88,7 @@ TEST_F(ExecTest, CastlingKingSideAndUndo) {
     EXPECT_TRUE(attacks_exact(b));
     EXPECT_TRUE(derived_exact(b));
     move_undo(b);
-    EXPECT_TRUE(same_board(b, start));
+    EXPECT_TRUE(same_position(b, start));
 }
 
 TEST_F(ExecTest, CastlingQueenSideClearsEpAndUndoes) {
@@ -102,7 +102,7 @@ TEST_F(ExecTest, CastlingQueenSideClearsEpAndUndoes) {
     EXPECT_TRUE(attacks_exact(b));
     EXPECT_TRUE(derived_exact(b));
     move_undo(b);
-    EXPECT_TRUE(same_board(b, start));
+    EXPECT_TRUE(same_position(b, start));
     EXPECT_EQ(b.b_ep, sq("e4"));
 }
 
@@ -132,7 +132,7 @@ TEST_F(ExecTest, CastlingRightsLostByMovesAndCaptures) {
         }
         EXPECT_TRUE(attacks_exact(b));
         move_undo(b);
-        EXPECT_TRUE(same_board(b, start)) << c.from << c.to;
+        EXPECT_TRUE(same_position(b, start)) << c.from << c.to;
     }
 }
 
@@ -144,7 +144,7 @@ TEST_F(ExecTest, CaptureOnH8TakesTheOpponentsRightAndUndoes) {
     EXPECT_EQ(b.piece[rook], -1);
     EXPECT_EQ(b.b_castle[1], 2);
     move_undo(b);
-    EXPECT_TRUE(same_board(b, start));
+    EXPECT_TRUE(same_position(b, start));
     EXPECT_EQ(b.b_castle[1], 3);
 }
 
@@ -166,7 +166,7 @@ TEST_F(ExecTest, PromotionWithCaptureKeepsThePawnIndex) {
     EXPECT_TRUE(attacks_exact(b));
     EXPECT_TRUE(derived_exact(b));
     move_undo(b);
-    EXPECT_TRUE(same_board(b, start));
+    EXPECT_TRUE(same_position(b, start));
     EXPECT_EQ(b.fig_cnt[0][F_PAWN], 1);
     EXPECT_EQ(b.b_f[sq("h8")].f_idx, rook);
 }
@@ -179,7 +179,7 @@ TEST_F(ExecTest, PromotionWithoutCapture) {
     EXPECT_TRUE(attacks_exact(b));
     EXPECT_TRUE(derived_exact(b));
     move_undo(b);
-    EXPECT_TRUE(same_board(b, start));
+    EXPECT_TRUE(same_position(b, start));
 }
 
 TEST_F(ExecTest, EnPassantAfterDoubleStepAndUndo) {
@@ -198,10 +198,10 @@ TEST_F(ExecTest, EnPassantAfterDoubleStepAndUndo) {
     EXPECT_TRUE(attacks_exact(b));
     EXPECT_TRUE(derived_exact(b));
     move_undo(b);
-    EXPECT_TRUE(same_board(b, after_step));
+    EXPECT_TRUE(same_position(b, after_step));
     EXPECT_EQ(b.b_ep, sq("d5"));
     move_undo(b);
-    EXPECT_TRUE(same_board(b, before));
+    EXPECT_TRUE(same_position(b, before));
 }
 
 TEST_F(ExecTest, CountersAndSideToMove) {
@@ -220,15 +220,16 @@ TEST_F(ExecTest, CountersAndSideToMove) {
     EXPECT_EQ(ts::test_counters().exec, n + 1);  // undo is not an execution
 }
 
-// Each board counts into the counters it points at: a copy of the position
+// Each board counts into the counters it points at: a copy of the board
 // shares them, a board without counters plays all the same and counts
 // nothing.
 TEST_F(ExecTest, MovesCountWhereTheBoardPoints) {
     setup("4k3/8/8/8/8/8/8/4K2R", 0);
     MoveCounters mine;
     b.counters = &mine;
-    Board copy;
-    board_copy_position(copy, b);
+    Board copy = b;
+    History own;
+    copy.history = &own;
     const uint32_t shared = ts::test_counters().exec;
     exec("h1", "h5", F_ROOK);
     move_exec(copy, ts::legal_move(copy, "e1d1"));
@@ -240,6 +241,32 @@ TEST_F(ExecTest, MovesCountWhereTheBoardPoints) {
     EXPECT_EQ(moves_made(copy), 2);
     EXPECT_EQ(mine.exec, 2u);
     EXPECT_EQ(ts::test_counters().exec, shared);
+}
+
+// A copy takes the position, not the moves made on it: it has no history
+// until it is given one, and then plays beside the original without
+// touching the positions the original keeps.
+TEST_F(ExecTest, ACopyPlaysInAHistoryOfItsOwn) {
+    setup("rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR", 0, 3, 3);
+    exec("e2", "e4", F_PAWN);
+    const Board after_e4 = b;
+    EXPECT_EQ(after_e4.history, nullptr);
+    EXPECT_EQ(moves_made(after_e4), 0);
+    Board copy = b;
+    History own;
+    copy.history = &own;
+    move_exec(copy, ts::legal_move(copy, "e7e5"));
+    exec("d7", "d5", F_PAWN);
+    move_exec(copy, ts::legal_move(copy, "g1f3"));
+    move_undo(b);
+    EXPECT_TRUE(same_position(b, after_e4));
+    move_undo(copy);
+    move_undo(copy);
+    EXPECT_TRUE(same_position(copy, after_e4));
+    EXPECT_EQ(own.depth, 0);
+    move_undo(b);
+    EXPECT_TRUE(same_position(b, start));
+    EXPECT_EQ(moves_made(b), 0);
 }
 
 // Random pseudo-legal games (check ignored, kings never captured),
@@ -307,11 +334,12 @@ TEST_F(ExecTest, RandomGamesUndoToIdenticalBoards) {
         }
         while (!history.empty()) {
             move_undo(b);
-            ASSERT_TRUE(same_board(b, history.back()))
+            ASSERT_TRUE(same_position(b, history.back()))
                 << "game " << game << " undo " << history.size();
             history.pop_back();
+            ASSERT_EQ(moves_made(b), int(history.size()));
         }
-        EXPECT_TRUE(same_board(b, start));
+        EXPECT_TRUE(same_position(b, start));
     }
 }
 
@@ -344,11 +372,11 @@ TEST_F(ExecTest, UndoIsExactUpToTheLastKeptPosition) {
         ASSERT_EQ(moves_made(b), 4 * rounds + 8);
         while (!history.empty()) {
             move_undo(b);
-            ASSERT_TRUE(same_board(b, history.back())) << rounds << " undo " << history.size();
+            ASSERT_TRUE(same_position(b, history.back())) << rounds << " undo " << history.size();
             ASSERT_TRUE(attacks_exact(b)) << rounds << " undo " << history.size();
             history.pop_back();
         }
-        EXPECT_TRUE(same_board(b, start)) << rounds;
+        EXPECT_TRUE(same_position(b, start)) << rounds;
     }
 }
 
@@ -382,13 +410,13 @@ TEST_F(ExecTest, SiblingsUndoToTheSamePosition) {
             ASSERT_TRUE(attacks_exact(b)) << nodes;
             self(self, depth - 1);
             move_undo(b);
-            ASSERT_TRUE(same_board(b, parent)) << "node " << nodes << " move " << k;
+            ASSERT_TRUE(same_position(b, parent)) << "node " << nodes << " move " << k;
         }
     };
     for (const Start& s : starts) {
         setup(s.fen, s.tomove, s.rights, s.rights, s.ep);
         walk(walk, 3);
-        EXPECT_TRUE(same_board(b, start)) << s.fen;
+        EXPECT_TRUE(same_position(b, start)) << s.fen;
     }
     // The same walk down to the last kept position.
     setup(starts[0].fen, 0, 3, 3);
@@ -396,7 +424,7 @@ TEST_F(ExecTest, SiblingsUndoToTheSamePosition) {
     ASSERT_EQ(moves_made(b), SNAP_PLIES - 3);
     const Board deep = b;
     walk(walk, 3);
-    EXPECT_TRUE(same_board(b, deep));
+    EXPECT_TRUE(same_position(b, deep));
     EXPECT_GT(nodes, 1000);
 }
 
@@ -404,7 +432,7 @@ TEST_F(ExecTest, SiblingsUndoToTheSamePosition) {
 // saved anew before the next one: its undo comes back to the changed
 // position, not to the one the first sibling saved.
 TEST_F(ExecTest, PositionChangedBetweenSiblingsIsSavedAgain) {
-    // The copied position has saved a snapshot of its own.
+    // The position assigned has saved a snapshot in a history of its own.
     Board other;
     place_pieces(other, "4k3/8/8/8/8/8/3P4/4K1N1", 0);
     move_exec(other, mv("d2", "d4", F_PAWN));
@@ -416,7 +444,7 @@ TEST_F(ExecTest, PositionChangedBetweenSiblingsIsSavedAgain) {
     const Change changes[] = {
         {"piece added",
          [](Board& x, const Board&) { board_add_piece(x, C_BLACK, F_ROOK, sq("a5")); }},
-        {"position copied", [](Board& x, const Board& o) { board_copy_position(x, o); }},
+        {"position assigned", [](Board& x, const Board& o) { x = o; }},
     };
     for (const Change& c : changes) {
         for (const bool nested : {false, true}) {
@@ -433,8 +461,9 @@ TEST_F(ExecTest, PositionChangedBetweenSiblingsIsSavedAgain) {
                 move_exec(b, *m);
                 ASSERT_TRUE(attacks_exact(b)) << c.name << " nested " << nested;
                 move_undo(b);
-                ASSERT_TRUE(same_board(b, changed)) << c.name << " nested " << nested;
+                ASSERT_TRUE(same_position(b, changed)) << c.name << " nested " << nested;
             }
+            EXPECT_EQ(moves_made(b), nested ? 1 : 0) << c.name;
         }
     }
 }
@@ -449,7 +478,7 @@ TEST_F(ExecTest, DebugLevelChecksAConsistentBoardSilently) {
         move_undo(b);
     });
     EXPECT_EQ(out, "");
-    EXPECT_TRUE(same_board(b, start));
+    EXPECT_TRUE(same_position(b, start));
 }
 
 using ExecDeathTest = ExecTest;
@@ -462,6 +491,14 @@ TEST_F(ExecDeathTest, UndoWithoutAMoveMadePanics) {
     exec("e2", "e3", F_PAWN);
     move_undo(b);
     EXPECT_DEATH(move_undo(b), "Panic: move_undo: no move to take back");
+}
+
+TEST_F(ExecDeathTest, ABoardWithoutAHistoryMakesNoMove) {
+    setup("4k3/8/8/8/8/8/4P3/4K3", 0);
+    Board copy = b;
+    EXPECT_DEATH(move_exec(copy, mv("e2", "e3", F_PAWN)),
+                 "Panic: move_exec: the board has no history");
+    EXPECT_DEATH(move_undo(copy), "Panic: move_undo: no move to take back");
 }
 
 // No run makes more moves at once than the board keeps positions for; a

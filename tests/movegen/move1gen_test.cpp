@@ -208,7 +208,7 @@ int chebyshev(int a, int b) {
 // pieces gather near it, the defender's own pieces crowd it.
 bool random_position(Board& b, std::mt19937& rng) {
     board_clear(b);
-    ts::count_on(b);
+    ts::attach(b);
     const int A = int(rng() % 2), D = A ^ 1;
     auto any_field = [&] { return field_at(int(rng() % 8), int(rng() % 8)); };
     int KD;
@@ -445,7 +445,7 @@ TEST(MatePat, AgreesWithBoardAttacks) {
                 const int colour = pf == 1 ? C_BLACK : C_WHITE;
                 if (fig == F_KING && chebyshev(F, K) < 2) continue;
                 board_clear(b);
-                ts::count_on(b);
+                ts::attach(b);
                 board_add_piece(b, colour, fig, F);
                 unsigned c = 0;
                 for (int k = 0; k < 9; ++k)
@@ -476,7 +476,7 @@ TEST(MatePat, AgreesWithBoardAttacks) {
                     unsigned best = 0;
                     for (int colour = 0; colour < (fig == F_PAWN ? 2 : 1); ++colour) {
                         board_clear(b);
-                        ts::count_on(b);
+                        ts::attach(b);
                         board_add_piece(b, colour, fig, F);
                         unsigned c = 0;
                         for (int k = 0; k < 9; ++k)

@@ -106,11 +106,11 @@ TEST(Perft, UndoRestoresTheBoard) {
                 Board mid = b;
                 move_exec(b, *r2);
                 move_undo(b);
-                ASSERT_TRUE(same_board(b, mid))
+                ASSERT_TRUE(same_position(b, mid))
                     << r.fen << " " << coord_text(before, *m) << " " << coord_text(mid, *r2);
             }
             move_undo(b);
-            ASSERT_TRUE(same_board(b, before)) << r.fen << " " << coord_text(before, *m);
+            ASSERT_TRUE(same_position(b, before)) << r.fen << " " << coord_text(before, *m);
             ++moves;
         }
     }

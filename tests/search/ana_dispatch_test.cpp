@@ -27,7 +27,7 @@ using Keys = std::set<std::string>;
 
 void setup(Board& b, const char* fen, int jobtype) {
     board_clear(b);
-    ts::count_on(b);
+    ts::attach(b);
     lang.in = LANG_ENGLISH;  // standard FEN: B is a bishop
     ASSERT_TRUE(fen_read(fen, b)) << fen;
     job_set_type(jobtype);

@@ -45,7 +45,7 @@ struct HelpTest : ::testing::Test {
     }
     void load(const char* fen, int jobtype) {
         board_clear(b);
-        ts::count_on(b);
+        ts::attach(b);
         ASSERT_TRUE(fen_read(fen, b)) << fen;
         ASSERT_FALSE(side_in_check(b, b.tomove ^ 1)) << fen;
         job_set_type(jobtype);

@@ -50,6 +50,7 @@ struct HelpTreeTest : ::testing::Test {
     }
     void load(const char* fen, int jobtype) {
         board_clear(b);
+        ts::keep_history(b);
         ASSERT_TRUE(fen_read(fen, b)) << fen;
         job_set_type(jobtype);
     }
@@ -187,6 +188,7 @@ void random_position(Board& b, std::mt19937& rng) {
     const char* figs = "QRBNPP";
     for (;;) {
         board_clear(b);
+        ts::keep_history(b);
         bool occ[64] = {};
         const int wk = int(rng() % 64);
         int bk;

@@ -31,7 +31,7 @@ Analysed analyse(const char* fen, int jobtype, int depth, int mode) {
     static Movelist sol;
     static auto refu = std::make_unique<RefuTab>();
     board_clear(b);
-    ts::count_on(b);
+    ts::attach(b);
     EXPECT_TRUE(fen_read(fen, b)) << fen;
     job_set_type(jobtype);
     job.ana_mode = mode;
@@ -106,7 +106,7 @@ TEST(JobAnalyse, DefenderVerdicts) {
 TEST(JobAnalyse, EscapesAreExactlyTheMovesAfterWhichTheOpponentFails) {
     static Board b;
     board_clear(b);
-    ts::count_on(b);
+    ts::attach(b);
     ASSERT_TRUE(fen_read("k7/8/1K6/2Q5/8/8/8/2r5 b - -", b));
     job_set_type(JT_MATE);
     test_acm_flags = 0;

@@ -32,6 +32,7 @@ constexpr int8_t def_figs[5] = {F_PAWN, F_PAWN, F_KNIGHT, F_BISHOP, F_ROOK};
 void lone_position(Board& b, std::mt19937& rng, int n_def) {
     for (;;) {
         board_clear(b);
+        ts::keep_history(b);
         bool occ[64] = {};
         auto free_sq = [&](bool pawn) {
             int s;

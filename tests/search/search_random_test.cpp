@@ -52,6 +52,7 @@ void random_position(Board& b, std::mt19937& rng, int n_att, int n_def, const ch
                      const char* def_figs) {
     for (;;) {
         board_clear(b);
+        ts::keep_history(b);
         int occ[64] = {};
         const int wk = int(rng() % 64);
         int bk;
