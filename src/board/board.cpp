@@ -11,9 +11,11 @@
 void board_clear(Board& b) {
     // A new position: no move made on it is left to take back.
     MoveCounters* const counters = b.counters;
+    ExecTrace* const trace = b.trace;
     History* const history = b.history;
     std::memset(static_cast<void*>(&b), 0, sizeof b);
     b.counters = counters;
+    b.trace = trace;
     b.history = history;
     if (history) {
         history->depth = 0;

@@ -47,6 +47,8 @@ constexpr int BOOK_BYTES = 148;
 
 struct History;  // the moves made on a board (board/history.h)
 
+struct ExecTrace;  // board/move_exec.h
+
 // The position: the fields and the books beside them.  The moves made on
 // it are kept apart, in the History the board points at.
 struct Board {
@@ -65,13 +67,18 @@ struct Board {
     // The counters of the job this board serves, or null; board_clear
     // keeps them and a copy of the board shares them.
     MoveCounters* counters = nullptr;
+    // The execution trace (-t) the moves made on this board print to, or
+    // null: kept and shared like the counters.
+    ExecTrace* trace = nullptr;
     // Where the moves made on the board are kept for their undo, or null
     // on a board that makes none; board_clear keeps it.
     History* history = nullptr;
 
-    // A copy takes the position and the counters but not the history: the
-    // moves kept there were made on the original.  A new board starts
-    // without one and makes no move until its owner gives it one; a board
+    // A copy takes the position, the counters and the trace but not the
+    // history: the moves kept there were made on the original.  A new
+    // board starts without one and makes no move until its owner gives it
+    // one (a copy given the original's plays on from the moves made there,
+    // and takes its own back before the original moves again); a board
     // assigned another position keeps its own, whose snapshots of the
     // present depth then no longer hold (board_snap_drop).
     Board() = default;

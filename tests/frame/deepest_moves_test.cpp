@@ -16,6 +16,7 @@
 #include "../support/board_setup.h"
 #include "../support/capture.h"
 #include "../support/corpus.h"
+#include "../support/search_setup.h"
 #include "acm/acm_flags.h"
 #include "acm/acm_table.h"
 #include "board/history.h"
@@ -68,8 +69,9 @@ TEST(DeepestMoves, EveryJobStaysWithinTwoPerMoveAndOne) {
     std::vector<ts::Problem> problems;
     ASSERT_TRUE(ts::read_corpus(ts::corpus_path(), {}, problems));
     const Options saved = opt;
-    acm_table_make(4001);
-    static SearchContext ctx;
+    static ts::TestRun run;
+    acm_table_make(run.memory, 4001);
+    SearchContext& ctx = run.ctx;
     static Board b;
     Movelist sol;
     int runs = 0, at_bound = 0;
@@ -91,7 +93,7 @@ TEST(DeepestMoves, EveryJobStaysWithinTwoPerMoveAndOne) {
             job_set_type(type);
             job.ana_mode = m.ana_mode;
             search_context_begin_job(ctx, type, acm_decide(true, type, p.depth));
-            if (ctx.acm_flags & ACM_USE) acm_prepare_job();
+            if (ctx.acm_flags & ACM_USE) acm_prepare_job(run.memory);
             ml_clear(sol);
             {
                 ts::StdoutCapture quiet;
