@@ -99,8 +99,8 @@ int fig_of(char l) {
 void random_position(Board& b, std::mt19937& rng, const char* att, const char* def,
                      int pawn_rank = -1, bool near_goal = false, bool king_net = false) {
     for (;;) {
-        board_clear(b);
         ts::keep_history(b);
+        board_clear(b);
         const int a = int(rng() % 2);
         bool used[64] = {};
         auto take = [&](int fld) { used[field_rank(fld) * 8 + field_file(fld)] = true; };
@@ -331,8 +331,8 @@ bool run_tests() {
                         "PNBRQK"[f == q ? F_QUEEN : b.b_f[f].f_f] | (j / 16 ? 0x20 : 0);
                 }
                 static Board c;
-                board_clear(c);
                 ts::keep_history(c);
+                board_clear(c);
                 for (const bool kings : {true, false})  // the kings take slot 0
                     for (int s = 0; s < 64; ++s)
                         if (grid[s] && ((grid[s] & ~0x20) == 'K') == kings)

@@ -207,8 +207,8 @@ int chebyshev(int a, int b) {
 // A random position around a cornered or hemmed-in king: the attacker's
 // pieces gather near it, the defender's own pieces crowd it.
 bool random_position(Board& b, std::mt19937& rng) {
-    board_clear(b);
     ts::attach(b);
+    board_clear(b);
     const int A = int(rng() % 2), D = A ^ 1;
     auto any_field = [&] { return field_at(int(rng() % 8), int(rng() % 8)); };
     int KD;
@@ -444,8 +444,8 @@ TEST(MatePat, AgreesWithBoardAttacks) {
                 const int fig = pf < 2 ? F_PAWN : pf - 1;
                 const int colour = pf == 1 ? C_BLACK : C_WHITE;
                 if (fig == F_KING && chebyshev(F, K) < 2) continue;
-                board_clear(b);
                 ts::attach(b);
+                board_clear(b);
                 board_add_piece(b, colour, fig, F);
                 unsigned c = 0;
                 for (int k = 0; k < 9; ++k)
@@ -475,8 +475,8 @@ TEST(MatePat, AgreesWithBoardAttacks) {
                     if (!playing_field(F)) continue;
                     unsigned best = 0;
                     for (int colour = 0; colour < (fig == F_PAWN ? 2 : 1); ++colour) {
-                        board_clear(b);
                         ts::attach(b);
+                        board_clear(b);
                         board_add_piece(b, colour, fig, F);
                         unsigned c = 0;
                         for (int k = 0; k < 9; ++k)

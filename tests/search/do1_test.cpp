@@ -174,8 +174,8 @@ void random_position(Board& b, std::mt19937& rng, int max_white, int max_black, 
         int wk = int(rng() % 64), bk;
         do bk = int(rng() % 64);
         while (std::abs(bk % 8 - wk % 8) <= 1 && std::abs(bk / 8 - wk / 8) <= 1);
-        board_clear(b);
         ts::attach(b);
+        board_clear(b);
         board_add_piece(b, C_WHITE, F_KING, field_at(wk % 8, wk / 8));
         board_add_piece(b, C_BLACK, F_KING, field_at(bk % 8, bk / 8));
         occ[wk] = occ[bk] = 1;

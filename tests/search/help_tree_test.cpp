@@ -50,8 +50,8 @@ struct HelpTreeTest : ::testing::Test {
         opt.e_level = saved_e;
     }
     void load(const char* fen, int jobtype) {
-        board_clear(b);
         ts::keep_history(b);
+        board_clear(b);
         ASSERT_TRUE(fen_read(fen, b)) << fen;
         job_set_type(jobtype);
     }
@@ -188,8 +188,8 @@ long tree_lines(const std::string& out) {
 void random_position(Board& b, std::mt19937& rng) {
     const char* figs = "QRBNPP";
     for (;;) {
-        board_clear(b);
         ts::keep_history(b);
+        board_clear(b);
         bool occ[64] = {};
         const int wk = int(rng() % 64);
         int bk;

@@ -68,8 +68,8 @@ TEST_F(StopCorpus, StoppedResultsAreProven) {
     constexpr int POINTS = 24;  // stops per problem, spread over its time
     for (const ts::Problem& p : problems) {
         SCOPED_TRACE(p.fen + " " + p.type + " " + std::to_string(p.depth));
-        board_clear(*b);
         ts::keep_history(*b);
+        board_clear(*b);
         ASSERT_TRUE(fen_read(p.fen.c_str(), *b));
         *before = *b;
         job_set_type(ts::job_type_of(p.type));
@@ -135,8 +135,8 @@ void watch(int h, int goal, bool solved) {
 
 TEST(Stop, AtTheEndOfAnIterationTheSearchReturnsItsProof) {
     auto b = std::make_unique<Board>();
-    board_clear(*b);
     ts::keep_history(*b);
+    board_clear(*b);
     ASSERT_TRUE(fen_read("8/8/8/3k4/8/8/8/R3K3 w - -", *b));
     const auto before = std::make_unique<Board>(*b);
     job_set_type(JT_MATE);

@@ -49,8 +49,8 @@ enum class Order {
 // may go on after a blank).  Castling rights none, no e.p. pawn.
 inline void place_pieces(Board& b, const char* placement, int tomove = C_WHITE,
                          Order order = Order::reading) {
+    attach(b);  // first: the history the board had may be gone
     board_clear(b);
-    attach(b);
     b.tomove = int8_t(tomove);
     char grid[8][8] = {};  // [rank][file]: the letter, 0 for an empty square
     int rank = 7, file = 0;
@@ -96,8 +96,8 @@ inline void place_pieces(Board& b, const char* placement, int tomove = C_WHITE,
 // A whole FEN read by the program's reader with English piece letters.
 inline bool load_fen(Board& b, const char* fen) {
     lang.in = LANG_ENGLISH;
+    attach(b);  // first: the history the board had may be gone
     board_clear(b);
-    attach(b);
     return fen_read(fen, b);
 }
 

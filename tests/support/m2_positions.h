@@ -155,8 +155,8 @@ inline bool setup_quiet(const Board& b) {
 // to move out of check.
 inline bool load(Board& b, const std::string& fen) {
     lang.in = LANG_ENGLISH;
-    board_clear(b);
     ts::keep_history(b);
+    board_clear(b);
     if (!fen_read(fen.c_str(), b) || !setup_quiet(b)) return false;
     const int opp = b.tomove ^ 1;
     const uint32_t own = 0xffffu << (16 * b.tomove);
