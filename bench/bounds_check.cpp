@@ -18,6 +18,7 @@
 
 #include <vector>
 
+#include "../tests/support/board_attach.h"
 #include "../tests/support/corpus.h"
 #include "../tests/support/search_setup.h"
 #include "acm/acm.h"
@@ -98,6 +99,7 @@ int fig_of(char l) {
 void random_position(Board& b, std::mt19937& rng, const char* att, const char* def,
                      int pawn_rank = -1, bool near_goal = false, bool king_net = false) {
     for (;;) {
+        ts::keep_history(b);
         board_clear(b);
         const int a = int(rng() % 2);
         bool used[64] = {};
@@ -329,6 +331,7 @@ bool run_tests() {
                         "PNBRQK"[f == q ? F_QUEEN : b.b_f[f].f_f] | (j / 16 ? 0x20 : 0);
                 }
                 static Board c;
+                ts::keep_history(c);
                 board_clear(c);
                 for (const bool kings : {true, false})  // the kings take slot 0
                     for (int s = 0; s < 64; ++s)

@@ -43,12 +43,14 @@ RefuTab job_refu;
 
 // The printers play moves, and search again, to find their texts; those
 // moves are not the analysis's, so they play them on a copy of the
-// position that is not traced.  The copy counts into the same counters.
+// position that is not traced.  The copy counts into the same counters
+// and plays on in the position's history, from the moves made so far; the
+// printer takes its moves back before the position moves again.
 struct UntracedBoard {
     Board b;
-    explicit UntracedBoard(const Board& src) {
-        board_copy_position(b, src);
+    explicit UntracedBoard(const Board& src) : b(src) {
         b.trace = nullptr;
+        b.history = src.history;
     }
 };
 

@@ -27,7 +27,7 @@ struct VerifyTest : ::testing::Test {
 TEST_F(VerifyTest, ConsistentBoardPassesAndStaysUnchanged) {
     const Board copy = b;
     EXPECT_EQ(ts::capture_stdout([&] { board_verify(b, "kalvo", 1134, true); }), "");
-    EXPECT_EQ(std::memcmp(&copy, &b, sizeof b), 0);
+    EXPECT_EQ(std::memcmp(&copy, &b, offsetof(Board, history)), 0);  // a copy has no history
 }
 
 // Each fault, its report lines in order, and exit status 1 without the

@@ -186,7 +186,7 @@ void play_random(Board& b, std::mt19937& rng, int plies, Visit visit) {
         if (!move_gen(b, nullptr)) break;
         move_exec(b, pick_move(b, rng));
     }
-    while (played-- > 0 && b.b_usp < UNDO_WORDS) move_undo(b);
+    while (played-- > 0 && moves_made(b) > 0) move_undo(b);
 }
 
 void random_game(Board& b, std::mt19937& rng, int plies, Tally& t) {
@@ -207,8 +207,8 @@ int chebyshev(int a, int b) {
 // A random position around a cornered or hemmed-in king: the attacker's
 // pieces gather near it, the defender's own pieces crowd it.
 bool random_position(Board& b, std::mt19937& rng) {
+    ts::attach(b);
     board_clear(b);
-    ts::count_on(b);
     const int A = int(rng() % 2), D = A ^ 1;
     auto any_field = [&] { return field_at(int(rng() % 8), int(rng() % 8)); };
     int KD;
@@ -444,8 +444,8 @@ TEST(MatePat, AgreesWithBoardAttacks) {
                 const int fig = pf < 2 ? F_PAWN : pf - 1;
                 const int colour = pf == 1 ? C_BLACK : C_WHITE;
                 if (fig == F_KING && chebyshev(F, K) < 2) continue;
+                ts::attach(b);
                 board_clear(b);
-                ts::count_on(b);
                 board_add_piece(b, colour, fig, F);
                 unsigned c = 0;
                 for (int k = 0; k < 9; ++k)
@@ -475,8 +475,8 @@ TEST(MatePat, AgreesWithBoardAttacks) {
                     if (!playing_field(F)) continue;
                     unsigned best = 0;
                     for (int colour = 0; colour < (fig == F_PAWN ? 2 : 1); ++colour) {
+                        ts::attach(b);
                         board_clear(b);
-                        ts::count_on(b);
                         board_add_piece(b, colour, fig, F);
                         unsigned c = 0;
                         for (int k = 0; k < 9; ++k)

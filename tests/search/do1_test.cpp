@@ -174,8 +174,8 @@ void random_position(Board& b, std::mt19937& rng, int max_white, int max_black, 
         int wk = int(rng() % 64), bk;
         do bk = int(rng() % 64);
         while (std::abs(bk % 8 - wk % 8) <= 1 && std::abs(bk / 8 - wk / 8) <= 1);
+        ts::attach(b);
         board_clear(b);
-        ts::count_on(b);
         board_add_piece(b, C_WHITE, F_KING, field_at(wk % 8, wk / 8));
         board_add_piece(b, C_BLACK, F_KING, field_at(bk % 8, bk / 8));
         occ[wk] = occ[bk] = 1;
@@ -208,6 +208,7 @@ class Do1Test : public ::testing::Test {
   protected:
     void SetUp() override {
         b = std::make_unique<Board>();
+        ts::keep_history(*b);
         before = std::make_unique<Board>();
         job_set_type(JT_MATE);
     }
@@ -656,9 +657,11 @@ void corpus_differential(SearchContext& ctx, Goal g, const char* type, int min_k
     std::vector<Board> positions = one_move_positions(type);
     ASSERT_GT(positions.size(), 20u) << "problem corpus missing?";
     int keyed = 0;
-    for (size_t i = 0; i < positions.size() && !::testing::Test::HasFailure(); ++i)
+    for (size_t i = 0; i < positions.size() && !::testing::Test::HasFailure(); ++i) {
+        ts::keep_history(positions[i]);
         keyed += check_position(ctx, positions[i], g,
                                 std::string(type) + " position " + std::to_string(i));
+    }
     EXPECT_GE(keyed, min_keyed);
 }
 
@@ -697,6 +700,7 @@ TEST_F(Do1Test, FlightTestNeverDiscardsAKey) {
     Sm1Filter count{};
     for (size_t i = 0; i < positions.size(); ++i) {
         Board& p = positions[i];
+        ts::keep_history(p);
         Sm1Flights ff;
         sm1_flights_prepare(p, ff);
         for (const Move& m : legal_moves(p)) {
@@ -729,6 +733,7 @@ class Do1MemoryTest : public Do1Test {
     // A position from the corpus with a key, or with none.
     void load_position(Goal g, const char* type, bool keyed) {
         for (Board& p : one_move_positions(type)) {
+            ts::keep_history(p);
             if (brute_keys(p, g).empty() != keyed) {
                 *b = p;
                 return;

@@ -42,8 +42,8 @@ struct HelpTest : ::testing::Test {
     }
     void TearDown() override { opt.e_level = 0; }
     void load(const char* fen, int jobtype) {
+        ts::attach(b);
         board_clear(b);
-        ts::count_on(b);
         ASSERT_TRUE(fen_read(fen, b)) << fen;
         ASSERT_FALSE(side_in_check(b, b.tomove ^ 1)) << fen;
         job_set_type(jobtype);

@@ -16,6 +16,7 @@
 #include "board/board.h"
 #include "board/move_exec.h"
 #include "board/position_output.h"
+#include "board_attach.h"
 #include "ground/options.h"
 #include "input/fen.h"
 #include "input/job.h"
@@ -154,6 +155,7 @@ inline bool setup_quiet(const Board& b) {
 // to move out of check.
 inline bool load(Board& b, const std::string& fen) {
     lang.in = LANG_ENGLISH;
+    ts::keep_history(b);
     board_clear(b);
     if (!fen_read(fen.c_str(), b) || !setup_quiet(b)) return false;
     const int opp = b.tomove ^ 1;
