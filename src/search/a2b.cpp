@@ -25,8 +25,6 @@ constexpr int flight_steps[8] = {1, -1, 16, -16, 17, -17, -15, 15};
 // The four corner blocks of three king steps.
 constexpr int corner_blocks[4][3] = {{1, 16, 17}, {1, -16, -15}, {-1, 16, 15}, {-1, -16, -17}};
 
-constexpr uint32_t king_bit(int c) { return 1u << (16 * c + KING_IDX); }
-
 // Squares of the defending king's area that a pawn must take away: a
 // single flight (X, D) or a corner block (S1, S2, S3, D).
 struct Targets {
