@@ -199,9 +199,8 @@ void check_game_state(const Board& b) {
     castle_check(b, 0);
     castle_check(b, 1);
     const int c = b.tomove & 1;
-    const int k = b.piece[(c ^ 1) * 16];
-    if (k >= 0 && k < BOARD_FIELDS && (b.b_f[k].datt & (0xffffu << (c * 16))))
-        board_report("can beat king");
+    const int k = king_field(b, c ^ 1);
+    if (k >= 0 && k < BOARD_FIELDS && (b.b_f[k].datt & side_mask(c))) board_report("can beat king");
 }
 
 }  // namespace

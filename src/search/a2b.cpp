@@ -264,7 +264,7 @@ int a2b_bound(SearchContext& ctx, const Board& b, int h, int debug) {
     if (ctx.switches.a2b && b.fig_cnt[a][F_PAWN] == b.b_cnt[a] - 1 && b.b_ep == -1 &&
         b.b_castle[a] == 0) {
         ++ctx.stats.mdb_done;
-        const int A = b.piece[a * 16 + KING_IDX], D = b.piece[d * 16 + KING_IDX];
+        const int A = king_field(b, a), D = king_field(b, d);
         for (const int step : flight_steps) {
             const int x = D + step;
             const Field& f = b.b_f[x];

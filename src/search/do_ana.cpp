@@ -551,7 +551,7 @@ void arm_iteration_tests(AnaNode& n, int h) {
         n.flags |= FAC_ON;
         n.fac_mask = fac_kmask(n.ctx, b);
         ++n.work;
-        n.fac_kfield = b.piece[n.f * 16 + KING_IDX];
+        n.fac_kfield = king_field(b, n.f);
     }
     n.mincant = std::min(n.list_depth, NEVER);
     n.prom_from = n.prom_to = -1;
@@ -566,7 +566,7 @@ bool attacker_move_filters(AnaNode& n, const Move& w, int h, int& s) {
     // a. The check filter: at depth 1 only a check can mate and only a
     //    move that does not check can stalemate.
     if ((n.flags & (DIRECT_MATE | DIRECT_STALE)) && h == 1 && (n.att.ml_flags & ML_ATTR_DONE)) {
-        const bool checks = w.m_attr & 15;
+        const bool checks = w.m_attr & CK_ANY;
         int code = -1;
         if ((n.flags & DIRECT_MATE) && !checks) code = RC_NOT_CHECK;
         if ((n.flags & DIRECT_STALE) && checks) code = RC_IS_CHECK;

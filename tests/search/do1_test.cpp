@@ -191,8 +191,8 @@ void random_position(Board& b, std::mt19937& rng, int max_white, int max_black, 
             }
         b.tomove = int8_t(rng() % 2);
         const int c = b.tomove;
-        const uint32_t other_king_att = b.b_f[b.piece[(c ^ 1) * 16]].datt & (0xffffu << (16 * c));
-        uint32_t checkers = b.b_f[b.piece[c * 16]].datt & (0xffffu << (16 * (c ^ 1)));
+        const uint32_t other_king_att = b.b_f[king_field(b, c ^ 1)].datt & side_mask(c);
+        uint32_t checkers = b.b_f[king_field(b, c)].datt & side_mask(c ^ 1);
         int nchk = 0;
         for (; checkers; checkers &= checkers - 1) ++nchk;
         if (!other_king_att && nchk <= 2) return;
