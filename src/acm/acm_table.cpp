@@ -9,6 +9,7 @@
 #include "acm/acm_flags.h"
 #include "acm/acm_key.h"
 #include "acm/acm_stats.h"
+#include "ground/address_space.h"
 #include "ground/options.h"
 
 AcmTable acm_tab = {nullptr, 0, -1, 0, 0};
@@ -86,11 +87,15 @@ uint64_t acm_memory_limit() {
     return limit;
 }
 
-static AcmNode* try_allocate(uint32_t n) {
+// `room`: what an address space limit leaves for the table (UINT64_MAX
+// without one).
+static AcmNode* try_allocate(uint32_t n, uint64_t room) {
     // Allocation succeeds far beyond the memory when the system overcommits;
     // the first clearing of such a table would then exhaust the machine.
+    // Under an address space limit, a table that takes the stack's room
+    // makes the search die when its stack grows.
     const uint64_t bytes = uint64_t(n) * sizeof(AcmNode);
-    if (bytes > acm_alloc_cap || bytes > acm_memory_limit()) return nullptr;
+    if (bytes > acm_alloc_cap || bytes > acm_memory_limit() || bytes > room) return nullptr;
     return static_cast<AcmNode*>(std::calloc(n, sizeof(AcmNode)));
 }
 
@@ -101,9 +106,10 @@ bool acm_allocate(long mb) {
         std::printf("ACM: %lu MB requested\n", (unsigned long)shown);
         std::printf("ACM: %lu nodes requested\n", (unsigned long)r);
     }
+    const uint64_t room = address_space_room(address_space_now());
     for (uint32_t p = acm_pseudo_prime(r); p >= ACM_MIN_NODES; p = acm_pseudo_prime(p / 2)) {
         if (acm_tab.debug >= 1) std::printf("ACM: try allo %lu nodes\n", (unsigned long)p);
-        if (AcmNode* t = try_allocate(p)) {
+        if (AcmNode* t = try_allocate(p, room)) {
             acm_tab.nodes = t;
             acm_tab.n = p;
             acm_tab.recip = acm_reciprocal(p);

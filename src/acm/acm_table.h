@@ -33,7 +33,8 @@ uint64_t acm_memory_limit();
 uint64_t acm_cgroup_limit_parse(const char* text);
 
 // Allocates the table for -M mb, halving down to ACM_MIN_NODES on failure;
-// false (and no table) when not even that fits.
+// false (and no table) when not even that fits.  Under an address space
+// limit the table leaves the room of ground/address_space.h free.
 bool acm_allocate(long mb);
 // Empties every slot (hash 0).
 void acm_table_clear();

@@ -1,11 +1,14 @@
 #include "frame/cli.h"
 
 #include <climits>
+#include <cstdarg>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
+#include "frame/driver.h"
+#include "ground/address_space.h"
 #include "ground/clock.h"
 #include "ground/options.h"
 #include "ground/panic.h"
@@ -31,6 +34,8 @@ constexpr UsageLine usage_lines[] = {
     {"-m", "do not use adaptive memory"},
     {"-M N", "use N MB memory (transposition table) (-1==dft)"},
     {"-p", "increment: print positive partial solutions"},
+    {"-P", "progress line on standard error also when no terminal"},
+    {"-q", "no progress line on standard error"},
     {"-r", "suppress refutation table"},
     {"-s", "increment statistics level"},
     {"-S", "optimize long solution"},
@@ -46,8 +51,10 @@ constexpr UsageLine usage_lines[] = {
     {"-hH", "special for sHuvat"},
     {"-oO", "special for gOlt"},
     {"-?", "print this usage"},
+    {"--help", "print this usage on standard output"},
+    {"--version", "print the version on standard output"},
 };
-static_assert(sizeof usage_lines / sizeof usage_lines[0] == 27);
+static_assert(sizeof usage_lines / sizeof usage_lines[0] == 31);
 
 constexpr bool takes_argument(char c) {
     for (const char* a = "EGHMOZz"; *a; ++a)
@@ -60,23 +67,56 @@ static_assert(takes_argument('M') && !takes_argument('m'));
 // stdout, also when both streams go to one file and stdout is buffered.
 void stderr_begin() { std::fflush(stdout); }
 
-[[noreturn]] void option_error(const char* fmt, char letter) {
+// The reason of a failed start-up: after the banner on standard output,
+// where callers read it, and on standard error, where a terminal user sees
+// it beside the usage.
+__attribute__((format(printf, 1, 0))) void startup_reason(const char* fmt, va_list args) {
     banner_print();
-    std::printf(fmt, letter);
+    va_list again;
+    va_copy(again, args);
+    std::vprintf(fmt, args);
+    stderr_begin();
+    std::fprintf(stderr, "(%s:) ", prog_name);
+    std::vfprintf(stderr, fmt, again);
+    va_end(again);
+}
+
+// A mistake in the words: its reason, then the usage; status 1.
+[[noreturn]] __attribute__((format(printf, 1, 2))) void usage_error(const char* fmt, ...) {
+    va_list args;
+    va_start(args, fmt);
+    startup_reason(fmt, args);
+    va_end(args);
     usage(1);
 }
 
-long number_arg(const char* s) {
+// A value no job can use: its reason only; status 1.
+[[noreturn]] __attribute__((format(printf, 1, 2))) void option_value_error(const char* fmt, ...) {
+    va_list args;
+    va_start(args, fmt);
+    startup_reason(fmt, args);
+    va_end(args);
+    fatal_exit(1);
+}
+
+long number_arg(char letter, const char* s) {
     long value;
     int base;
     char bad;
     if (!number_parse(s, &value, &base, &bad)) {
         stderr_begin();
-        std::fprintf(stderr, "(%s:) not a base-%d-digit: '%c'\n", prog_name, base, bad);
+        // An argument that ends before its first digit ("", "0x", "-").
+        if (bad == '\0')
+            std::fprintf(stderr, "(%s:) missing number for option -%c\n", prog_name, letter);
+        else
+            std::fprintf(stderr, "(%s:) not a base-%d-digit: '%c'\n", prog_name, base, bad);
         usage(1);
     }
     return value;
 }
+
+// An explicit -z 0 is refused as well, so its setting alone cannot tell.
+bool depth_override_given = false;
 
 // Applies one letter without argument; false for an unknown letter.
 bool apply_flag(char c) {
@@ -101,6 +141,8 @@ bool apply_flag(char c) {
         case 'm': opt.adaptive_memory = false; break;
         case 'o': ++opt.o_level; break;
         case 'p': ++opt.ppp_level; break;
+        case 'P': opt.progress = PROGRESS_ON; break;
+        case 'q': opt.progress = PROGRESS_OFF; break;
         case 'Q':
             // Unset (999) and the top value 127 both wrap to 0.
             opt.restrict_level = (opt.restrict_level == 999 || opt.restrict_level == 127)
@@ -130,7 +172,10 @@ void apply_number(char c, long v) {
         case 'M': opt.mem_mb = v; break;
         case 'O': opt.o_level = v; break;
         case 'Z': opt.default_depth = v; break;
-        case 'z': opt.depth_override = v; break;
+        case 'z':
+            opt.depth_override = v;
+            depth_override_given = true;
+            break;
         default: panic("option -%c without number", c);
     }
 }
@@ -170,11 +215,50 @@ void banner_print() {
     std::printf("KALVO %s\n", KALVO_VERSION);
 }
 
+namespace {
+
+void usage_text(std::FILE* to) {
+    std::fprintf(to, "Usage: %s [options] [--] [file]\n", prog_name);
+    for (const UsageLine& l : usage_lines) std::fprintf(to, "\t%s\t%s\n", l.left, l.right);
+}
+
+// The words that ask for help or the version, as every command-line
+// program takes them: the answer on standard output, status 0.
+bool long_option(const char* w) {
+    if (std::strcmp(w, "--help") == 0) {
+        banner_print();
+        usage_text(stdout);
+        fatal_exit(0);
+    }
+    if (std::strcmp(w, "--version") == 0) {
+        banner_print();
+        fatal_exit(0);
+    }
+    return false;
+}
+
+// A depth that no job could run is refused before the first job.
+void check_depth(char letter, long depth) {
+    if (depth < 1 || depth > MAX_DEPTH)
+        option_value_error("Depth -%c %ld out of range (1 to %d)\n", letter, depth, MAX_DEPTH);
+}
+
+// Why words remain after the input file: an option placed after it, or a
+// second file.
+[[noreturn]] void extra_words(int n, char** words, int first, bool ended_by_dashes) {
+    for (int i = first + 1; !ended_by_dashes && i < n; ++i)
+        if (words[i][0] == '-' && words[i][1] != '\0')
+            usage_error("Option %s after the file %s: options come before the file\n", words[i],
+                        words[first]);
+    usage_error("Second file %s: one input file only\n", words[first + 1]);
+}
+
+}  // namespace
+
 void usage(int status) {
     banner_print();
     stderr_begin();
-    std::fprintf(stderr, "Usage: %s [options] [--] [file]\n", prog_name);
-    for (const UsageLine& l : usage_lines) std::fprintf(stderr, "\t%s\t%s\n", l.left, l.right);
+    usage_text(stderr);
     fatal_exit(status);
 }
 
@@ -213,6 +297,7 @@ int options_scan(int n, const char* const* words, int start, bool* ended_by_dash
     int i = start;
     while (i < n && words[i][0] == '-') {
         const char* w = words[i++];
+        if (long_option(w)) continue;
         if (std::strcmp(w, "--") == 0) {
             if (ended_by_dashes) *ended_by_dashes = true;
             break;
@@ -225,12 +310,12 @@ int options_scan(int n, const char* const* words, int start, bool* ended_by_dash
                     arg = p;
                     p += std::strlen(p);
                 } else {  // -M 64: the whole next word
-                    if (i >= n) option_error("Missing argument for option -%c\n", c);
+                    if (i >= n) usage_error("Missing argument for option -%c\n", c);
                     arg = words[i++];
                 }
-                apply_number(c, number_arg(arg));
+                apply_number(c, number_arg(c, arg));
             } else if (!apply_flag(c)) {
-                option_error("Unknown option -%c\n", c);
+                usage_error("Unknown option -%c\n", c);
             }
         }
     }
@@ -253,7 +338,7 @@ void options_from_env(const char* value) {
     size_t len = std::strlen(value);
     if (len > size_t(ENV_OPTS_MAX)) {
         stderr_begin();
-        std::fprintf(stderr, "(%s:) Env-Var KALVO_OPTS too long (max %ld)", prog_name,
+        std::fprintf(stderr, "(%s:) Env-Var KALVO_OPTS too long (max %ld)\n", prog_name,
                      long(ENV_OPTS_MAX));
         fatal_exit(1);
     }
@@ -273,7 +358,7 @@ void options_from_env(const char* value) {
     int end = options_parse(n, words, 0, &dashes);
     if (end < n && !dashes) {
         stderr_begin();
-        std::fprintf(stderr, "(%s:) non-option in Env-Var KALVO_OPTS: %s", prog_name, words[end]);
+        std::fprintf(stderr, "(%s:) non-option in Env-Var KALVO_OPTS: %s\n", prog_name, words[end]);
         fatal_exit(1);
     }
 }
@@ -283,10 +368,15 @@ const char* cli_startup(int argc, char** argv) {
     check_int_widths();
     clock_start();
     opt = Options{};
+    depth_override_given = false;
     options_from_env(std::getenv("KALVO_OPTS"));
-    int first = options_parse(argc, argv, 1, nullptr);
+    bool dashes = false;
+    int first = options_parse(argc, argv, 1, &dashes);
+    if (depth_override_given) check_depth('z', opt.depth_override);
+    check_depth('Z', opt.default_depth);
     if (opt.bulk == 0) banner_print();
     int left = argc - first;
-    if (left > 1) usage(1);
+    if (left > 1) extra_words(argc, argv, first, dashes);
+    address_space_check();
     return left == 1 ? argv[first] : "-";
 }

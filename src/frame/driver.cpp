@@ -11,9 +11,11 @@
 #include "board/position_output.h"
 #include "board/verify.h"
 #include "frame/acm_decision.h"
+#include "frame/progress.h"
 #include "ground/clock.h"
 #include "ground/options.h"
 #include "ground/stdout_check.h"
+#include "ground/stop.h"
 #include "input/epd.h"
 #include "input/job.h"
 #include "input/reader.h"
@@ -117,6 +119,7 @@ void job_run(SearchContext& ctx, Board& b, int n, EpdRecord* e, Movelist& sol) {
         std::fflush(stdout);
     }
     job_clock_start();
+    const StopSignalsCaught stop_signals;
     job_analyse(ctx, b, r);
 }
 
@@ -169,6 +172,20 @@ void refu_clear(RefuTab* t) {
     if (t) t->n_refu = t->n_solu = 0;
 }
 
+// The stopped analysis of r: what it proved, then the end of the run.
+[[noreturn]] void stop_analysis(const SearchContext& ctx, const JobRun& r, Verdict result,
+                                const char* prefix) {
+    report_interrupted(ctx, r, result, prefix);
+    if (opt.bulk == 0) time_report("Time", job_time());
+    stop_exit();
+}
+
+[[noreturn]] void stop_defence(const JobRun& r, int n, int done, int lost, int count) {
+    report_interrupted_defence(r, n, done, lost, count);
+    if (opt.bulk == 0) time_report("Time", job_time());
+    stop_exit();
+}
+
 // Does the side to move lose whatever it plays, within n moves of the
 // opponent?  Returns the verdict; S receives all first moves when lost.
 Verdict defender_analysis(SearchContext& ctx, Board& b, JobRun& r, int n) {
@@ -194,11 +211,19 @@ Verdict defender_analysis(SearchContext& ctx, Board& b, JobRun& r, int n) {
         result = Verdict::solved_in(0);
         ml_ck_attr(b, firsts);
         if (opt.answer_heuristic) order_att_moves(n + 1, b, firsts);
+        const ProgressScope progress(ctx, n);
+        const int count = ml_count(firsts);
+        int done = 0, lost = 0;
         for (Move* m = firsts.ml_first; m; m = m->link) {
             r2_key.m_from = -1;
+            progress_first_move(done + 1, count, move_san(b, *m), lost);
             move_exec(b, *m);
             const Verdict rr = ana_dispatch(ctx, b, n, nullptr, &r2_key, nullptr);
             move_undo(b);
+            // A stopped analysis of this move proves less than it says.
+            if (stop_requested()) stop_defence(r, n, done, lost, count);
+            ++done;
+            if (rr.solved()) ++lost;
             if (rr.solved())
                 refu_note_lost(r.refu, m, r2_key.m_from >= 0 ? &r2_key : nullptr, rr);
             else
@@ -226,7 +251,11 @@ Verdict defender_analysis(SearchContext& ctx, Board& b, JobRun& r, int n) {
 void analyse_and_report(SearchContext& ctx, Board& b, JobRun& r, const char* prefix,
                         bool print_tree) {
     refu_clear(r.refu);
-    r.result = ana_dispatch(ctx, b, r.depth, r.sol_list, r.key_move, r.refu);
+    {
+        const ProgressScope progress(ctx, r.depth);
+        r.result = ana_job(ctx, b, r.depth, r.sol_list, r.key_move, r.refu);
+    }
+    if (stop_requested()) stop_analysis(ctx, r, r.result, prefix);
     // The analysis may run below the first traced move (-x), so its cost line
     // ends the trace whatever the nesting level.
     if (opt.trace) std::printf("+%10.0f\n", trace_cost_growth());
@@ -280,7 +309,11 @@ void job_analyse(SearchContext& ctx, Board& b, JobRun& r) {
         analysed = true;
         acm_init_job(ctx.acm_flags, ctx.jobtype);
         refu_clear(r.refu);
-        r.result = ana_dispatch(ctx, b, n, r.sol_list, nullptr, r.refu);
+        {
+            const ProgressScope progress(ctx, n);
+            r.result = ana_job(ctx, b, n, r.sol_list, nullptr, r.refu);
+        }
+        if (stop_requested()) stop_analysis(ctx, r, r.result, "");
         r.time = job_time();
         analysis_trace_line();
         publish_result(ctx, b, r, {r.result, false, r.sol_list, nullptr, nullptr, r.refu}, "", true,
@@ -318,4 +351,6 @@ void job_analyse(SearchContext& ctx, Board& b, JobRun& r) {
         std::fflush(stdout);
         stats_report(ctx, false);  // what the tree's searches counted
     }
+    // Stopped after the verdict: what it says stands, the run ends here.
+    if (stop_requested()) stop_exit();
 }

@@ -30,7 +30,12 @@ struct Options {
     bool defender_first = false;   // -x
     long depth_override = 0;       // -z N
     long default_depth = 5;        // -Z N
+    int progress = 0;              // PROGRESS_*: -q off, -P on
 };
+
+// The progress line of a long job (standard error): shown when standard
+// error is a terminal, never, or always.
+constexpr int PROGRESS_AUTO = 0, PROGRESS_OFF = 1, PROGRESS_ON = 2;
 
 // Input and output languages: process-wide, kept from job to job.
 constexpr int LANG_EITHER = 0, LANG_GERMAN = 1, LANG_ENGLISH = 2;

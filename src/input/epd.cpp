@@ -438,8 +438,9 @@ void epd_note_result(EpdRecord& e, bool attacker_won, int n, const char* pv, dou
         ce = 32768 - 2 * n;
         has_ce = n >= 1 && ce > 32000;
     } else {
+        // n = 0: the side to move is mated now, -32767 ("mated in 0").
         ce = 2 * n - 32767;
-        has_ce = n > 0 && ce < -32000;
+        has_ce = n >= 0 && ce < -32000;
     }
     if (has_ce) epd_set_number(e, "ce", ce);
     if (pv && *pv) epd_set_text(e, "pv", pv);

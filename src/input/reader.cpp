@@ -2,6 +2,7 @@
 
 #include <sys/stat.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 
@@ -366,14 +367,17 @@ void input_open(const char* name) {
         inp.in = stdin;
     } else {
         inp.in = std::fopen(name, "r");
+        int reason = inp.in ? 0 : errno;
         if (inp.in && is_directory(inp.in)) {
             std::fclose(inp.in);
             inp.in = nullptr;
+            reason = EISDIR;
         }
         inp.by_name = inp.in != nullptr;
         if (!inp.in) {
+            // The run fails (status 1): the message says why, not "ignored".
             inp.failed = true;
-            std::printf("Cannot open '%s' for reading, ignored.\n", name);
+            std::printf("Cannot open '%s' for reading: %s\n", name, std::strerror(reason));
             std::fflush(stdout);
             inp.at_end = true;
         }

@@ -28,7 +28,9 @@ constexpr int NF_SHORT6_EN = 0x3E3F;  // solution trees, long-solution output
 constexpr int NF_SHORT6_DE = 0x1E00;
 constexpr int NF_SHORT7_EN = 0x3E7F;  // refutation table, generator test
 constexpr int NF_SHORT7_DE = 0x1E40;
-constexpr int NF_SAN = 0x3E7F;  // EPD output, principal variations
+// EPD output, principal variations: standard algebraic notation, where an
+// e.p. capture carries no "ep" (as engines and PGN tools write it).
+constexpr int NF_SAN = 0x3E7F | NF_NO_EP;
 static_assert((NF_SHORT6_EN | NF_WIDTH7) == NF_SHORT7_EN);
 static_assert((NF_SHORT6_DE | NF_WIDTH7) == NF_SHORT7_DE);
 

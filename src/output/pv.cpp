@@ -85,7 +85,10 @@ void pv_build(SearchContext& ctx, Board& b, int depth, bool defender_first, cons
     const TraceOff quiet;
     PvLine pv{ctx, b, buf, size, 0, false};
     if (defender_first) {
-        pv_reply(pv, *key, depth);
+        // Only the longest defences hold out for the whole depth; the list
+        // of a lost side need not begin with one.
+        for (const Move* m = key; m; m = m->link)
+            if (pv_reply(pv, *m, depth)) break;
     } else if (depth >= 1) {
         Move k = *key;
         move_check_attr(b, k);

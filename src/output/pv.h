@@ -9,8 +9,10 @@
 
 // Writes the line of `depth` moves that starts with `key` into buf (size
 // characters with the terminating zero; emptied first, left empty without
-// a key).  With defender_first the key is the defender's first move.  A
-// move that does not fit ends the line before it.  The execution trace is
+// a key).  With defender_first the key is the defender's first move, or the
+// head of a linked list of them: the line starts with the first of them
+// that holds out for the whole depth.
+// A move that does not fit ends the line before it.  The execution trace is
 // off meanwhile; the board is unchanged on return.
 void pv_build(SearchContext& ctx, Board& b, int depth, bool defender_first, const Move* key,
               char* buf, size_t size);

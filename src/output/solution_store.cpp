@@ -6,6 +6,7 @@
 #include "board/move_exec.h"
 #include "ground/options.h"
 #include "ground/panic.h"
+#include "ground/stop.h"
 #include "input/job.h"
 #include "movegen/check_attr.h"
 #include "movegen/move_gen.h"
@@ -387,6 +388,11 @@ void so_print_tree(SearchContext& ctx, Board& b, int len, bool defender_first, c
     const int ok = defender_first ? so_defences(ctx, b, m, first, c, &head)
                                   : so_attacks(ctx, b, m, first, c, &head);
     if (store.needed > so_stats.needed) so_stats.needed = store.needed;
+    // A stopped search built a tree that proves nothing: none is printed.
+    if (stop_requested()) {
+        if (ok) so_node_release(head);
+        return;
+    }
     if (ok) {
         int width[SO_LEVELS] = {};
         int column[SO_LEVELS + 1] = {};

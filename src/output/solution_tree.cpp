@@ -4,6 +4,7 @@
 
 #include "board/move_exec.h"
 #include "ground/options.h"
+#include "ground/stop.h"
 #include "input/job.h"
 #include "movegen/check_attr.h"
 #include "movegen/move_gen.h"
@@ -78,7 +79,7 @@ void tree_marker_cell(int n) {
 
 void tree_attacks(SearchContext& ctx, Board& b, int m, Movelist& list, int c) {
     ml_ck_attr(b, list);
-    for (const Move* w = list.ml_first; w; w = w->link) {
+    for (const Move* w = list.ml_first; w && !stop_requested(); w = w->link) {
         tree_move_cell(b, *w);
         if (m < 2 && (ctx.job_flags & JF_DIRECT)) continue;
         move_exec(b, *w);
@@ -97,7 +98,7 @@ void tree_attacks(SearchContext& ctx, Board& b, int m, Movelist& list, int c) {
 
 void tree_defences(SearchContext& ctx, Board& b, int m, Movelist& list, int c) {
     ml_ck_attr(b, list);
-    for (const Move* d = list.ml_first; d; d = d->link) {
+    for (const Move* d = list.ml_first; d && !stop_requested(); d = d->link) {
         tree_move_cell(b, *d);
         if (m < 1) continue;
         move_exec(b, *d);
@@ -134,7 +135,7 @@ Verdict tree_next_keys(SearchContext& ctx, Board& b, int a, Movelist& list) {
 
 void tree_help(SearchContext& ctx, Board& b, int p, Movelist& list, int c) {
     ml_ck_attr(b, list);
-    for (const Move* w = list.ml_first; w; w = w->link) {
+    for (const Move* w = list.ml_first; w && !stop_requested(); w = w->link) {
         tree_move_cell(b, *w);
         ++tree_cursor.target;
         if (p < 2 || c >= 2) {
@@ -206,6 +207,12 @@ int solution_tree_print(SearchContext& ctx, Board& b, int len, bool defender_fir
             tree_attacks(ctx, b, len, first, c);
         }
         if (tree_cursor.target < tree_cursor.current) std::printf("\n");
+    }
+    // A stop (SIGINT, SIGTERM) ends the walk at the next move: the lines
+    // printed stand, the rest is missing.
+    if (stop_requested()) {
+        std::printf("Interrupted: solution tree incomplete.\n");
+        return 1;
     }
 
     std::printf("\nend of solution tree");

@@ -6,6 +6,7 @@
 
 #include "board/move_exec.h"
 #include "ground/panic.h"
+#include "movegen/move_gen.h"
 #include "search/do1mate.h"
 #include "search/do1self.h"
 #include "search/do1stale.h"
@@ -33,6 +34,14 @@ Verdict ana_dispatch(SearchContext& ctx, Board& b, int depth, Movelist* sol, Mov
         }
         default: panic("jobtype %d", ctx.jobtype);
     }
+}
+
+Verdict ana_job(SearchContext& ctx, Board& b, int depth, Movelist* sol, Move* key, RefuTab* refu) {
+    const Verdict v = ana_dispatch(ctx, b, depth, sol, key, refu);
+    // Only a side without a move reaches a goal in 0 moves; the generator
+    // is asked only then, so that ordinary jobs count no extra call.
+    if (!v.solved() || v.moves() > 0 || move_gen(b, nullptr)) return v;
+    return Verdict::never();
 }
 
 void ana_progress(int h) {

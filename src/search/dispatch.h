@@ -13,6 +13,14 @@
 Verdict ana_dispatch(SearchContext& ctx, Board& b, int depth, Movelist* sol, Move* key,
                      RefuTab* refu);
 
+// The question of a job: can the side to move reach the goal, playing at
+// least one of the `depth` moves?  As ana_dispatch, except where the goal
+// holds already (a self or help attacker, or the side to move of a
+// stalemate kind, without a legal move): the recursion counts that as
+// reached in 0 moves, but a job that asks for moves has no solution then,
+// at no depth.
+Verdict ana_job(SearchContext& ctx, Board& b, int depth, Movelist* sol, Move* key, RefuTab* refu);
+
 // Progress line at the start of an iteration of depth h; callers call it
 // only while the -t level is not 0.
 void ana_progress(int h);

@@ -17,6 +17,7 @@
 #include "ground/clock.h"
 #include "ground/options.h"
 #include "ground/panic.h"
+#include "ground/stop.h"
 #include "movegen/check_attr.h"
 #include "movegen/lone_piece_gen.h"
 #include "movegen/move1gen.h"
@@ -708,8 +709,14 @@ Verdict do_ana(SearchContext& ctx, Board& b, int depth, const AnaRequest* req) {
         const Mate2Scope m2_scope(n, h);
 
         // Step 8. Every attacker move: known failures, the filters, then
-        // the move itself with every defence.
-        for (Move* w = n.att.ml_first; w; w = w->link) {
+        // the move itself with every defence.  A request to stop ends the
+        // node between two moves, before any result of a stopped child is
+        // built upon: the keys found so far, else the failure at h - 1 that
+        // the iterations before proved.
+        for (Move* w = n.att.ml_first;; w = w->link) {
+            if (stop_requested())
+                return solved ? Verdict::solved_in(h) : Verdict::fails_within(h - 1);
+            if (!w) break;
             const int v = int(w - n.att.slots);
             if (n.cant[v] >= h) {
                 n.mincant = std::min<int>(n.mincant, n.cant[v]);
@@ -732,6 +739,7 @@ Verdict do_ana(SearchContext& ctx, Board& b, int depth, const AnaRequest* req) {
 
         // Step 10. The end of the iteration.
         end_iteration(n, h, solved);
+        if (req && ctx.sink.iteration_done) ctx.sink.iteration_done(h, n.g, solved);
         if ((n.flags & DEPTH_STATS) && opt.stats >= 1 && ctx.sink.depth_line)
             ctx.sink.depth_line(h, job_time(), ctx.acm_flags & ACM_USE);
     }

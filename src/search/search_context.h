@@ -21,10 +21,13 @@ struct SearchSwitches {
 
 // Where the search hands what it reports to the printers, which it may not
 // include: the statistics line of the top analysis after each depth (the
-// depth in moves, the seconds so far, whether the memory is in use).  A
+// depth in moves, the seconds so far, whether the memory is in use), and
+// the end of each iteration of the analysis asked for keys (depth h of
+// goal done, solved or proven to fail at h) for the progress line.  A
 // null entry prints nothing.
 struct SearchSink {
     void (*depth_line)(int depth, double secs, bool memory_used) = nullptr;
+    void (*iteration_done)(int h, int goal, bool solved) = nullptr;
 };
 
 struct SearchContext {

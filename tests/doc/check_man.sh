@@ -41,12 +41,17 @@ fi
 # Every letter of the usage table has an entry of its own in OPTIONS: an
 # option added to the program without a word in the page shows up here.
 usage=$("$bin" -? 2>&1 >/dev/null)
-letters=$(sed -n 's/^\t\(-[^\t]*\)\t.*/\1/p' <<<"$usage" | tr -d ' N\n-')
+letters=$(sed -n 's/^\t\(-[^-\t][^\t]*\)\t.*/\1/p' <<<"$usage" | tr -d ' N\n-')
 [ -n "$letters" ] || { echo "no usage table from $bin -?"; exit 1; }
 options=$(sed -n '/^OPTIONS$/,/^INPUT LANGUAGE$/p' <<<"$plain")
 for ((i = 0; i < ${#letters}; i++)); do
   l=${letters:i:1}
   grep -Eq "^ +-[$l]([ ,]|$)|, -[$l]([ ,]|$)" <<<"$options" ||
     { echo "option -$l of the usage table is not explained under OPTIONS"; rc=1; }
+done
+# The words of the usage table (--help), each with an entry as well.
+for w in $(sed -n 's/^\t\(--[a-z]*\)\t.*/\1/p' <<<"$usage"); do
+  grep -Eq "^ +$w([ ,]|$)|, $w([ ,]|$)" <<<"$options" ||
+    { echo "option $w of the usage table is not explained under OPTIONS"; rc=1; }
 done
 exit $rc

@@ -14,8 +14,8 @@ log=$(cmake -S "$src" -B "$build" -DCMAKE_DISABLE_FIND_PACKAGE_GTest=TRUE -DKALV
 grep -q "GoogleTest not found" <<<"$log" || { echo "no message about the missing GoogleTest"; rc=1; }
 listed=$(cd "$build" && ctest -N)
 grep -q "golden\." <<<"$listed" || { echo "golden tests missing without GoogleTest"; rc=1; }
-others=$(sed -n "s/^ *Test *#[0-9]*: *//p" <<<"$listed" | grep -v "^golden\.\|^doc\.\|^suite\.\|^layout\.")
-[ -z "$others" ] || { echo "tests other than golden, doc, suite and layout tests without GoogleTest:"; echo "$others"; rc=1; }
+others=$(sed -n "s/^ *Test *#[0-9]*: *//p" <<<"$listed" | grep -v "^golden\.\|^doc\.\|^suite\.\|^layout\.\|^binary\.")
+[ -z "$others" ] || { echo "tests other than golden, doc, suite, layout and binary tests without GoogleTest:"; echo "$others"; rc=1; }
 out=$(make -C "$src" --no-print-directory test BUILD="$build" 2>&1)
 status=$?
 [ $status -ne 0 ] || { echo "make test succeeded without GoogleTest"; rc=1; }

@@ -184,6 +184,8 @@ const std::string USAGE =
     "\t-m\tdo not use adaptive memory\n"
     "\t-M N\tuse N MB memory (transposition table) (-1==dft)\n"
     "\t-p\tincrement: print positive partial solutions\n"
+    "\t-P\tprogress line on standard error also when no terminal\n"
+    "\t-q\tno progress line on standard error\n"
     "\t-r\tsuppress refutation table\n"
     "\t-s\tincrement statistics level\n"
     "\t-S\toptimize long solution\n"
@@ -198,7 +200,9 @@ const std::string USAGE =
     "\t-eE\tspecial for dEmvol\n"
     "\t-hH\tspecial for sHuvat\n"
     "\t-oO\tspecial for gOlt\n"
-    "\t-?\tprint this usage\n";
+    "\t-?\tprint this usage\n"
+    "\t--help\tprint this usage on standard output\n"
+    "\t--version\tprint the version on standard output\n";
 
 ts::ChildRun startup(const char* env, std::vector<std::string> args) {
     return ts::run_child([&] {
@@ -235,7 +239,27 @@ const StartCase start_cases[] = {
     {nullptr, {"-sM", "64", "f"}, BANNER + "Options = -sM 64\n<input f>\n", "", 0},
     {nullptr, {"--", "-x"}, BANNER + "Options = --\n<input -x>\n", "", 0},
     {nullptr, {"-", "f"}, BANNER + "Options = -\n<input f>\n", "", 0},
-    {nullptr, {"a", "b"}, BANNER, USAGE, 1},
+    // Words after the file: the reason on both streams, then the usage.
+    {nullptr,
+     {"a", "b"},
+     BANNER + "Second file b: one input file only\n",
+     "(kalvo:) Second file b: one input file only\n" + USAGE,
+     1},
+    {nullptr,
+     {"-s", "f", "-r"},
+     BANNER + "Options = -s\nOption -r after the file f: options come before the file\n",
+     "(kalvo:) Option -r after the file f: options come before the file\n" + USAGE,
+     1},
+    {nullptr,
+     {"--", "f", "-r"},
+     BANNER + "Options = --\nSecond file -r: one input file only\n",
+     "(kalvo:) Second file -r: one input file only\n" + USAGE,
+     1},
+    {nullptr,
+     {"f", "-"},
+     BANNER + "Second file -: one input file only\n",
+     "(kalvo:) Second file -: one input file only\n" + USAGE,
+     1},
     {nullptr, {"-b", "file"}, "<input file>\n", "", 0},
     {"", {}, BANNER + "<input ->\n", "", 0},
     {"-s", {"-t"}, BANNER + "Options = -s\nOptions = -t\n<input ->\n", "", 0},
@@ -246,26 +270,77 @@ const StartCase start_cases[] = {
     {"-s file",
      {},
      BANNER + "Options = -s\n",
-     "(kalvo:) non-option in Env-Var KALVO_OPTS: file",
+     "(kalvo:) non-option in Env-Var KALVO_OPTS: file\n",
      1},
     {LONG_OK.c_str(), {}, BANNER + "Options = -s\n<input ->\n", "", 0},
-    {LONG_BAD.c_str(), {"-s"}, "", "(kalvo:) Env-Var KALVO_OPTS too long (max 1023)", 1},
+    {LONG_BAD.c_str(), {"-s"}, "", "(kalvo:) Env-Var KALVO_OPTS too long (max 1023)\n", 1},
     // -? and -V end the run with status 0, in any mode.
     {nullptr, {"-?"}, BANNER, USAGE, 0},
     {nullptr, {"-V", "-k"}, BANNER, "", 0},
     {nullptr, {"-b", "-V"}, BANNER, "", 0},
-    // Unknown letters and missing arguments: message on stdout after the banner.
-    {nullptr, {"-sk"}, BANNER + "Unknown option -k\n", USAGE, 1},
-    {nullptr, {"-b", "-k"}, BANNER + "Unknown option -k\n", USAGE, 1},
-    {"-k", {}, BANNER + "Unknown option -k\n", USAGE, 1},
-    {nullptr, {"-M"}, BANNER + "Missing argument for option -M\n", USAGE, 1},
-    {"-s -z", {}, BANNER + "Missing argument for option -z\n", USAGE, 1},
+    // --help and --version: the answer on stdout, status 0, in any mode.
+    {nullptr, {"--help"}, BANNER + USAGE, "", 0},
+    {nullptr, {"-b", "--help", "-k"}, BANNER + USAGE, "", 0},
+    {nullptr, {"--version", "-k"}, BANNER, "", 0},
+    {nullptr, {"-b", "--version"}, BANNER, "", 0},
+    {"--version", {}, BANNER, "", 0},
+    {nullptr,
+     {"--helpx"},
+     BANNER + "Unknown option --\n",
+     "(kalvo:) Unknown option --\n" + USAGE,
+     1},
+    // Unknown letters and missing arguments: message on stdout after the
+    // banner, and on stderr before the usage.
+    {nullptr, {"-sk"}, BANNER + "Unknown option -k\n", "(kalvo:) Unknown option -k\n" + USAGE, 1},
+    {nullptr,
+     {"-b", "-k"},
+     BANNER + "Unknown option -k\n",
+     "(kalvo:) Unknown option -k\n" + USAGE,
+     1},
+    {"-k", {}, BANNER + "Unknown option -k\n", "(kalvo:) Unknown option -k\n" + USAGE, 1},
+    {nullptr,
+     {"-M"},
+     BANNER + "Missing argument for option -M\n",
+     "(kalvo:) Missing argument for option -M\n" + USAGE,
+     1},
+    {"-s -z",
+     {},
+     BANNER + "Missing argument for option -z\n",
+     "(kalvo:) Missing argument for option -z\n" + USAGE,
+     1},
+    // Depths no job can run are refused at start-up, without the usage.
+    {nullptr,
+     {"-z", "40", "f"},
+     BANNER + "Options = -z 40\nDepth -z 40 out of range (1 to 30)\n",
+     "(kalvo:) Depth -z 40 out of range (1 to 30)\n",
+     1},
+    {nullptr,
+     {"-b", "-z0", "f"},
+     BANNER + "Depth -z 0 out of range (1 to 30)\n",
+     "(kalvo:) Depth -z 0 out of range (1 to 30)\n",
+     1},
+    {nullptr,
+     {"-Z", "31"},
+     BANNER + "Options = -Z 31\nDepth -Z 31 out of range (1 to 30)\n",
+     "(kalvo:) Depth -Z 31 out of range (1 to 30)\n",
+     1},
+    {nullptr,
+     {"-Z", "-1"},
+     BANNER + "Options = -Z -1\nDepth -Z -1 out of range (1 to 30)\n",
+     "(kalvo:) Depth -Z -1 out of range (1 to 30)\n",
+     1},
+    {nullptr, {"-z", "30", "-Z", "1"}, BANNER + "Options = -z 30 -Z 1\n<input ->\n", "", 0},
+    // The command line's number replaces the environment's.
+    {"-z 0", {"-z", "3"}, BANNER + "Options = -z 0\nOptions = -z 3\n<input ->\n", "", 0},
     // Bad digits: message on stderr, then the usage.
     {nullptr, {"-Ms"}, BANNER, "(kalvo:) not a base-10-digit: 's'\n" + USAGE, 1},
     {nullptr, {"-M", "12k"}, BANNER, "(kalvo:) not a base-10-digit: 'k'\n" + USAGE, 1},
-    {nullptr, {"-M", "0x"}, BANNER, "(kalvo:) not a base-16-digit: '\0'\n"s + USAGE, 1},
+    // An argument without a digit: "missing number", not the NUL that ends it.
+    {nullptr, {"-M", "0x"}, BANNER, "(kalvo:) missing number for option -M\n" + USAGE, 1},
+    {nullptr, {"-M", ""}, BANNER, "(kalvo:) missing number for option -M\n" + USAGE, 1},
+    {nullptr, {"-z", "-"}, BANNER, "(kalvo:) missing number for option -z\n" + USAGE, 1},
     {nullptr, {"-b", "-Z", "09"}, BANNER, "(kalvo:) not a base-8-digit: '9'\n" + USAGE, 1},
-    {nullptr, {"-G", ""}, BANNER, "(kalvo:) not a base-10-digit: '\0'\n"s + USAGE, 1},
+    {nullptr, {"-G", ""}, BANNER, "(kalvo:) missing number for option -G\n" + USAGE, 1},
 };
 
 TEST(Startup, OutputErrorsAndStatus) {
@@ -309,16 +384,20 @@ TEST(Startup, StderrTextFollowsWhatStdoutAlreadyHolds) {
         const char* args;
         std::string text;
     } cases[] = {
-        {nullptr, "-k", BANNER + "Unknown option -k\n" + usage},
-        {nullptr, "-s -M", BANNER + "Missing argument for option -M\n" + usage},
-        {nullptr, "a b", BANNER + usage},
+        {nullptr, "-k", BANNER + "Unknown option -k\n(" + prog + ":) Unknown option -k\n" + usage},
+        {nullptr, "-s -M",
+         BANNER + "Missing argument for option -M\n(" + prog +
+             ":) Missing argument for option -M\n" + usage},
+        {nullptr, "a b",
+         BANNER + "Second file b: one input file only\n(" + prog +
+             ":) Second file b: one input file only\n" + usage},
         {nullptr, "-?", BANNER + usage},
         // The message comes first: the banner is printed by the usage.
         {nullptr, "-M 12k", "(" + prog + ":) not a base-10-digit: 'k'\n" + BANNER + usage},
         {"-s", "-M 12k",
          BANNER + "Options = -s\n(" + prog + ":) not a base-10-digit: 'k'\n" + usage},
         {"-s file", "",
-         BANNER + "Options = -s\n(" + prog + ":) non-option in Env-Var KALVO_OPTS: file"},
+         BANNER + "Options = -s\n(" + prog + ":) non-option in Env-Var KALVO_OPTS: file\n"},
     };
     for (const Case& c : cases)
         EXPECT_EQ(merged_run(c.env, c.args), c.text) << (c.env ? c.env : "") << " | " << c.args;

@@ -61,13 +61,15 @@ TEST(ExitStatus, ReadingTheInput) {
     }
 }
 
-// A file that cannot be opened and a directory are reported alike, and
-// both make the run fail, in text and in bulk mode.
+// A file that cannot be opened and a directory are reported alike, with
+// the system's reason, and both make the run fail, in text and in bulk mode.
 TEST(ExitStatus, InputThatCannotBeRead) {
     const std::string dir = scratch("dir");
     ASSERT_EQ(mkdir(dir.c_str(), 0700), 0);
     const std::string missing = scratch("missing");
-    for (const std::string& name : {dir, missing}) {
+    const std::string reasons[] = {"Is a directory", "No such file or directory"};
+    for (int k = 0; k < 2; ++k) {
+        const std::string& name = k == 0 ? dir : missing;
         for (const char* options : {"", "-b"}) {
             SCOPED_TRACE(name + " " + options);
             const std::string out = scratch("out");
@@ -75,7 +77,7 @@ TEST(ExitStatus, InputThatCannotBeRead) {
                                            options + " " + quoted(name) + " >" + quoted(out));
             EXPECT_EQ(status, 1);
             const std::string text = ts::file_contents(out);
-            EXPECT_NE(text.find("Cannot open '" + name + "' for reading, ignored.\n"),
+            EXPECT_NE(text.find("Cannot open '" + name + "' for reading: " + reasons[k] + "\n"),
                       std::string::npos)
                 << text;
             EXPECT_EQ(text.find("Reading job:"), std::string::npos) << text;

@@ -4,7 +4,7 @@
 #   <case>.in     standard input (optional; /dev/null otherwise)
 #   <case>.env    KALVO_OPTS value (optional)
 #   <case>.out    expected standard output
-#   <case>.err    expected standard error (optional)
+#   <case>.err    expected standard error (optional; the program's path reads "kalvo")
 #   <case>.status expected exit status (optional; 0 otherwise)
 # Time figures are masked on both sides: they are the only output that may
 # differ from run to run.  The memory's rate line is dropped whole, since it
@@ -33,7 +33,10 @@ rc=0
 if ! diff -u <(mask <"$name.out") <(mask <"$out"); then
   echo "golden $name: stdout differs"; rc=1
 fi
-if [ -f "$name.err" ] && ! diff -u "$name.err" "$err"; then
+# Messages on stderr name the program by the path it was started with.
+err_text=$(cat "$err"; echo x)
+err_text=${err_text%x}
+if [ -f "$name.err" ] && ! diff -u "$name.err" <(printf '%s' "${err_text//"$bin"/kalvo}"); then
   echo "golden $name: stderr differs"; rc=1
 fi
 if [ "$status" != "$want_status" ]; then

@@ -317,7 +317,7 @@ TEST_F(Epd, NoteResult) {
         {true, 1, " Rh8#", 0.4, 12, " acn 12; acs 0; ce 32766; dm 1; id \"p\"; pv Rh8#;"},
         {true, 3, "", 2.6, 1e6, " acn 1000000; acs 3; ce 32762; dm 3; id \"p\";"},
         {false, 2, " Ka7 Rh7+", 1, 0, " acn 0; acs 1; ce -32763; id \"p\"; pv Ka7 Rh7+;"},
-        {false, 0, "", -1, -1, " id \"p\";"},  // already mated: no ce
+        {false, 0, "", -1, -1, " ce -32767; id \"p\";"},  // mated now: mated in 0
         {true, 384, "", -1, -1, " dm 384; id \"p\";"},
     };
     for (const auto& c : cases) {

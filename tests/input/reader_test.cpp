@@ -431,7 +431,7 @@ TEST_F(Reader, CannotOpen) {
         EXPECT_EQ(read_job(b, nullptr, 5), 0);
     });
     EXPECT_EQ(out,
-              "Cannot open '/nonexistent/kalvo/jobs.txt' for reading, ignored.\n"
+              "Cannot open '/nonexistent/kalvo/jobs.txt' for reading: No such file or directory\n"
               "Input file: '/nonexistent/kalvo/jobs.txt'\n");
 }
 

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "../support/search_setup.h"
+#include "movegen/move_gen.h"
 #include "output/pv.h"
 #include "report_fixture.h"
 
@@ -86,6 +87,28 @@ TEST(PvBuild, NoKeyLeavesTheBufferEmptyAndTheTraceIsRestored) {
     EXPECT_EQ(out, "");  // no trace lines while building
     EXPECT_EQ(opt.trace, 5);
     EXPECT_STREQ(buf, " Rb7 Bh2 Bb5#");
+}
+
+// A lost side's first moves as the defender analysis lists them: the line
+// starts with the first defence that holds out for the whole depth, at any
+// place of the list (Ka8 is mated in 1, Kc8 in 2).
+TEST(PvBuild, DefenderFirstListTakesAMoveThatNeedsTheWholeDepth) {
+    reptest::OptionGuard guard;
+    Board b;
+    ASSERT_TRUE(reptest::load(b, "1k6/8/1K6/8/8/8/8/7R b - -"));
+    for (const bool short_first : {true, false}) {
+        SCOPED_TRACE(short_first ? "Ka8 first" : "Kc8 first");
+        Movelist l;
+        ml_clear(l);
+        *l.ml_end++ = reptest::legal_move(b, short_first ? "b8a8" : "b8c8");
+        *l.ml_end++ = reptest::legal_move(b, short_first ? "b8c8" : "b8a8");
+        ml_relink(l);
+        char buf[64];
+        pv_build(job_ctx(), b, 2, true, l.ml_first, buf, sizeof buf);
+        EXPECT_STREQ(buf, " Kc8 Rd1 Kb8 Rd8#");
+        pv_build(job_ctx(), b, 1, true, l.ml_first, buf, sizeof buf);
+        EXPECT_STREQ(buf, " Ka8 Rh8#");
+    }
 }
 
 }  // namespace

@@ -423,3 +423,60 @@ INSTANTIATE_TEST_SUITE_P(Jobs, SearchRandom, ::testing::ValuesIn(runs),
                          [](const ::testing::TestParamInfo<RandomRun>& i) { return i.param.name; });
 
 }  // namespace
+
+// ------------------------------------------- the question a job asks
+
+// A job asks the side to move for at least one move.  Against the plain
+// search: ana_job agrees with ana_dispatch wherever the side to move has a
+// move; without one it finds no solution, where the recursion counts a
+// goal that holds already (a self or help attacker mated or stalemated) as
+// reached in 0 moves, at no depth.  The reference, which needs a move of
+// the side to move, agrees with the verdict at depth 1.
+TEST(JobQuestion, NeedsAMoveOfTheSideToMove) {
+    std::mt19937 rng(41);
+    auto b = std::make_unique<Board>();
+    auto before = std::make_unique<Board>();
+    test_acm_flags = 0;
+    int jobs = 0, without_move = 0, goal_held = 0;
+    for (int i = 0; i < 600 || without_move < 300; ++i) {
+        // After the first 600 only positions without a move: a lone king
+        // to move against up to five pieces.
+        if (i < 600)
+            random_position(*b, rng, 2, 2, "QRBNP", "QRBNP");
+        else
+            random_position(*b, rng, 0, 5, "", "QQRRBNP");
+        const bool stuck = move_gen(*b, nullptr) == 0;
+        if (i >= 600 && !stuck) continue;
+        *before = *b;
+        without_move += stuck;
+        for (int type = JT_MATE; type <= JT_HELPSTALE; ++type) {
+            job_set_type(type);
+            SCOPED_TRACE("position " + std::to_string(i) + " type " + std::to_string(type));
+            for (int depth = 1; depth <= (stuck ? 3 : 2); ++depth) {
+                Movelist sol;
+                ml_clear(sol);
+                const Verdict plain = ana_dispatch(job_ctx(), *b, depth, nullptr, nullptr, nullptr);
+                const Verdict asked = ana_job(job_ctx(), *b, depth, &sol, nullptr, nullptr);
+                ASSERT_TRUE(ts::same_position(*b, *before));
+                ++jobs;
+                if (!stuck) {
+                    EXPECT_EQ(asked, plain);
+                    continue;
+                }
+                goal_held += plain.solved();
+                EXPECT_FALSE(asked.solved()) << "plain word " << plain.word();
+                EXPECT_EQ(asked, plain.solved() ? Verdict::never() : plain);
+                EXPECT_EQ(ml_count(sol), 0);
+            }
+            if (!stuck && !ref_won_already(*b)) {
+                EXPECT_EQ(ana_job(job_ctx(), *b, 1, nullptr, nullptr, nullptr).solved(),
+                          ref_wins(*b, 1));
+            }
+        }
+    }
+    // The counts of this seed, as a check that the generator still makes
+    // the cases the rule is about.
+    std::printf("[ jobs %d, positions without a move %d, goals held already %d ]\n", jobs,
+                without_move, goal_held);
+    EXPECT_GE(goal_held, 300);
+}
