@@ -76,3 +76,12 @@ inline void ml_clear(Movelist& l) {
     l.ml_first = nullptr;
 }
 inline int ml_count(const Movelist& l) { return int(l.ml_end - l.slots); }
+
+// Empties l and makes m its only move (m may be one of l's own moves).
+inline void ml_single(Movelist& l, Move m) {
+    ml_clear(l);
+    m.link = nullptr;
+    l.slots[0] = m;
+    l.ml_end = l.slots + 1;
+    l.ml_first = l.slots;
+}

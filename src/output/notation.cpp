@@ -72,11 +72,7 @@ int text_length(const char* s) {
 void move_check_attr(const Board& b, Move& m) {
     m.m_attr &= uint8_t(~CK_ANY);
     Movelist one;
-    ml_clear(one);
-    one.slots[0] = m;
-    one.slots[0].link = nullptr;
-    one.ml_end = one.slots + 1;
-    one.ml_first = one.slots;
+    ml_single(one, m);
     ml_ck_attr(b, one);
     m.m_attr |= uint8_t(one.slots[0].m_attr & CK_ANY);
 }
