@@ -315,7 +315,7 @@ void exec_as(Board& b, int F, int T, int fig, int i, int c) {
 }  // namespace
 
 void move_exec(Board& b, const Move& m) {
-    if (opt.debug > 0) board_verify(b, "move", 954, true);
+    if (opt.debug > 0) board_verify(b, CheckPoint::BeforeMove, true);
     if (opt.trace != 0 && trace_st.nest < opt.trace) trace_line(b, m);
 
     const int c = b.tomove;
@@ -341,11 +341,11 @@ void move_exec(Board& b, const Move& m) {
     with_figure(g, [&](auto G) { exec_as<G>(b, F, T, m.m_fig, i, c); });
 
     if (opt.trace != 0) ++trace_st.nest;
-    if (opt.debug > 0) board_verify(b, "move", 1214, true);
+    if (opt.debug > 0) board_verify(b, CheckPoint::AfterMove, true);
 }
 
 void move_undo(Board& b) {
-    if (opt.debug > 0) board_verify(b, "move", 807, true);
+    if (opt.debug > 0) board_verify(b, CheckPoint::BeforeUndo, true);
     if (opt.trace != 0) --trace_st.nest;
 
     const int top = b.b_usp;
@@ -366,5 +366,5 @@ void move_undo(Board& b) {
         b.tomove = int8_t(b.tomove ^ 1);
         undo_record(b, top + 1, end);
     }
-    if (opt.debug > 0) board_verify(b, "move", 934, true);
+    if (opt.debug > 0) board_verify(b, CheckPoint::AfterUndo, true);
 }

@@ -23,6 +23,31 @@ namespace {
 
 constexpr int king_steps[8] = {1, -1, 16, -16, 17, -17, -15, 15};
 
+const char* check_point_unit(CheckPoint at) {
+    switch (at) {
+        case CheckPoint::BeforeMove:
+        case CheckPoint::AfterMove:
+        case CheckPoint::BeforeUndo:
+        case CheckPoint::AfterUndo: return "move";
+        default: return "kalvo";
+    }
+}
+
+int check_point_number(CheckPoint at) {
+    switch (at) {
+        case CheckPoint::BeforeMove: return 954;
+        case CheckPoint::AfterMove: return 1214;
+        case CheckPoint::BeforeUndo: return 807;
+        case CheckPoint::AfterUndo: return 934;
+        case CheckPoint::CheckOnly: return 1125;
+        case CheckPoint::BeforeJob: return 1134;
+        case CheckPoint::AfterJob: return 1153;
+        case CheckPoint::BeforeSnoop: return 2740;
+        case CheckPoint::AfterSnoop: return 2741;
+    }
+    panic("board_verify: check point %d", int(at));
+}
+
 // The scratch copies are large; one of each for the whole run.
 Board shown;     // the Board as it was, for the report
 Board consumed;  // attack sets are cleared here as they are matched
@@ -205,11 +230,11 @@ void check_game_state(const Board& b) {
 
 }  // namespace
 
-void board_verify(const Board& b, const char* src, int point, bool fatal) {
+void board_verify(const Board& b, CheckPoint at, bool fatal) {
     board_rep.setup_mode = false;
     board_rep.count = 0;
-    board_rep.src = src;
-    board_rep.point = point;
+    board_rep.src = check_point_unit(at);
+    board_rep.point = check_point_number(at);
     board_copy_position(shown, b);
     check_fields(b);
     stage_end(fatal);
