@@ -299,7 +299,7 @@ int Gen::scan_line(int F, int idx, int g, unsigned R) {
                 // checker further out, step in between on T.  They are taken
                 // lowest index first; the first that ends the direction or
                 // moves the scan on decides.
-                bool end = false;
+                bool direction_done = false;
                 int jump = -1;
                 uint32_t q = f[T].datt & DM & ~dking;
                 while (q) {
@@ -311,22 +311,22 @@ int Gen::scan_line(int F, int idx, int g, unsigned R) {
                     if (f[PQ].f_f == F_PAWN) {
                         if (!on_line || dq == n || !excused(PQ, dq, F)) take = false;
                     } else if (!on_line) {
-                        end = true;
+                        direction_done = true;
                         break;
                     } else if (dq == n) {
                         // A line piece further out on this ray that sees T
                         // takes anything that lands between it and T.
                         if (occupied)
-                            end = true;
+                            direction_done = true;
                         else
                             jump = PQ;
                         break;
                     } else if (!excused(PQ, dq, F)) {
-                        end = true;
+                        direction_done = true;
                         break;
                     }
                 }
-                if (end) break;
+                if (direction_done) break;
                 if (jump >= 0) {
                     const int J = jump - s;
                     if (J == T) {

@@ -284,7 +284,7 @@ TEST_P(MateTable, KeysAreTheMatingMovesInCandidateOrder) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Positions, MateTable, ::testing::ValuesIn(mate_cases),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& test) { return std::string(test.param.name); });
 
 TEST_F(Do1Test, KeySlotAloneStopsAtTheFirstMate) {
     setup(*b, "6k1/5ppp/8/8/8/8/8/R3R1K1", C_WHITE);
@@ -392,7 +392,7 @@ TEST_P(StaleTable, KeysAreTheStalematingMovesInListOrder) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Positions, StaleTable, ::testing::ValuesIn(stale_cases),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& test) { return std::string(test.param.name); });
 
 // ---------------------------------------------------------- depth 0
 
@@ -436,7 +436,7 @@ TEST_P(GoalTable, GoalAlreadyOnTheBoard) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Positions, GoalTable, ::testing::ValuesIn(goal_cases),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& test) { return std::string(test.param.name); });
 
 TEST_F(Do1Test, DepthZeroOfADirectTypePanics) {
     setup(*b, free_pos, C_WHITE);
@@ -486,7 +486,7 @@ TEST_P(SelfTable, ResultsAndKeysAgreeWithBruteForce) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Positions, SelfTable, ::testing::ValuesIn(self_cases),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& test) { return std::string(test.param.name); });
 
 TEST_F(Do1Test, BareDefenderAnsweredWithoutGeneration) {
     setup(*b, "4k3/8/8/8/8/8/8/R3K3", C_WHITE);
@@ -579,7 +579,7 @@ TEST_P(FlightTable, DiscardsOnlyMovesLeavingAFlight) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Positions, FlightTable, ::testing::ValuesIn(flight_cases),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& test) { return std::string(test.param.name); });
 
 // ------------------------------------------------------- differential
 
@@ -784,7 +784,7 @@ TEST_P(MemoryTable, StoredResultsAnswerOrSearch) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Positions, MemoryTable, ::testing::ValuesIn(memory_cases),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& test) { return std::string(test.param.name); });
 
 TEST_F(Do1MemoryTest, ProvenResultsAreNoted) {
     struct {
