@@ -83,8 +83,9 @@ constexpr uint8_t ATTR_ANSWERED = 16;  // m_attr: reply known to be answered
 bool is_promotion(const Board& b, const Move& m) { return b.b_f[m.m_from].f_f != m.m_fig; }
 
 // The scalars and cant come first and the three lists last: a frame is
-// some 20 KB, and the fields each attacker move touches, with the first
-// slots of att, then share a few cache lines and one page.
+// some 28 KB (each list holds ML_MAX moves of 24 bytes), and the fields
+// each attacker move touches, with the first slots of att, then share a
+// few cache lines and one page.
 struct AnaNode {
     SearchContext& ctx;
     Board& b;
