@@ -83,6 +83,8 @@ inline void finish_list(Move* first, Move* end) {
 // and the call leaves no trace in the list and count generators.
 //   add(head)          takes the move
 //   add_if(ok, head)   takes it when ok holds, without a branch on ok
+// The answers may not be dropped ([[nodiscard]]): a walk that ignored one
+// would go on after the first move where the walk should have ended.
 
 // Fills the list.  A move is stored whether it is kept or not and kept by
 // advancing past it, so a candidate that fails costs one store.  That
@@ -90,12 +92,12 @@ inline void finish_list(Move* first, Move* end) {
 // side_move_bound), so the slot after the last kept move always exists.
 struct ListSink {
     Move* next;
-    [[gnu::always_inline]] bool add(uint64_t head) {
+    [[nodiscard, gnu::always_inline]] bool add(uint64_t head) {
         store_head(next, head);
         ++next;
         return false;
     }
-    [[gnu::always_inline]] bool add_if(bool ok, uint64_t head) {
+    [[nodiscard, gnu::always_inline]] bool add_if(bool ok, uint64_t head) {
         store_head(next, head);
         next += ok;
         return false;
@@ -104,11 +106,11 @@ struct ListSink {
 
 struct CountSink {
     int n = 0;
-    [[gnu::always_inline]] bool add(uint64_t) {
+    [[nodiscard, gnu::always_inline]] bool add(uint64_t) {
         ++n;
         return false;
     }
-    [[gnu::always_inline]] bool add_if(bool ok, uint64_t) {
+    [[nodiscard, gnu::always_inline]] bool add_if(bool ok, uint64_t) {
         n += ok;
         return false;
     }
@@ -116,8 +118,8 @@ struct CountSink {
 
 // Whether a legal move exists: the first one ends the walk.
 struct ExistsSink {
-    [[gnu::always_inline]] bool add(uint64_t) { return true; }
-    [[gnu::always_inline]] bool add_if(bool ok, uint64_t) { return ok; }
+    [[nodiscard, gnu::always_inline]] bool add(uint64_t) { return true; }
+    [[nodiscard, gnu::always_inline]] bool add_if(bool ok, uint64_t) { return ok; }
 };
 
 // The walk over the legal moves of side S, in generation order: the pieces
@@ -146,7 +148,7 @@ class MoveWalk {
 
     // The moves of the pieces, then those of the king; castling is left to
     // the caller.
-    [[gnu::always_inline]] bool all_moves() {
+    [[nodiscard, gnu::always_inline]] bool all_moves() {
         if (checkers == 0) {
             if (moves_not_in_check()) return true;
         } else if (checkers == 1) {
@@ -203,7 +205,7 @@ class MoveWalk {
     }
 
     // The four promotions of a pawn move, in their fixed order.
-    [[gnu::always_inline]] bool promotions(int from, int to, int idx) {
+    [[nodiscard, gnu::always_inline]] bool promotions(int from, int to, int idx) {
         for (int8_t fig : promo_figs)
             if (sink.add(with_to(head_of(from, fig, idx), to))) return true;
         return false;
@@ -212,7 +214,7 @@ class MoveWalk {
     // One ray of a line piece on `from` (head: its moves' head with m_to =
     // from) in direction d: the empty fields, then the field that stops it
     // when an opponent stands there.
-    [[gnu::always_inline]] bool ray(int from, uint64_t head, int d) {
+    [[nodiscard, gnu::always_inline]] bool ray(int from, uint64_t head, int d) {
         const Field* t = &f[from] + d;
         uint64_t h = head + step_of(d);
         for (; t->f_c == C_EMPTY; t += d, h += step_of(d))
@@ -220,13 +222,13 @@ class MoveWalk {
         return sink.add_if(t->f_c == opp, h);
     }
 
-    [[gnu::always_inline]] bool jump(int from, uint64_t head, int d) {
+    [[nodiscard, gnu::always_inline]] bool jump(int from, uint64_t head, int d) {
         const int c = f[from + d].f_c;
         return sink.add_if(c == C_EMPTY || c == opp, head + step_of(d));
     }
 
     // The e.p. capture of the pawn on `from` toward to = from + d.
-    [[gnu::always_inline]] bool en_passant(int from, uint64_t head, int d) {
+    [[nodiscard, gnu::always_inline]] bool en_passant(int from, uint64_t head, int d) {
         const int to = from + d;
         if (ep == to - fwd && f[to].f_c == C_EMPTY && ep_legal(b, from, to, king_at))
             return sink.add(head + step_of(d));
@@ -235,7 +237,7 @@ class MoveWalk {
 
     // A pawn that is not pinned; the moves short of promotion are kept
     // free of branches on the board.
-    [[gnu::always_inline]] bool pawn_moves(int i, int from, uint64_t head) {
+    [[nodiscard, gnu::always_inline]] bool pawn_moves(int i, int from, uint64_t head) {
         const int r = field_rank(from);
         if (r != promo_from) {
             const bool one = f[from + fwd].f_c == C_EMPTY;
@@ -253,7 +255,7 @@ class MoveWalk {
     }
 
     // A piece other than a pawn or the king that is not pinned.
-    [[gnu::always_inline]] bool piece_moves(int from, int fig, uint64_t head) {
+    [[nodiscard, gnu::always_inline]] bool piece_moves(int from, int fig, uint64_t head) {
         switch (fig) {
             case F_KNIGHT:
                 return jump(from, head, 14) || jump(from, head, -18) || jump(from, head, 31) ||
@@ -276,7 +278,8 @@ class MoveWalk {
 
     // A pinned piece moves only along the pin line, and only when it moves
     // along such lines at all.
-    [[gnu::always_inline]] bool pinned_piece_moves(int i, int from, int fig, uint64_t head) {
+    [[nodiscard, gnu::always_inline]] bool pinned_piece_moves(int i, int from, int fig,
+                                                              uint64_t head) {
         const int pd = pin_of[i & 15];
         const int pin_step = dir_tab[pd];
         switch (fig) {
@@ -322,7 +325,7 @@ class MoveWalk {
     }
 
     // Not in check: every piece but the king, by descending index.
-    [[gnu::always_inline]] bool moves_not_in_check() {
+    [[nodiscard, gnu::always_inline]] bool moves_not_in_check() {
         const int top = own_base + b.max_piece[S] - 1;
         // The m_idx byte of the head, kept in step with i.
         uint64_t head_idx = uint64_t(uint8_t(top)) << 40;
@@ -348,7 +351,7 @@ class MoveWalk {
 
     // In single check only a capture of the checker or a piece put on the
     // check line helps: walk from the king toward the checker.
-    [[gnu::always_inline]] bool evasions() {
+    [[nodiscard, gnu::always_inline]] bool evasions() {
         const int cf = b.piece[checker];
         const int t = dir_tab[dir_of_diff(cf - king_at)];
         for (int e = king_at + t;; e += t) {
@@ -397,14 +400,14 @@ class MoveWalk {
     }
 
     // Step n of the king, in direction d = dir_tab[n].
-    [[gnu::always_inline]] bool king_step(uint64_t head, int n, int d) {
+    [[nodiscard, gnu::always_inline]] bool king_step(uint64_t head, int n, int d) {
         const Field& t = f[king_at + d];
         return sink.add_if(
             t.f_c != C_BORDER && t.f_c != S && !(t.datt & opp_mask) && !((back >> n) & 1),
             head + step_of(d));
     }
 
-    [[gnu::always_inline]] bool king_moves() {
+    [[nodiscard, gnu::always_inline]] bool king_moves() {
         const uint64_t head = with_to(head_of(king_at, F_KING, own_base + KING_IDX), king_at);
         return king_step(head, 0, 1) || king_step(head, 1, -1) || king_step(head, 2, 16) ||
                king_step(head, 3, -16) || king_step(head, 4, 17) || king_step(head, 5, -17) ||
@@ -420,6 +423,8 @@ int list_moves(const Board& b, Movelist& l) {
     l.ml_end = walk.sink.next;
     if (walk.checker_count() == 0 && b.b_castle[S]) castle_moves(b, l);
     if (l.ml_end == l.slots) return 0;
+    // Beyond the proven bound the last stores have already left the list:
+    // the invariant is broken, and the run ends here.
     if (l.ml_end - l.slots >= ML_MAX) overflow();
     finish_list(l.slots, l.ml_end);
     l.ml_first = l.slots;
