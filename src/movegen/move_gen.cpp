@@ -171,7 +171,10 @@ class MoveWalk {
     int checker = -1;     // the piece index of the first checker
     unsigned back = 0;    // bit d: no king step in direction d
     uint32_t pinned = 0;  // own pieces pinned to the king, by index
-    int8_t pin_of[16];    // for a pinned piece: its direction toward the king
+    // Four bits per own piece (by slot): a pinned piece's direction toward
+    // the king.  A word rather than an array, so that the whole walk can
+    // live in registers.
+    uint64_t pin_dirs = 0;
 
     // Check lines of line-piece checkers: the king may not step back along
     // them, since that field is covered through the king's own square.
@@ -199,7 +202,7 @@ class MoveWalk {
             while (f[x].f_c == C_EMPTY) x += step;
             if (f[x].f_c == S) {
                 pinned |= 1u << f[x].f_idx;
-                pin_of[f[x].f_idx & 15] = int8_t(d ^ 1);
+                pin_dirs |= uint64_t(d ^ 1) << (4 * (f[x].f_idx & 15));
             }
         }
     }
@@ -215,11 +218,11 @@ class MoveWalk {
     // from) in direction d: the empty fields, then the field that stops it
     // when an opponent stands there.
     [[nodiscard, gnu::always_inline]] bool ray(int from, uint64_t head, int d) {
-        const Field* t = &f[from] + d;
+        int to = from + d;
         uint64_t h = head + step_of(d);
-        for (; t->f_c == C_EMPTY; t += d, h += step_of(d))
+        for (; f[to].f_c == C_EMPTY; to += d, h += step_of(d))
             if (sink.add(h)) return true;
-        return sink.add_if(t->f_c == opp, h);
+        return sink.add_if(f[to].f_c == opp, h);
     }
 
     [[nodiscard, gnu::always_inline]] bool jump(int from, uint64_t head, int d) {
@@ -280,7 +283,7 @@ class MoveWalk {
     // along such lines at all.
     [[nodiscard, gnu::always_inline]] bool pinned_piece_moves(int i, int from, int fig,
                                                               uint64_t head) {
-        const int pd = pin_of[i & 15];
+        const int pd = int(pin_dirs >> (4 * (i & 15))) & 15;
         const int pin_step = dir_tab[pd];
         switch (fig) {
             case F_PAWN:
