@@ -51,9 +51,9 @@ Run solve(const Case& c, bool memory) {
     if (!bench::load_fen(b, c.fen)) return {0, 0, false};
     job_set_type(JT_MATE);
     test_acm_flags = memory ? ACM_USE | ACM_TRUST : 0;
-    acm_prepare_job();
-    acm_init_job(test_acm_flags, job.jobtype);
-    acm_table_clear();  // every run starts from an empty table
+    acm_prepare_job(test_memory());
+    acm_init_job(test_memory(), test_acm_flags, job.jobtype);
+    acm_table_clear(test_memory());  // every run starts from an empty table
     Movelist sol;
     ml_clear(sol);
     const bench::Timed run = bench::timed_dispatch(b, c.depth, &sol);

@@ -68,9 +68,9 @@ struct Solved {
 
 Solved solve(Board& b, int depth) {
     test_acm_flags = ACM_USE | ACM_TRUST;
-    acm_prepare_job();
-    acm_init_job(test_acm_flags, job.jobtype);
-    acm_table_clear();
+    acm_prepare_job(test_memory());
+    acm_init_job(test_memory(), test_acm_flags, job.jobtype);
+    acm_table_clear(test_memory());
     Movelist sol;
     ml_clear(sol);
     const bench::Timed t = bench::timed_dispatch(b, depth, &sol);
@@ -445,7 +445,7 @@ bool run_speed(const char* what, const char* att, const char* def, bool near_goa
 
 int main(int argc, char** argv) {
     const char* mode = argc > 1 ? argv[1] : "all";
-    acm_table_make(1000003);
+    acm_table_make(test_memory(), 1000003);
     if (!std::strcmp(mode, "fen") && argc > 4)
         return run_fen(argv[2], argv[3], std::atoi(argv[4])) ? 0 : 1;
     if (!std::strcmp(mode, "direct") && argc > 5) {

@@ -67,7 +67,7 @@ int main(int argc, char** argv) {
         if (!fen_read(json_string(line, "fen").c_str(), b)) return 1;
         job_set_type(jt);
         test_acm_flags = acm_decide(opt.adaptive_memory, jt, BENCH_DEPTH);
-        acm_init_job(test_acm_flags, job.jobtype);
+        acm_init_job(test_memory(), test_acm_flags, job.jobtype);
         const uint32_t moves0 = job_ctx().moves.exec;
         const auto t0 = std::chrono::steady_clock::now();
         const Verdict r = ana_dispatch(job_ctx(), b, BENCH_DEPTH, &sol, nullptr, nullptr);

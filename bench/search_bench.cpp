@@ -31,7 +31,7 @@ int main(int argc, char** argv) {
         if (!bench::load_fen(b, p.fen.c_str())) return 1;
         job_set_type(JT_MATE);
         test_acm_flags = acm_decide(opt.adaptive_memory, JT_MATE, depth);
-        acm_init_job(test_acm_flags, job.jobtype);
+        acm_init_job(test_memory(), test_acm_flags, job.jobtype);
         by_depth[depth].add(bench::timed_dispatch(b, depth, &sol));
     }
     bench::Tally all;
@@ -56,7 +56,7 @@ int main(int argc, char** argv) {
             opt.mate2_heuristic = opt.fac_heuristic = filters;
             job_set_type(JT_MATE);
             test_acm_flags = acm_decide(opt.adaptive_memory, JT_MATE, depth);
-            acm_init_job(test_acm_flags, job.jobtype);
+            acm_init_job(test_memory(), test_acm_flags, job.jobtype);
             (filters ? with : without)[depth].add(bench::timed_dispatch(b, depth, &sol));
         }
     }

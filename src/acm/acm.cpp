@@ -7,8 +7,6 @@
 
 #include "acm/acm_dump.h"
 #include "acm/acm_key.h"
-#include "acm/acm_stats.h"
-#include "acm/acm_table.h"
 #include "board/tables.h"
 #include "board/verify.h"
 #include "ground/options.h"
@@ -30,42 +28,42 @@ void set_code(uint32_t w[8], int pos64, unsigned code) {
     w[pos64 >> 3] = (w[pos64 >> 3] & ~(15u << shift)) | code << shift;
 }
 
-void found_trace(const char* op, int probe, const AcmNode& nd) {
+void found_trace(const AcmMemory& m, const char* op, int probe, const AcmNode& nd) {
     if (probe == 0)
         std::printf("%s FOUND:\n", op);
     else
         std::printf("%s FOUND %d:\n", op, probe);
-    acm_node_dump(nd, true);
+    acm_node_dump(m, nd, true);
 }
 
 // True when slot nd, met at the given probe, holds the position (h, w,
 // xkey); it is then pinned once more and counted in `found`.  Another
 // position under the same hash and key word is a collision, reported at
 // debug level 1.
-bool holds(AcmNode& nd, uint32_t h, const uint32_t w[8], uint16_t xkey, int probe, const char* op,
-           uint32_t& found) {
+bool holds(AcmMemory& m, AcmNode& nd, uint32_t h, const uint32_t w[8], uint16_t xkey, int probe,
+           const char* op, uint32_t& found) {
     if (nd.hash != h || nd.xkey != xkey) return false;
-    ++acm_stats.compared;
+    ++m.stats.compared;
     if (!same_board(nd.packed, w)) {
-        if (acm_tab.debug >= 1) acm_collision_report(op, h, w, xkey, nd);
+        if (m.tab.debug >= 1) acm_collision_report(m, op, h, w, xkey, nd);
         return false;
     }
     ++nd.refs;
     ++found;
-    if (acm_tab.debug >= 2) found_trace(op, probe, nd);
+    if (m.tab.debug >= 2) found_trace(m, op, probe, nd);
     return true;
 }
 
-AcmNode* create(AcmNode& nd, uint32_t h, const uint32_t w[8], uint16_t xkey) {
+AcmNode* create(AcmMemory& m, AcmNode& nd, uint32_t h, const uint32_t w[8], uint16_t xkey) {
     nd.hash = h;
     std::memcpy(nd.packed, w, sizeof nd.packed);
     nd.xkey = xkey;
     nd.info = 0;
     nd.refs = 1;
-    ++acm_stats.created;
-    if (acm_tab.debug >= 2) {
+    ++m.stats.created;
+    if (m.tab.debug >= 2) {
         std::printf("acm_search CREATED:\n");
-        acm_node_dump(nd, true);
+        acm_node_dump(m, nd, true);
     }
     return &nd;
 }
@@ -78,8 +76,8 @@ uint8_t checked_byte(Verdict v, const char* op) {
 
 // -p: the first positions proven to have a solution of each new length.
 // The threshold is a memory byte: below it, solutions are not reported.
-void ppp_note(const AcmNode& nd, Verdict v) {
-    AcmStats& s = acm_stats;
+void ppp_note(AcmMemory& m, const AcmNode& nd, Verdict v) {
+    AcmStats& s = m.stats;
     const int byte = memory_byte(v);
     if (byte < s.ppp_threshold) return;
     if (byte > s.ppp_threshold) {
@@ -89,7 +87,7 @@ void ppp_note(const AcmNode& nd, Verdict v) {
     ++s.ppp_count;
     if (s.ppp_count <= opt.ppp_level) {
         std::printf("PPP %3d+ [%2u] for\n", v.moves(), unsigned(s.ppp_count));
-        acm_node_dump(nd, false);
+        acm_node_dump(m, nd, false);
         if (acm_verdict(nd).moves() >= 6) std::fflush(stdout);
     }
     if (s.ppp_count >= opt.ppp_level) {
@@ -154,113 +152,110 @@ uint32_t key_after(const Board& b, const Move& m, bool as_executed, uint32_t w[8
 
 }  // namespace
 
-AcmNode* acm_search(const Board& b) {
-    ++acm_stats.searches;
-    acm_run.overhead += 1.0;
-    if (acm_tab.n == 0) return nullptr;
+AcmNode* acm_search(AcmMemory& m, const Board& b) {
+    ++m.stats.searches;
+    m.run.overhead += 1.0;
+    if (m.tab.n == 0) return nullptr;
 
     uint32_t w[8];
     acm_packed_words(b, w);
     const uint16_t xkey = acm_xkey_of(b);
     const uint32_t h = acm_hash(w, xkey);
-    AcmProbeRun run(h, acm_tab.n, acm_tab.recip);
+    AcmProbeRun run(h, m.tab.n, m.tab.recip);
 
     AcmNode* candidate = nullptr;
     for (int i = 0; i < ACM_PROBES; ++i) {
         if (i > 0) run.next();
-        AcmNode& nd = acm_tab.nodes[run.slot];
-        if (nd.hash == 0) return create(nd, h, w, xkey);
-        if (holds(nd, h, w, xkey, i, "acm_search", acm_stats.found_search)) return &nd;
+        AcmNode& nd = m.tab.nodes[run.slot];
+        if (nd.hash == 0) return create(m, nd, h, w, xkey);
+        if (holds(m, nd, h, w, xkey, i, "acm_search", m.stats.found_search)) return &nd;
         if (!candidate && nd.refs == 0) candidate = &nd;
     }
 
-    AcmNode& last = acm_tab.nodes[run.slot];  // the sixth slot
+    AcmNode& last = m.tab.nodes[run.slot];  // the sixth slot
     if (!candidate) {
-        if (acm_tab.debug >= 2) {
+        if (m.tab.debug >= 2) {
             std::printf("acm_search FAIL:\n");
-            acm_node_dump(last, true);
+            acm_node_dump(m, last, true);
         }
         return nullptr;
     }
     // The sixth slot goes first when it holds strictly less proven work.
     AcmNode& victim = (last.refs == 0 && last.info < candidate->info) ? last : *candidate;
-    ++acm_stats.evicted;
-    ++acm_stats.forg[victim.info];
-    if (acm_tab.debug >= 2) {
+    ++m.stats.evicted;
+    ++m.stats.forg[victim.info];
+    if (m.tab.debug >= 2) {
         std::printf("acm_search UNLINK:\n");
-        acm_node_dump(victim, true);
+        acm_node_dump(m, victim, true);
     }
-    return create(victim, h, w, xkey);
+    return create(m, victim, h, w, xkey);
 }
 
-AcmNode* acm_snoop(const Board& b, const Move& m) {
-    ++acm_stats.snoops;
-    acm_run.overhead += 1.0;
+AcmNode* acm_snoop(AcmMemory& m, const Board& b, const Move& mv) {
+    ++m.stats.snoops;
+    m.run.overhead += 1.0;
     if (opt.debug > 0) board_verify(b, CheckPoint::BeforeSnoop, true);
 
     uint32_t w[8];
     uint16_t xkey;
-    const uint32_t h = key_after(b, m, false, w, xkey);
+    const uint32_t h = key_after(b, mv, false, w, xkey);
     if (opt.debug > 0) board_verify(b, CheckPoint::AfterSnoop, true);
-    if (acm_tab.n == 0) return nullptr;
+    if (m.tab.n == 0) return nullptr;
 
-    AcmProbeRun run(h, acm_tab.n, acm_tab.recip);
+    AcmProbeRun run(h, m.tab.n, m.tab.recip);
     for (int i = 0; i < ACM_PROBES; ++i) {
         if (i > 0) run.next();
-        AcmNode& nd = acm_tab.nodes[run.slot];
+        AcmNode& nd = m.tab.nodes[run.slot];
         if (nd.hash == 0) break;
-        if (holds(nd, h, w, xkey, i, "acm_snoop", acm_stats.found_snoop)) return &nd;
+        if (holds(m, nd, h, w, xkey, i, "acm_snoop", m.stats.found_snoop)) return &nd;
     }
-    if (acm_tab.debug >= 2) std::printf("acm_snoop NOT found.\n");
+    if (m.tab.debug >= 2) std::printf("acm_snoop NOT found.\n");
     return nullptr;
 }
 
-uint32_t acm_slot_after(const Board& b, const Move& m) {
-    if (acm_tab.n == 0) panic("acm_slot_after: no table");
+uint32_t acm_slot_after(const AcmMemory& m, const Board& b, const Move& mv) {
+    if (m.tab.n == 0) panic("acm_slot_after: no table");
     uint32_t w[8];
     uint16_t xkey;
-    return AcmProbeRun(key_after(b, m, true, w, xkey), acm_tab.n, acm_tab.recip).slot;
+    return AcmProbeRun(key_after(b, mv, true, w, xkey), m.tab.n, m.tab.recip).slot;
 }
 
-void acm_prefetch_after(const Board& b, const Move& m) {
-    if (acm_tab.n == 0) return;
+void acm_prefetch_after(const AcmMemory& m, const Board& b, const Move& mv) {
+    if (m.tab.n == 0) return;
     uint32_t w[8];
     uint16_t xkey;
-    AcmProbeRun run(key_after(b, m, true, w, xkey), acm_tab.n, acm_tab.recip);
+    AcmProbeRun run(key_after(b, mv, true, w, xkey), m.tab.n, m.tab.recip);
     // The first slot settles most look-ups; the second starts the run of
     // the other five.
-    __builtin_prefetch(&acm_tab.nodes[run.slot], 1);
+    __builtin_prefetch(&m.tab.nodes[run.slot], 1);
     run.next();
-    __builtin_prefetch(&acm_tab.nodes[run.slot], 1);
+    __builtin_prefetch(&m.tab.nodes[run.slot], 1);
 }
 
-void acm_note(AcmNode* node, Verdict v, double cost) {
+void acm_note(AcmMemory& m, AcmNode* node, Verdict v, double cost) {
     if (!node) return;
     const uint8_t byte = checked_byte(v, "acm_note");
-    if (acm_tab.debug >= 2) {
+    if (m.tab.debug >= 2) {
         std::printf("acm_note: [%u] (%u,%.0f)\n", unsigned(node->info), unsigned(byte), cost);
-        acm_node_dump(*node, true);
+        acm_node_dump(m, *node, true);
     }
     if (byte <= node->info) return;
-    ++acm_stats.made[byte];
-    acm_stats.cost[byte] += cost;
-    if (node->info != 0) ++acm_stats.upgr[node->info];
+    ++m.stats.made[byte];
+    m.stats.cost[byte] += cost;
+    if (node->info != 0) ++m.stats.upgr[node->info];
     node->info = byte;
-    if (v.solved() && opt.ppp_level >= 1) ppp_note(*node, v);
+    if (v.solved() && opt.ppp_level >= 1) ppp_note(m, *node, v);
 }
 
-void acm_release(AcmNode* node) {
-    if (!node) return;
-    if (node->refs == 0) panic("acm_release: node not pinned");
-    --node->refs;
-    if (acm_tab.debug >= 2) {
-        std::printf("acm_release:\n");
-        acm_node_dump(*node, true);
-    }
+void acm_release_unpinned() { panic("acm_release: node not pinned"); }
+
+void acm_release_trace(const AcmMemory& m, const AcmNode& node) {
+    std::printf("acm_release:\n");
+    acm_node_dump(m, node, true);
 }
 
-void acm_note_used(AcmNode*, Verdict v) {
+void acm_note_used(AcmMemory& m, Verdict v) {
     const uint8_t byte = checked_byte(v, "acm_note_used");
-    ++acm_stats.used[byte];
-    acm_run.saved += acm_stats.made[byte] ? acm_stats.cost[byte] / acm_stats.made[byte] : 1.0;
+    ++m.stats.used[byte];
+    m.run.saved += m.stats.made[byte] ? m.stats.cost[byte] / m.stats.made[byte] : 1.0;
 }

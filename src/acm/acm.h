@@ -8,6 +8,9 @@
 #pragma once
 #include <cstdint>
 
+#include <cstdlib>
+
+#include "acm/acm_stats.h"
 #include "board/board.h"
 #include "ground/verdict.h"
 
@@ -20,29 +23,61 @@ struct AcmNode {
 };
 static_assert(sizeof(AcmNode) == 40);
 
+struct AcmTable {
+    AcmNode* nodes = nullptr;  // null while nothing is allocated
+    uint32_t n = 0;            // node count; 0 while nothing is allocated
+    uint64_t recip = 0;        // acm_reciprocal(n), kept with n
+    int debug = 0;             // ACM debug level: the largest -D level seen at a job start
+    int prev_jobtype = -1;     // type of the last job that used the table, -1 none
+};
+
+// The memory of a run: its table, which outlives the jobs, what it did
+// (the job's counters and the run's totals) and what its sizing found.
+// The run owns it and frees the table with it; each job's search context
+// points at it.  Not copied: the table belongs to one owner.
+struct AcmMemory {
+    AcmTable tab;
+    AcmStats stats = {};
+    AcmRunTotals run = {};
+    uint64_t limit = 0;               // acm_memory_limit, once read
+    uint64_t alloc_cap = UINT64_MAX;  // test hook: larger allocations fail
+    AcmMemory() { stats.ppp_threshold = ACM_PPP_START; }
+    ~AcmMemory() { std::free(tab.nodes); }
+    AcmMemory(const AcmMemory&) = delete;
+    AcmMemory& operator=(const AcmMemory&) = delete;
+};
+
 // Prepares the memory before an analysis of a job of this type: allocates
 // the table on first use, wipes it when the job type changed (its results
 // answer another question).
-void acm_init_job(int& flags, int jobtype);
+void acm_init_job(AcmMemory& m, int& flags, int jobtype);
 // Node of the current position, pinned (created with info 0 if new), or
 // null when all six probed slots are pinned.
-AcmNode* acm_search(const Board& b);
-// Pinned node of the position after move m of the side to move, or null;
+AcmNode* acm_search(AcmMemory& m, const Board& b);
+// Pinned node of the position after move mv of the side to move, or null;
 // never creates.
-AcmNode* acm_snoop(const Board& b, const Move& m);
-// Starts loading the slots a look-up of the position after move m will
-// examine first, so that the look-up after executing m finds them in the
+AcmNode* acm_snoop(AcmMemory& m, const Board& b, const Move& mv);
+// Starts loading the slots a look-up of the position after move mv will
+// examine first, so that the look-up after executing mv finds them in the
 // cache.  Changes nothing and counts nothing.
-void acm_prefetch_after(const Board& b, const Move& m);
+void acm_prefetch_after(const AcmMemory& m, const Board& b, const Move& mv);
 // The first slot that look-up examines (a table must exist).
-uint32_t acm_slot_after(const Board& b, const Move& m);
+uint32_t acm_slot_after(const AcmMemory& m, const Board& b, const Move& mv);
 // What the node holds (fails within 0 when nothing is known).
 inline Verdict acm_verdict(const AcmNode& node) { return memory_verdict(node.info); }
 // Raises the node's verdict to v when v's byte is larger; cost is the work
 // spent on the result.  Null: no effect.
-void acm_note(AcmNode* node, Verdict v, double cost);
+void acm_note(AcmMemory& m, AcmNode* node, Verdict v, double cost);
 // Ends one use of the node.  Null: no effect.
-void acm_release(AcmNode* node);
+// Written out here: a search releases a node for nearly every look-up.
+[[noreturn]] void acm_release_unpinned();
+void acm_release_trace(const AcmMemory& m, const AcmNode& node);
+inline void acm_release(const AcmMemory& m, AcmNode* node) {
+    if (!node) return;
+    if (node->refs == 0) acm_release_unpinned();
+    --node->refs;
+    if (m.tab.debug >= 2) acm_release_trace(m, *node);
+}
 // Accounts for a result taken from the memory, as verdict v (statistics
 // only).
-void acm_note_used(AcmNode* node, Verdict v);
+void acm_note_used(AcmMemory& m, Verdict v);

@@ -2,9 +2,6 @@
 
 #include <cstdio>
 
-#include "acm/acm_stats.h"
-#include "acm/acm_table.h"
-
 namespace {
 
 // Square code -> letter: German figure initials, upper case for White.
@@ -18,8 +15,8 @@ void print_word(uint32_t word, bool spaced) {
     }
 }
 
-void hash_line(const AcmNode& nd) {
-    const unsigned long slot = acm_tab.n ? nd.hash % acm_tab.n : 0;
+void hash_line(const AcmTable& t, const AcmNode& nd) {
+    const unsigned long slot = t.n ? nd.hash % t.n : 0;
     std::printf("h=%8lx/%6lu", (unsigned long)nd.hash, slot);
     std::printf(", i=%2x", unsigned(nd.info));
     std::printf(", r=%2x", unsigned(nd.refs));
@@ -28,9 +25,9 @@ void hash_line(const AcmNode& nd) {
 
 }  // namespace
 
-void acm_key_dump(char letter, const uint32_t w[8], uint16_t xkey) {
+void acm_key_dump(const AcmMemory& m, char letter, const uint32_t w[8], uint16_t xkey) {
     std::printf("%c %04x", letter, unsigned(xkey));
-    if (acm_tab.debug >= 3) {
+    if (m.tab.debug >= 3) {
         for (int i = 7; i >= 0; --i) {
             std::printf("\t");
             print_word(w[i], true);
@@ -45,15 +42,15 @@ void acm_key_dump(char letter, const uint32_t w[8], uint16_t xkey) {
     }
 }
 
-void acm_node_dump(const AcmNode& nd, bool with_hash) {
-    acm_key_dump('B', nd.packed, nd.xkey);
-    if (with_hash) hash_line(nd);
+void acm_node_dump(const AcmMemory& m, const AcmNode& nd, bool with_hash) {
+    acm_key_dump(m, 'B', nd.packed, nd.xkey);
+    if (with_hash) hash_line(m.tab, nd);
 }
 
-void acm_collision_report(const char* label, uint32_t h, const uint32_t w[8], uint16_t xkey,
-                          const AcmNode& nd) {
+void acm_collision_report(const AcmMemory& m, const char* label, uint32_t h, const uint32_t w[8],
+                          uint16_t xkey, const AcmNode& nd) {
     std::printf("%s COLL: h=%8lx cmp=%lu\n", label, (unsigned long)h,
-                (unsigned long)acm_stats.compared);
-    acm_key_dump('?', w, xkey);
-    acm_node_dump(nd, true);
+                (unsigned long)m.stats.compared);
+    acm_key_dump(m, '?', w, xkey);
+    acm_node_dump(m, nd, true);
 }

@@ -2,23 +2,20 @@
 
 #include <cstdio>
 
-#include "acm/acm_table.h"
+#include "acm/acm.h"
 #include "board/move_exec.h"
 #include "ground/clock.h"
 #include "ground/options.h"
 
-AcmStats acm_stats;
-AcmRunTotals acm_run = {0, 0};
-
-void acm_stats_reset() {
-    acm_stats = AcmStats{};
-    acm_stats.ppp_threshold = ACM_PPP_START;
-    acm_stats.ppp_count = 0;
+void acm_stats_reset(AcmMemory& m) {
+    m.stats = AcmStats{};
+    m.stats.ppp_threshold = ACM_PPP_START;
+    m.stats.ppp_count = 0;
 }
 
-double acm_speed() {
+double acm_speed(const AcmMemory& m) {
     if (cost_done == 0) return 1;
-    return (acm_run.saved + cost_done - 0.4 * acm_run.overhead) / cost_done;
+    return (m.run.saved + cost_done - 0.4 * m.run.overhead) / cost_done;
 }
 
 namespace {
@@ -39,8 +36,7 @@ int info_index(int j, int half) {
 
 // The per-info table: a row j for each number of moves, then the cost of
 // the notes.
-void print_info_table() {
-    const AcmStats& s = acm_stats;
+void print_info_table(const AcmStats& s) {
     const uint32_t* cols[4] = {s.made, s.used, s.upgr, s.forg};
     const char* names[4] = {"made", "used", "upgr", "forg"};
 
@@ -102,10 +98,10 @@ void print_info_table() {
 
 // One hex digit per four slots (the first slot in the highest bit), 60
 // digits a line; slots that form no complete group are left out.
-void print_slot_map() {
+void print_slot_map(const AcmTable& t) {
     constexpr uint32_t GROUPS_PER_LINE = 60;
     std::printf("acm slot usage:\n");
-    const uint32_t groups = acm_tab.n / 4;
+    const uint32_t groups = t.n / 4;
     for (uint32_t g0 = 0; g0 < groups; g0 += GROUPS_PER_LINE) {
         std::printf("%6d\t", int(g0 * 4));
         const uint32_t end = g0 + GROUPS_PER_LINE < groups ? g0 + GROUPS_PER_LINE : groups;
@@ -113,7 +109,7 @@ void print_slot_map() {
         for (uint32_t g = g0; g < end; ++g) {
             unsigned digit = 0;
             for (uint32_t k = 0; k < 4; ++k)
-                if (acm_tab.nodes[4 * g + k].hash != 0) {
+                if (t.nodes[4 * g + k].hash != 0) {
                     digit |= 8u >> k;
                     ++used;
                 }
@@ -128,9 +124,9 @@ void print_slot_map() {
 
 }  // namespace
 
-void acm_print_stats(double secs) {
+void acm_print_stats(const AcmMemory& m, double secs) {
     if (opt.stats < 1) return;
-    const AcmStats& s = acm_stats;
+    const AcmStats& s = m.stats;
     std::printf("acm statistics:\n");
     const bool looked = s.searches + s.snoops > 0;
     if (looked) {
@@ -145,17 +141,17 @@ void acm_print_stats(double secs) {
     }
     std::printf("%8lu/%8lu in/out ", (unsigned long)s.created, (unsigned long)s.evicted);
     std::printf(" %7ld alive,", long(s.created) - long(s.evicted));
-    std::printf(" %7ld free", long(acm_tab.n) + long(s.evicted) - long(s.created));
+    std::printf(" %7ld free", long(m.tab.n) + long(s.evicted) - long(s.created));
     std::printf("\n");
     if (cost_done != 0) {
         std::printf("apx costs: done %.0f", cost_done);
-        std::printf(", saved %.0f (%5.3f)", acm_run.saved, acm_run.saved / cost_done);
-        std::printf(", ovhd %.0f", acm_run.overhead);
-        std::printf(", speed %.2f", acm_speed());
+        std::printf(", saved %.0f (%5.3f)", m.run.saved, m.run.saved / cost_done);
+        std::printf(", ovhd %.0f", m.run.overhead);
+        std::printf(", speed %.2f", acm_speed(m));
         std::printf("\n");
         if (secs != 0) std::printf("cost done per sec =%9.1f\n", cost_done / secs);
     }
-    if (looked) print_info_table();
-    if (opt.stats >= 4 && acm_tab.n > 0) print_slot_map();
+    if (looked) print_info_table(s);
+    if (opt.stats >= 4 && m.tab.n > 0) print_slot_map(m.tab);
     std::printf("end of acm statistics.\n");
 }

@@ -21,20 +21,20 @@ struct AcmStats {
     int ppp_threshold;         // -p: byte of the shortest solution still printed
     int ppp_count;             // -p: positions printed at the threshold
 };
-extern AcmStats acm_stats;
 
 // Never reset: the account of work saved by the memory against its cost.
 struct AcmRunTotals {
     double saved;     // average cost of every result taken from the memory
     double overhead;  // one per acm_search and acm_snoop
 };
-extern AcmRunTotals acm_run;
 
 // The byte of the first solution printed.
 constexpr int ACM_PPP_START = memory_byte(Verdict::solved_in(2));
 
-void acm_stats_reset();
+struct AcmMemory;  // acm/acm.h
+
+void acm_stats_reset(AcmMemory& m);
 // (saved + cost done - 0.4 x overhead) / cost done; 1 before any work.
-double acm_speed();
+double acm_speed(const AcmMemory& m);
 // The memory's report at -s 1 and above; secs is the job's time (0: unknown).
-void acm_print_stats(double secs);
+void acm_print_stats(const AcmMemory& m, double secs);

@@ -12,9 +12,6 @@
 #include "ground/address_space.h"
 #include "ground/options.h"
 
-AcmTable acm_tab = {nullptr, 0, -1, 0, 0};
-uint64_t acm_alloc_cap = UINT64_MAX;
-
 uint32_t acm_requested_nodes(long mb) {
     if (mb == -1) mb = ACM_DEFAULT_MB;
     if (mb <= 0) return 0;
@@ -72,11 +69,9 @@ uint64_t cgroup_limit() {
 
 }  // namespace
 
-uint64_t acm_memory_limit() {
-    // Read once: the sizing loop asks for every size it tries.  A plain
-    // static, not a guarded local one, so that the program needs no C++
-    // runtime support library.
-    static uint64_t limit = 0;
+uint64_t acm_memory_limit(AcmMemory& m) {
+    // Read once: the sizing loop asks for every size it tries.
+    uint64_t& limit = m.limit;
     if (limit) return limit;
     uint64_t machine = 0;
     const long pages = sysconf(_SC_PHYS_PAGES), page = sysconf(_SC_PAGESIZE);
@@ -89,75 +84,75 @@ uint64_t acm_memory_limit() {
 
 // `room`: what an address space limit leaves for the table (UINT64_MAX
 // without one).
-static AcmNode* try_allocate(uint32_t n, uint64_t room) {
+static AcmNode* try_allocate(AcmMemory& m, uint32_t n, uint64_t room) {
     // Allocation succeeds far beyond the memory when the system overcommits;
     // the first clearing of such a table would then exhaust the machine.
     // Under an address space limit, a table that takes the stack's room
     // makes the search die when its stack grows.
     const uint64_t bytes = uint64_t(n) * sizeof(AcmNode);
-    if (bytes > acm_alloc_cap || bytes > acm_memory_limit() || bytes > room) return nullptr;
+    if (bytes > m.alloc_cap || bytes > acm_memory_limit(m) || bytes > room) return nullptr;
     return static_cast<AcmNode*>(std::calloc(n, sizeof(AcmNode)));
 }
 
-bool acm_allocate(long mb) {
+bool acm_allocate(AcmMemory& m, long mb) {
     const long shown = mb == -1 ? ACM_DEFAULT_MB : mb < 0 ? 0 : mb;
     const uint32_t r = acm_requested_nodes(mb);
-    if (acm_tab.debug >= 1) {
+    if (m.tab.debug >= 1) {
         std::printf("ACM: %lu MB requested\n", (unsigned long)shown);
         std::printf("ACM: %lu nodes requested\n", (unsigned long)r);
     }
     const uint64_t room = address_space_room(address_space_now());
     for (uint32_t p = acm_pseudo_prime(r); p >= ACM_MIN_NODES; p = acm_pseudo_prime(p / 2)) {
-        if (acm_tab.debug >= 1) std::printf("ACM: try allo %lu nodes\n", (unsigned long)p);
-        if (AcmNode* t = try_allocate(p, room)) {
-            acm_tab.nodes = t;
-            acm_tab.n = p;
-            acm_tab.recip = acm_reciprocal(p);
-            if (acm_tab.debug >= 1)
+        if (m.tab.debug >= 1) std::printf("ACM: try allo %lu nodes\n", (unsigned long)p);
+        if (AcmNode* t = try_allocate(m, p, room)) {
+            m.tab.nodes = t;
+            m.tab.n = p;
+            m.tab.recip = acm_reciprocal(p);
+            if (m.tab.debug >= 1)
                 std::printf("ACM: did allo %lu nodes (%.1fMB)\n", (unsigned long)p,
                             double(p) * sizeof(AcmNode) / 1048576.0);
             return true;
         }
     }
-    acm_tab.nodes = nullptr;
-    acm_tab.n = 0;
-    acm_tab.recip = 0;
+    m.tab.nodes = nullptr;
+    m.tab.n = 0;
+    m.tab.recip = 0;
     return false;
 }
 
-void acm_table_clear() {
-    for (uint32_t i = 0; i < acm_tab.n; ++i) acm_tab.nodes[i].hash = 0;
+void acm_table_clear(AcmMemory& m) {
+    for (uint32_t i = 0; i < m.tab.n; ++i) m.tab.nodes[i].hash = 0;
 }
 
-void acm_prepare_job() {
-    if (opt.special_debug > acm_tab.debug) acm_tab.debug = opt.special_debug;
-    acm_stats_reset();
+void acm_prepare_job(AcmMemory& m) {
+    if (opt.special_debug > m.tab.debug) m.tab.debug = opt.special_debug;
+    acm_stats_reset(m);
 }
 
-void acm_table_make(uint32_t n) {
-    std::free(acm_tab.nodes);
-    acm_tab.nodes = n ? static_cast<AcmNode*>(std::calloc(n, sizeof(AcmNode))) : nullptr;
-    acm_tab.n = acm_tab.nodes ? n : 0;
-    acm_tab.recip = acm_reciprocal(acm_tab.n);
-    acm_tab.prev_jobtype = -1;
+void acm_table_make(AcmMemory& m, uint32_t n) {
+    std::free(m.tab.nodes);
+    m.tab.nodes = n ? static_cast<AcmNode*>(std::calloc(n, sizeof(AcmNode))) : nullptr;
+    m.tab.n = m.tab.nodes ? n : 0;
+    m.tab.recip = acm_reciprocal(m.tab.n);
+    m.tab.prev_jobtype = -1;
 }
 
-void acm_init_job(int& flags, int jobtype) {
+void acm_init_job(AcmMemory& m, int& flags, int jobtype) {
     if (!(flags & ACM_USE)) return;
-    if (acm_tab.n == 0 && !acm_allocate(opt.mem_mb)) {
+    if (m.tab.n == 0 && !acm_allocate(m, opt.mem_mb)) {
         flags = 0;  // this job runs without the memory; the next one retries
         return;
     }
-    if (acm_tab.prev_jobtype != -1 && acm_tab.prev_jobtype != jobtype) {
-        if (acm_tab.debug >= 1) {
+    if (m.tab.prev_jobtype != -1 && m.tab.prev_jobtype != jobtype) {
+        if (m.tab.debug >= 1) {
             std::printf("ACM: clearing...\n");
             std::fflush(stdout);
         }
-        acm_table_clear();
-        if (acm_tab.debug >= 1) {
+        acm_table_clear(m);
+        if (m.tab.debug >= 1) {
             std::printf("ACM: clearing ready...\n");
             std::fflush(stdout);
         }
     }
-    acm_tab.prev_jobtype = jobtype;
+    m.tab.prev_jobtype = jobtype;
 }

@@ -5,15 +5,6 @@
 
 #include "acm/acm.h"
 
-struct AcmTable {
-    AcmNode* nodes;    // null while nothing is allocated
-    uint32_t n;        // node count; 0 while nothing is allocated
-    int prev_jobtype;  // type of the last job that used the table, -1 none
-    int debug;         // ACM debug level: the largest -D level seen at a job start
-    uint64_t recip;    // acm_reciprocal(n), kept with n
-};
-extern AcmTable acm_tab;
-
 constexpr long ACM_DEFAULT_MB = 42;
 constexpr uint32_t ACM_MIN_NODES = 1000;
 
@@ -27,7 +18,8 @@ uint32_t acm_pseudo_prime(uint32_t r);
 // memory limit of the process's cgroup where that is lower, so that the
 // table and the rest of the machine's work both fit; UINT64_MAX when the
 // size cannot be found.  A larger request fails like an allocation.
-uint64_t acm_memory_limit();
+// Read once per memory and kept in it.
+uint64_t acm_memory_limit(AcmMemory& m);
 // The byte count in the text of a cgroup memory limit file; 0 for "max"
 // (no limit) and for anything that is not a plain number.
 uint64_t acm_cgroup_limit_parse(const char* text);
@@ -35,15 +27,14 @@ uint64_t acm_cgroup_limit_parse(const char* text);
 // Allocates the table for -M mb, halving down to ACM_MIN_NODES on failure;
 // false (and no table) when not even that fits.  Under an address space
 // limit the table leaves the room of ground/address_space.h free.
-bool acm_allocate(long mb);
+bool acm_allocate(AcmMemory& m, long mb);
 // Empties every slot (hash 0).
-void acm_table_clear();
+void acm_table_clear(AcmMemory& m);
 
 // The per-job preparation of a job that uses the memory: the debug level
 // rises to the -D level, the job's counters and the PPP state restart.
-void acm_prepare_job();
+void acm_prepare_job(AcmMemory& m);
 
-// Test hooks: replace the table by n empty nodes (0: none) and forget the
-// previous job type; attempts to allocate more than cap bytes fail.
-void acm_table_make(uint32_t n);
-extern uint64_t acm_alloc_cap;
+// Test hook: replaces the table by n empty nodes (0: none) and forgets the
+// previous job type.
+void acm_table_make(AcmMemory& m, uint32_t n);

@@ -11,8 +11,10 @@ void board_clear(Board& b) {
     // The snapshots are written before they are read (b_snap_held is 0), so
     // they are left alone: a shallow job never touches their memory.
     MoveCounters* const counters = b.counters;
+    ExecTrace* const trace = b.trace;
     std::memset(static_cast<void*>(&b), 0, offsetof(Board, b_snap));
     b.counters = counters;
+    b.trace = trace;
     for (Field& x : b.b_f) {
         x.f_c = C_BORDER;
         x.f_f = F_NONE;

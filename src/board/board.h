@@ -56,6 +56,8 @@ struct alignas(64) PosSnap {
     uint8_t books[BOOK_BYTES];
 };
 
+struct ExecTrace;  // board/move_exec.h
+
 struct Board {
     Field b_f[BOARD_FIELDS];
     int8_t tomove;                    // colour to move
@@ -75,6 +77,9 @@ struct Board {
     // The counters of the job this board serves, or null; board_clear
     // keeps them and a copy of the position shares them.
     MoveCounters* counters = nullptr;
+    // The execution trace (-t) the moves made on this board print to, or
+    // null: kept and shared like the counters.
+    ExecTrace* trace = nullptr;
     // Bit d: b_snap[d] holds the position now reached at depth d.  The
     // siblings of a move start from the same position, so only the first
     // of them has to save it.

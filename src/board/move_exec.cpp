@@ -11,30 +11,28 @@
 #include "ground/options.h"
 #include "ground/panic.h"
 
-TraceState trace_st = {};
-
-double trace_cost_growth() {
-    double g = cost_done - trace_st.cost_mark;
-    trace_st.cost_mark = cost_done;
+double trace_cost_growth(ExecTrace& t) {
+    double g = cost_done - t.cost_mark;
+    t.cost_mark = cost_done;
     return g;
 }
 
-void trace_reset_level() {
-    if (opt.trace != 0 && trace_st.nest < TRACE_LEVELS) trace_st.cnt[trace_st.nest] = 0;
+void trace_reset_level(ExecTrace& t) {
+    if (t.nest < TRACE_LEVELS) t.cnt[t.nest] = 0;
 }
 
 namespace {
 
-void trace_line(const Board& b, const Move& m) {
-    std::printf("+%10.0f ", trace_cost_growth());
-    const int L = trace_st.nest;
+void trace_line(ExecTrace& t, const Board& b, const Move& m) {
+    std::printf("+%10.0f ", trace_cost_growth(t));
+    const int L = t.nest;
     if (L < TRACE_LEVELS) {
-        ++trace_st.cnt[L];
-        trace_st.cnt[L + 1] = 0;
+        ++t.cnt[L];
+        t.cnt[L + 1] = 0;
     }
     for (int k = 0; k <= L; ++k) {
         if (k < TRACE_LEVELS)
-            std::printf("%*d ", 4, int(trace_st.cnt[k]));
+            std::printf("%*d ", 4, int(t.cnt[k]));
         else
             std::printf("%-*c", 5, ',');
     }
@@ -316,7 +314,7 @@ void exec_as(Board& b, int F, int T, int fig, int i, int c) {
 
 void move_exec(Board& b, const Move& m) {
     if (opt.debug > 0) board_verify(b, CheckPoint::BeforeMove, true);
-    if (opt.trace != 0 && trace_st.nest < opt.trace) trace_line(b, m);
+    if (ExecTrace* t = b.trace; t && t->nest < t->level) trace_line(*t, b, m);
 
     const int c = b.tomove;
     const int F = m.m_from, T = m.m_to;
@@ -340,13 +338,13 @@ void move_exec(Board& b, const Move& m) {
 
     with_figure(g, [&](auto G) { exec_as<G>(b, F, T, m.m_fig, i, c); });
 
-    if (opt.trace != 0) ++trace_st.nest;
+    if (ExecTrace* t = b.trace) ++t->nest;
     if (opt.debug > 0) board_verify(b, CheckPoint::AfterMove, true);
 }
 
 void move_undo(Board& b) {
     if (opt.debug > 0) board_verify(b, CheckPoint::BeforeUndo, true);
-    if (opt.trace != 0) --trace_st.nest;
+    if (ExecTrace* t = b.trace) --t->nest;
 
     const int top = b.b_usp;
     // An empty stack or a length word pointing outside the stack is as

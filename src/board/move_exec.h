@@ -16,24 +16,27 @@ constexpr int16_t DD_TAKE = 7;        // field, index, colour, figure
 constexpr int16_t DD_SWAP = 8;        // field, index, colour, figure
 
 // Plays a legal move of the side to move; reads m_from, m_to, m_fig only.
-// The move is counted in the board's counters when it has them.
+// The move is counted in the board's counters when it has them, and
+// printed in its trace when it has one.
 void move_exec(Board& b, const Move& m);
 // Takes back the most recent executed move.
 void move_undo(Board& b);
 
-// Execution trace state: the nesting level counts the moves currently
-// executed (kept while the trace level is not 0); cnt[L] numbers the moves
-// made at nesting level L; cost_mark is the cost_done value at the last
-// trace line, shared by every printer of "+%10.0f" lines.
+// The execution trace (-t, -T) of one run: the moves made on a board that
+// points at it (Board::trace) are printed while fewer than `level` moves
+// are executed below them.  nest counts the moves currently executed;
+// cnt[L] numbers the moves made at nesting level L; cost_mark is the
+// cost_done value at the last trace line, shared by every printer of
+// "+%10.0f" lines.
 constexpr int TRACE_LEVELS = 64;
-struct TraceState {
-    int nest;
-    uint32_t cnt[TRACE_LEVELS + 1];
-    double cost_mark;
+struct ExecTrace {
+    int level = 0;
+    int nest = 0;
+    uint32_t cnt[TRACE_LEVELS + 1] = {};
+    double cost_mark = 0;
 };
-extern TraceState trace_st;
 
-// Growth of cost_done since the last trace mark; moves the mark up to now.
-double trace_cost_growth();
+// Growth of cost_done since the trace's last mark; moves the mark up to now.
+double trace_cost_growth(ExecTrace& t);
 // Restarts the move numbering of the current nesting level.
-void trace_reset_level();
+void trace_reset_level(ExecTrace& t);

@@ -9,14 +9,12 @@
 #include "board/tables.h"
 #include "ground/panic.h"
 
-BoardReport board_rep = {false, 0, "", 0, ""};
-
-void board_report(const char* msg) {
-    ++board_rep.count;
-    if (board_rep.setup_mode)
-        std::printf("Illegal board: %s%s\n", msg, board_rep.where ? board_rep.where : "");
+void board_report(BoardReport& rep, const char* msg) {
+    ++rep.count;
+    if (rep.setup_mode)
+        std::printf("Illegal board: %s%s\n", msg, rep.where ? rep.where : "");
     else
-        std::printf("Board PANIC: from '%s' line %d: %s\n", board_rep.src, board_rep.point, msg);
+        std::printf("Board PANIC: from '%s' line %d: %s\n", rep.src, rep.point, msg);
 }
 
 namespace {
@@ -48,33 +46,31 @@ int check_point_number(CheckPoint at) {
     panic("board_verify: check point %d", int(at));
 }
 
-// The scratch copies are large; one of each for the whole run.
-Board shown;     // the Board as it was, for the report
-Board consumed;  // attack sets are cleared here as they are matched
-
-void stage_end(bool fatal) {
-    if (board_rep.count == 0) return;
+// A stage of the check that found faults ends the run after the board's
+// picture.
+void stage_end(const BoardReport& rep, const Board& b, bool fatal) {
+    if (rep.count == 0) return;
     std::fflush(stdout);
     std::fflush(stderr);
-    piece_list(shown);
-    board_dump(shown);
+    piece_list(b);
+    board_dump(b);
     if (fatal) panic("illegal board");
     fatal_exit(1);
 }
 
-void check_fields(const Board& b) {
-    if (b.tomove != 0 && b.tomove != 1) board_report("illegal tomove");
-    if (b.max_piece[0] < 1 || b.max_piece[0] > 16) board_report("illegal white max_piece");
-    if (b.max_piece[1] < 1 || b.max_piece[1] > 16) board_report("illegal black max_piece");
+void check_fields(BoardReport& rep, const Board& b) {
+    if (b.tomove != 0 && b.tomove != 1) board_report(rep, "illegal tomove");
+    if (b.max_piece[0] < 1 || b.max_piece[0] > 16) board_report(rep, "illegal white max_piece");
+    if (b.max_piece[1] < 1 || b.max_piece[1] > 16) board_report(rep, "illegal black max_piece");
 
     for (int f = 0; f < BOARD_FIELDS; ++f) {
         const int col = f & 15, row = f >> 4;
         if (col >= 4 && col <= 11 && row >= 8 && row <= 15) continue;
         const Field& x = b.b_f[f];
-        if (x.f_c != C_BORDER) board_report("destroyed border");
-        if (x.f_f != F_NONE) board_report("figure on border");
-        if (x.datt != 0) board_report("datt in border");
-        if (x.iatt != 0) board_report("iatt in border");
+        if (x.f_c != C_BORDER) board_report(rep, "destroyed border");
+        if (x.f_f != F_NONE) board_report(rep, "figure on border");
+        if (x.datt != 0) board_report(rep, "datt in border");
+        if (x.iatt != 0) board_report(rep, "iatt in border");
     }
 
     int count[2] = {0, 0};
@@ -82,83 +78,84 @@ void check_fields(const Board& b) {
     for (int p = 0; p < 64; ++p) {
         const int f = field_of64[p];
         const Field& x = b.b_f[f];
-        if (x.pos64 != p) board_report("bad pos64");
+        if (x.pos64 != p) board_report(rep, "bad pos64");
         if (x.f_c == C_EMPTY) {
-            if (x.f_f != F_NONE) board_report("empty field with figure");
+            if (x.f_f != F_NONE) board_report(rep, "empty field with figure");
         } else if (x.f_c == C_WHITE || x.f_c == C_BLACK) {
             const int c = x.f_c;
             ++count[c];
             occ[p >> 3] = uint8_t(occ[p >> 3] | (1u << (p & 7)));
             if (x.f_f >= F_PAWN && x.f_f <= F_QUEEN) {
-                if (x.f_idx == c * 16) board_report("non-king with KING_IDX");
+                if (x.f_idx == c * 16) board_report(rep, "non-king with KING_IDX");
             } else if (x.f_f == F_KING) {
-                if (x.f_idx != c * 16) board_report("illegal king idx");
+                if (x.f_idx != c * 16) board_report(rep, "illegal king idx");
             } else {
-                board_report("illegal figure");
+                board_report(rep, "illegal figure");
             }
             if (x.f_idx < 0 || x.f_idx > 31)
-                board_report("f_idx out of range");
+                board_report(rep, "f_idx out of range");
             else if (x.f_idx / 16 != c)
-                board_report("f_idx <-> f_c");
+                board_report(rep, "f_idx <-> f_c");
             else if (x.f_idx >= c * 16 + b.max_piece[c])
-                board_report("f_idx >= max_piece");
+                board_report(rep, "f_idx >= max_piece");
             else if (b.piece[x.f_idx] != f)
-                board_report("pos <-> piece[idx]");
+                board_report(rep, "pos <-> piece[idx]");
         } else {
-            board_report("illegal field colour");
+            board_report(rep, "illegal field colour");
         }
     }
 
-    if (count[0] > b.max_piece[0]) board_report("too many white pieces");
-    if (count[1] > b.max_piece[1]) board_report("too many black pieces");
-    if (b.b_cnt[0] != count[0]) board_report("current white piece count");
-    if (b.b_cnt[1] != count[1]) board_report("current black piece count");
-    if (std::memcmp(occ, b.b_fig, sizeof occ) != 0) board_report("bad b_fig");
+    if (count[0] > b.max_piece[0]) board_report(rep, "too many white pieces");
+    if (count[1] > b.max_piece[1]) board_report(rep, "too many black pieces");
+    if (b.b_cnt[0] != count[0]) board_report(rep, "current white piece count");
+    if (b.b_cnt[1] != count[1]) board_report(rep, "current black piece count");
+    if (std::memcmp(occ, b.b_fig, sizeof occ) != 0) board_report(rep, "bad b_fig");
 
     for (int j = 0; j < 32; ++j) {
         const int f = b.piece[j];
         if (f < 0) continue;
         --count[j / 16];
         if (f >= BOARD_FIELDS)
-            board_report("piece pos out of range");
+            board_report(rep, "piece pos out of range");
         else if (b.b_f[f].f_c != j / 16)
-            board_report("bad colour of piece");
+            board_report(rep, "bad colour of piece");
         else if (b.b_f[f].f_idx != j)
-            board_report("idx <-> b_f[piece[idx]].f_idx");
+            board_report(rep, "idx <-> b_f[piece[idx]].f_idx");
     }
-    if (count[0] != 0) board_report("white piece count");
-    if (count[1] != 0) board_report("black piece count");
+    if (count[0] != 0) board_report(rep, "white piece count");
+    if (count[1] != 0) board_report(rep, "black piece count");
 }
 
-void check_bitmaps(const Board& b) {
+void check_bitmaps(BoardReport& rep, const Board& b) {
     for (int r = 0; r < 8; ++r) {
         uint8_t pawns[2] = {0, 0};
         for (int fl = 0; fl < 8; ++fl) {
             const int p = r * 8 + fl;
             const Field& x = b.b_f[field_of64[p]];
             if (packed_read(b, p) != unsigned(x.f_f * 2 + 2 + (x.f_c & 1)))
-                board_report("bad b_packed");
+                board_report(rep, "bad b_packed");
             if ((x.f_c == C_WHITE || x.f_c == C_BLACK) && x.f_f == F_PAWN)
                 pawns[x.f_c] = uint8_t(pawns[x.f_c] | (1u << fl));
         }
-        if (pawns[0] != b.b_bau[0][r]) board_report("white b_bau");
-        if (pawns[1] != b.b_bau[1][r]) board_report("black b_bau");
+        if (pawns[0] != b.b_bau[0][r]) board_report(rep, "white b_bau");
+        if (pawns[1] != b.b_bau[1][r]) board_report(rep, "black b_bau");
     }
 }
 
 // Matches one attack bit of piece j on field f of the consumed copy.
-inline void consume_datt(Field& x, uint32_t bit) {
-    if (!(x.datt & bit)) board_report("missing datt");
+inline void consume_datt(BoardReport& rep, Field& x, uint32_t bit) {
+    if (!(x.datt & bit)) board_report(rep, "missing datt");
     x.datt &= ~bit;
 }
-inline void consume_iatt(Field& x, uint32_t bit) {
-    if (!(x.iatt & bit)) board_report("missing iatt");
+inline void consume_iatt(BoardReport& rep, Field& x, uint32_t bit) {
+    if (!(x.iatt & bit)) board_report(rep, "missing iatt");
     x.iatt &= ~bit;
 }
 
-void check_attacks(const Board& b) {
-    board_copy_position(consumed, b);  // no check reads the snapshots
-    Field* f = consumed.b_f;
+void check_attacks(BoardReport& rep, const Board& b) {
+    // Attack sets are cleared on a copy of the fields as they are matched.
+    Field f[BOARD_FIELDS];
+    std::memcpy(f, b.b_f, sizeof f);
     int figs[2][6] = {};
     uint32_t sliders = 0;
     for (int j = 0; j < 32; ++j) {
@@ -171,15 +168,16 @@ void check_attacks(const Board& b) {
         switch (g) {
             case F_PAWN:
                 for (int d : pawn_att[c & 1])
-                    if (f[F + d].f_c != C_BORDER) consume_datt(f[F + d], bit);
+                    if (f[F + d].f_c != C_BORDER) consume_datt(rep, f[F + d], bit);
                 break;
             case F_KNIGHT:
                 for (int n = 8; n < 16; ++n)
-                    if (f[F + dir_tab[n]].f_c != C_BORDER) consume_datt(f[F + dir_tab[n]], bit);
+                    if (f[F + dir_tab[n]].f_c != C_BORDER)
+                        consume_datt(rep, f[F + dir_tab[n]], bit);
                 break;
             case F_KING:
                 for (int d : king_steps)
-                    if (f[F + d].f_c != C_BORDER) consume_datt(f[F + d], bit);
+                    if (f[F + d].f_c != C_BORDER) consume_datt(rep, f[F + d], bit);
                 break;
             case F_BISHOP:
             case F_ROOK:
@@ -190,7 +188,7 @@ void check_attacks(const Board& b) {
                     int P = F + D;
                     bool blocked = false;
                     for (; f[P].f_c != C_BORDER; P += D) {
-                        consume_datt(f[P], bit);
+                        consume_datt(rep, f[P], bit);
                         if (f[P].f_c != C_EMPTY) {
                             blocked = true;
                             break;
@@ -198,7 +196,7 @@ void check_attacks(const Board& b) {
                     }
                     if (!blocked) continue;
                     for (P += D; f[P].f_c != C_BORDER; P += D) {
-                        consume_iatt(f[P], bit);
+                        consume_iatt(rep, f[P], bit);
                         if (f[P].f_c != C_EMPTY) break;
                     }
                 }
@@ -208,42 +206,39 @@ void check_attacks(const Board& b) {
         }
     }
     for (int g = 0; g < 6; ++g) {
-        if (figs[0][g] != b.fig_cnt[0][g]) board_report("bad white fig_cnt");
-        if (figs[1][g] != b.fig_cnt[1][g]) board_report("bad black fig_cnt");
+        if (figs[0][g] != b.fig_cnt[0][g]) board_report(rep, "bad white fig_cnt");
+        if (figs[1][g] != b.fig_cnt[1][g]) board_report(rep, "bad black fig_cnt");
     }
-    if (sliders != b.b_sliders) board_report("bad b_sliders");
+    if (sliders != b.b_sliders) board_report(rep, "bad b_sliders");
     for (int F = 0; F < BOARD_FIELDS; ++F) {
-        if (f[F].datt != 0) board_report("too many datt");
-        if (f[F].iatt != 0) board_report("too many iatt");
+        if (f[F].datt != 0) board_report(rep, "too many datt");
+        if (f[F].iatt != 0) board_report(rep, "too many iatt");
     }
 }
 
-void check_game_state(const Board& b) {
-    if (b.b_ep >= 0) ep_check(b);
-    if ((b.b_castle[0] | b.b_castle[1]) & ~3u) board_report("stray castle bit");
-    castle_check(b, 0);
-    castle_check(b, 1);
+void check_game_state(BoardReport& rep, const Board& b) {
+    if (b.b_ep >= 0) ep_check(rep, b);
+    if ((b.b_castle[0] | b.b_castle[1]) & ~3u) board_report(rep, "stray castle bit");
+    castle_check(rep, b, 0);
+    castle_check(rep, b, 1);
     const int c = b.tomove & 1;
     const int k = king_field(b, c ^ 1);
-    if (k >= 0 && k < BOARD_FIELDS && (b.b_f[k].datt & side_mask(c))) board_report("can beat king");
+    if (k >= 0 && k < BOARD_FIELDS && (b.b_f[k].datt & side_mask(c)))
+        board_report(rep, "can beat king");
 }
 
 }  // namespace
 
 void board_verify(const Board& b, CheckPoint at, bool fatal) {
-    board_rep.setup_mode = false;
-    board_rep.count = 0;
-    board_rep.src = check_point_unit(at);
-    board_rep.point = check_point_number(at);
-    board_copy_position(shown, b);
-    check_fields(b);
-    stage_end(fatal);
-    check_bitmaps(b);
-    stage_end(fatal);
-    check_attacks(b);
-    stage_end(fatal);
-    check_game_state(b);
-    stage_end(fatal);
+    BoardReport rep{false, 0, check_point_unit(at), check_point_number(at)};
+    check_fields(rep, b);
+    stage_end(rep, b, fatal);
+    check_bitmaps(rep, b);
+    stage_end(rep, b, fatal);
+    check_attacks(rep, b);
+    stage_end(rep, b, fatal);
+    check_game_state(rep, b);
+    stage_end(rep, b, fatal);
 }
 
 void board_dump(const Board& b) {

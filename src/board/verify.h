@@ -3,11 +3,12 @@
 #pragma once
 #include "board/board.h"
 
-// State of the board report: while setup_mode is on, messages are set-up
+// One check's board report: while setup_mode is on, messages are set-up
 // rejections; otherwise they are consistency failures at check point
 // `point` of the source unit `src`.  count is the number of messages
 // printed since the check began.  `where`, when not empty, follows each
-// set-up rejection: it names the record in bulk mode.
+// set-up rejection: it names the record in bulk mode.  Each check keeps
+// its own.
 struct BoardReport {
     bool setup_mode;
     int count;
@@ -15,11 +16,9 @@ struct BoardReport {
     int point;
     const char* where = "";
 };
-extern BoardReport board_rep;
-
 // Counts and prints one message: "Illegal board: %s%s\n" with `where` in
 // set-up mode, else "Board PANIC: from '%s' line %d: %s\n".
-void board_report(const char* msg);
+void board_report(BoardReport& rep, const char* msg);
 
 // The places where -d checks the whole Board.  A failure report names the
 // place by a unit and a number ("from 'move' line 954"): the numbers are

@@ -41,6 +41,17 @@ namespace {
 // The driver's refutation table, reused by every job.
 RefuTab job_refu;
 
+// The printers play moves, and search again, to find their texts; those
+// moves are not the analysis's, so they play them on a copy of the
+// position that is not traced.  The copy counts into the same counters.
+struct UntracedBoard {
+    Board b;
+    explicit UntracedBoard(const Board& src) {
+        board_copy_position(b, src);
+        b.trace = nullptr;
+    }
+};
+
 // Number options are longs; depths and ply counts are ints.  Values beyond
 // int saturate, so that an absurd -z still reads as too deep.
 int clamp_int(long v) { return v > INT_MAX ? INT_MAX : v < INT_MIN ? INT_MIN : int(v); }
@@ -56,9 +67,15 @@ void process_file(const char* name) {
     epd_clear(epd_rec);
     EpdRecord* epd = &epd_rec;
     // One context for the run: the filters' state is per job, the trace
-    // countdown of the pawn-ending bound runs on from job to job.
+    // countdown of the pawn-ending bound and the execution trace run on
+    // from job to job.
+    ExecTrace trace;
+    trace.level = opt.trace;
+    AcmMemory memory;  // allocated by the first job that uses it
     SearchContext ctx;
+    ctx.memory = &memory;
     ctx.sink.depth_line = stats_depth_line;
+    if (opt.trace != 0) ctx.trace = &trace;
     search_context_attach(ctx, board);
     input_open(name);
     for (;;) {
@@ -79,7 +96,7 @@ void process_file(const char* name) {
         if (opt.debug > 0) board_verify(board, CheckPoint::BeforeJob, true);
         search_context_begin_job(ctx, job.jobtype,
                                  acm_decide(opt.adaptive_memory, job.jobtype, depth));
-        if (ctx.acm_flags & ACM_USE) acm_prepare_job();
+        if (ctx.acm_flags & ACM_USE) acm_prepare_job(memory);
 
         if (opt.gen_test) {
             movegen_test(board, sol);
@@ -129,9 +146,9 @@ void job_run(SearchContext& ctx, Board& b, int n, EpdRecord* e, Movelist& sol) {
 namespace {
 
 // "+%10.0f" line of the execution trace after an analysis.
-void analysis_trace_line() {
-    if (opt.trace && trace_st.nest < opt.trace) {
-        std::printf("+%10.0f\n", trace_cost_growth());
+void analysis_trace_line(ExecTrace* t) {
+    if (t && t->nest < t->level) {
+        std::printf("+%10.0f\n", trace_cost_growth(*t));
         std::fflush(stdout);
     }
 }
@@ -146,7 +163,8 @@ void bulk_line(SearchContext& ctx, Board& b, JobRun& r, const ResultReport& rep,
                         : rep.key_move && rep.key_move->m_from >= 0 ? rep.key_move
                                                                     : nullptr;
     char pv[1024];
-    pv_build(ctx, b, rep.result.moves(), rep.defender, first, pv, sizeof pv);
+    UntracedBoard quiet(b);
+    pv_build(ctx, quiet.b, rep.result.moves(), rep.defender, first, pv, sizeof pv);
     if (timing) r.time = job_time();
     if (!r.epd) return;
     epd_note_result(*r.epd, !rep.defender, rep.result.moves(), pv, r.time, r.moves_used);
@@ -165,7 +183,13 @@ void bulk_line(SearchContext& ctx, Board& b, JobRun& r, const ResultReport& rep,
 void publish_result(SearchContext& ctx, Board& b, JobRun& r, const ResultReport& rep,
                     const char* prefix, bool timing, bool print_tree) {
     if (opt.bulk > 0 && rep.result.solved()) bulk_line(ctx, b, r, rep, timing);
-    report_result(ctx, b, rep, prefix, print_tree);
+    UntracedBoard quiet(b);
+    report_result(ctx, quiet.b, rep, prefix, print_tree);
+}
+
+// Readies the run's memory for an analysis of a job that uses it.
+void prepare_memory(SearchContext& ctx) {
+    if (ctx.acm_flags & ACM_USE) acm_init_job(*ctx.memory, ctx.acm_flags, ctx.jobtype);
 }
 
 void refu_clear(RefuTab* t) {
@@ -189,7 +213,7 @@ void refu_clear(RefuTab* t) {
 // Does the side to move lose whatever it plays, within n moves of the
 // opponent?  Returns the verdict; S receives all first moves when lost.
 Verdict defender_analysis(SearchContext& ctx, Board& b, JobRun& r, int n) {
-    acm_init_job(ctx.acm_flags, ctx.jobtype);
+    prepare_memory(ctx);
     // The per-move questions ask for one key only.  Their outcomes go into
     // the job's table as "lost" (with the attacker's key) and "safe" (the
     // escapes), so that the printed table shows how each move fares.
@@ -207,7 +231,7 @@ Verdict defender_analysis(SearchContext& ctx, Board& b, JobRun& r, int n) {
                      ? Verdict::solved_in(0)
                      : Verdict::never();
     } else {
-        trace_reset_level();
+        if (ctx.trace) trace_reset_level(*ctx.trace);
         result = Verdict::solved_in(0);
         ml_ck_attr(b, firsts);
         if (opt.answer_heuristic) order_att_moves(n + 1, b, firsts);
@@ -239,7 +263,7 @@ Verdict defender_analysis(SearchContext& ctx, Board& b, JobRun& r, int n) {
         ml_relink(escapes);
     }
     r.time = job_time();
-    analysis_trace_line();
+    analysis_trace_line(ctx.trace);
     if (result.solved() && r.sol_list) ml_copy(&firsts, *r.sol_list);
     publish_result(ctx, b, r, {result, true, r.sol_list, nullptr, &escapes, r.refu}, "", true,
                    false);
@@ -258,7 +282,7 @@ void analyse_and_report(SearchContext& ctx, Board& b, JobRun& r, const char* pre
     if (stop_requested()) stop_analysis(ctx, r, r.result, prefix);
     // The analysis may run below the first traced move (-x), so its cost line
     // ends the trace whatever the nesting level.
-    if (opt.trace) std::printf("+%10.0f\n", trace_cost_growth());
+    if (ctx.trace) std::printf("+%10.0f\n", trace_cost_growth(*ctx.trace));
     publish_result(ctx, b, r, {r.result, false, r.sol_list, r.key_move, nullptr, r.refu}, prefix,
                    false, print_tree);
 }
@@ -271,7 +295,7 @@ void after_each_first_move(SearchContext& ctx, Board& b, JobRun& r) {
     JobRun each = r;
     each.epd = nullptr;
     EpdRecord derived;  // bulk mode: the record of the position after the move
-    if (opt.trace != 0) trace_reset_level();
+    if (ctx.trace) trace_reset_level(*ctx.trace);
     Movelist firsts;
     move_gen(b, &firsts);
     ml_ck_attr(b, firsts);
@@ -295,7 +319,7 @@ void after_each_first_move(SearchContext& ctx, Board& b, JobRun& r) {
         r.moves_used += each.moves_used;
     }
     r.time = job_time();
-    analysis_trace_line();
+    analysis_trace_line(ctx.trace);
 }
 
 }  // namespace
@@ -307,7 +331,7 @@ void job_analyse(SearchContext& ctx, Board& b, JobRun& r) {
 
     if (job.ana_mode & AM_ATTACK) {
         analysed = true;
-        acm_init_job(ctx.acm_flags, ctx.jobtype);
+        prepare_memory(ctx);
         refu_clear(r.refu);
         {
             const ProgressScope progress(ctx, n);
@@ -315,7 +339,7 @@ void job_analyse(SearchContext& ctx, Board& b, JobRun& r) {
         }
         if (stop_requested()) stop_analysis(ctx, r, r.result, "");
         r.time = job_time();
-        analysis_trace_line();
+        analysis_trace_line(ctx.trace);
         publish_result(ctx, b, r, {r.result, false, r.sol_list, nullptr, nullptr, r.refu}, "", true,
                        false);
     }
@@ -326,7 +350,7 @@ void job_analyse(SearchContext& ctx, Board& b, JobRun& r) {
             analysed = defended = true;
             r.result = defender_analysis(ctx, b, r, n);
         } else if (job.ana_mode & AM_AFTER) {
-            acm_init_job(ctx.acm_flags, ctx.jobtype);
+            prepare_memory(ctx);
             after_each_first_move(ctx, b, r);
         }
     }
@@ -336,17 +360,18 @@ void job_analyse(SearchContext& ctx, Board& b, JobRun& r) {
         std::fflush(stdout);
     }
 
-    if (opt.stats >= 1) stats_depth_line(r.depth, r.time, ctx.acm_flags & ACM_USE);
+    if (opt.stats >= 1) stats_depth_line(ctx.memory, ctx.acm_flags & ACM_USE, r.depth, r.time);
     stats_search_block(ctx, true);
-    if (ctx.acm_flags & ACM_USE) acm_print_stats(r.time);
+    if (ctx.acm_flags & ACM_USE) acm_print_stats(*ctx.memory, r.time);
     stats_generator_block(ctx, true);
     stats_mate_gen_block(ctx, true);
     stats_executed_block(ctx, true);
     stats_heuristic_block(ctx, true);
     fac_reset(ctx.fac);  // the remembered defence belongs to the analyses just reported
 
-    if (analysed && r.result.solved() && r.sol_list &&
-        solution_tree_print(ctx, b, r.result.moves(), defended, *r.sol_list)) {
+    if (!analysed || !r.result.solved() || !r.sol_list) return;
+    UntracedBoard quiet(b);
+    if (solution_tree_print(ctx, quiet.b, r.result.moves(), defended, *r.sol_list)) {
         time_report("Total Time", job_time());
         std::fflush(stdout);
         stats_report(ctx, false);  // what the tree's searches counted

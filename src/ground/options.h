@@ -45,17 +45,6 @@ struct Languages {
 };
 
 extern Options opt;
-
-// Turns the execution trace off while it lives and restores the level after:
-// the printers play moves to find their texts, and those are not the
-// search's moves.
-struct TraceOff {
-    int saved;
-    TraceOff() : saved(opt.trace) { opt.trace = 0; }
-    ~TraceOff() { opt.trace = saved; }
-    TraceOff(const TraceOff&) = delete;
-    TraceOff& operator=(const TraceOff&) = delete;
-};
 extern Languages lang;
 extern const char* prog_name;
 extern bool banner_printed;

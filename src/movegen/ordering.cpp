@@ -24,14 +24,17 @@ constexpr int check_bonus(unsigned c) {
 }
 static_assert(check_bonus(3) == 9 && check_bonus(4) == 0);
 
-// Radix sort buckets: sixteen digit buckets and the bucket of the zero
-// values, which stay aside until the last pass.  Empty between sorts.
+// Radix sort buckets of one sort: sixteen digit buckets and the bucket of
+// the zero values, which stay aside until the last pass.  Empty between
+// passes.
 struct Bucket {
-    Move* first;
-    Move* last;
+    Move* first = nullptr;
+    Move* last = nullptr;
 };
-Bucket rdx_bucket[16];
-Bucket rdx_zero;
+struct Buckets {
+    Bucket digit[16];
+    Bucket zero;
+};
 
 inline void bucket_append(Bucket& bk, Move* m) {
     if (bk.first)
@@ -52,40 +55,40 @@ inline Move* bucket_prepend(Bucket& bk, Move* head) {
 
 inline int digit(const Move* m, int shift) { return (int32_t(m->val) >> shift) & 15; }
 
-void distribute(Move* head, int shift) {
+void distribute(Buckets& bk, Move* head, int shift) {
     for (Move* m = head; m;) {
         Move* next = m->link;
-        bucket_append(rdx_bucket[digit(m, shift)], m);
+        bucket_append(bk.digit[digit(m, shift)], m);
         m = next;
     }
 }
 
 // Collects the buckets 0..top, higher digits first; on the last pass the
 // zero values go to the very end.
-Move* collect(int top, bool last) {
-    Move* head = last ? bucket_prepend(rdx_zero, nullptr) : nullptr;
-    for (int d = 0; d <= top; ++d) head = bucket_prepend(rdx_bucket[d], head);
+Move* collect(Buckets& bk, int top, bool last) {
+    Move* head = last ? bucket_prepend(bk.zero, nullptr) : nullptr;
+    for (int d = 0; d <= top; ++d) head = bucket_prepend(bk.digit[d], head);
     return head;
 }
 
 // The top digit is signed: negative values (digits 8..15) come after the
 // zeros, the positive ones (0..7) before them.
-Move* collect_signed(int top) {
+Move* collect_signed(Buckets& bk, int top) {
     Move* head = nullptr;
-    for (int d = 8; d <= top; ++d) head = bucket_prepend(rdx_bucket[d], head);
-    head = bucket_prepend(rdx_zero, head);
-    for (int d = 0; d < 8; ++d) head = bucket_prepend(rdx_bucket[d], head);
+    for (int d = 8; d <= top; ++d) head = bucket_prepend(bk.digit[d], head);
+    head = bucket_prepend(bk.zero, head);
+    for (int d = 0; d < 8; ++d) head = bucket_prepend(bk.digit[d], head);
     return head;
 }
 
 inline unsigned long lo32(const void* p) { return (unsigned long)(uintptr_t(p) & 0xffffffffu); }
 
-[[noreturn]] void unsorted_zero_bucket(const Movelist& l, const Move* head) {
+[[noreturn]] void unsorted_zero_bucket(const Movelist& l, const Move* head, const Bucket& zero) {
     std::printf("list = %8lx\n", lo32(head));
     for (const Move* m = l.slots; m != l.ml_end; ++m)
         std::printf("%8lx: val=%6d, uval=%6d, link=%8lx\n", lo32(m), int(m->val),
                     int(uint16_t(m->val)), lo32(m->link));
-    std::printf("0b first=%8lx, last=%8lx\n", lo32(rdx_zero.first), lo32(rdx_zero.last));
+    std::printf("0b first=%8lx, last=%8lx\n", lo32(zero.first), lo32(zero.last));
     panic("ml_sort_rdx: unsorted 0-bucket");
 }
 
@@ -146,28 +149,29 @@ void ml_sort_rdx(Movelist& l) {
     }
     // First pass: zeros aside, the others by their low digit; B collects
     // every digit in use.
+    Buckets bk;
     unsigned B = 0;
     for (Move* m = l.ml_first; m;) {
         Move* next = m->link;
         if (m->val == 0) {
-            bucket_append(rdx_zero, m);
+            bucket_append(bk.zero, m);
         } else {
-            bucket_append(rdx_bucket[m->val & 15], m);
+            bucket_append(bk.digit[m->val & 15], m);
             B |= uint16_t(m->val);
         }
         m = next;
     }
-    Move* head = collect(int(B & 15), (B >> 4) == 0);
+    Move* head = collect(bk, int(B & 15), (B >> 4) == 0);
     for (int shift = 4; shift <= 12 && (B >> shift) != 0; shift += 4) {
         const int top = int((B >> shift) & 15);
         if (top == 0) continue;  // every value has digit 0 here
-        distribute(head, shift);
+        distribute(bk, head, shift);
         if (shift == 12)
-            head = collect_signed(top);
+            head = collect_signed(bk, top);
         else
-            head = collect(top, (B >> (shift + 4)) == 0);
+            head = collect(bk, top, (B >> (shift + 4)) == 0);
     }
-    if (rdx_zero.first) unsorted_zero_bucket(l, head);
+    if (bk.zero.first) unsorted_zero_bucket(l, head, bk.zero);
     l.ml_first = head;
 }
 

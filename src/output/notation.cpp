@@ -49,12 +49,14 @@ char rank_char(int fld) {
     return n[1];
 }
 
-// Opponent's legal replies after m: played on a scratch copy with the
-// execution trace off, so that a caller's board and trace stay untouched.
+// Opponent's legal replies after m: played on an untraced scratch copy,
+// so that a caller's board and trace stay untouched.  The copy is a local:
+// a static Board would need a guarded initialisation, which is C++ runtime
+// library support.
 bool leaves_no_reply(const Board& b, const Move& m) {
-    static Board scratch;
+    Board scratch;
     board_copy_position(scratch, b);
-    const TraceOff quiet;
+    scratch.trace = nullptr;
     move_exec(scratch, m);
     bool none = move_gen(scratch, nullptr) == 0;
     move_undo(scratch);

@@ -82,7 +82,6 @@ void pv_build(SearchContext& ctx, Board& b, int depth, bool defender_first, cons
     if (!buf || size == 0) return;
     buf[0] = 0;
     if (!key) return;
-    const TraceOff quiet;
     PvLine pv{ctx, b, buf, size, 0, false};
     if (defender_first) {
         // Only the longest defences hold out for the whole depth; the list

@@ -12,7 +12,8 @@
 // a key).  With defender_first the key is the defender's first move, or the
 // head of a linked list of them: the line starts with the first of them
 // that holds out for the whole depth.
-// A move that does not fit ends the line before it.  The execution trace is
-// off meanwhile; the board is unchanged on return.
+// A move that does not fit ends the line before it.  Its moves are traced
+// when b is (the driver hands the printers an untraced board); the board
+// is unchanged on return.
 void pv_build(SearchContext& ctx, Board& b, int depth, bool defender_first, const Move* key,
               char* buf, size_t size);

@@ -61,7 +61,6 @@ const char* refu_reason_name(int code) {
 
 void refu_tab_print(Board* b, RefuTab* t) {
     if (!b || !t || (t->n_refu == 0 && t->n_solu == 0)) return;
-    const TraceOff quiet;
 
     for (int j = 0; j < t->n_solu; ++j) t->solu_tab[j].reply.m_attr &= uint8_t(~PRINTED);
     for (int i = 0; i < t->n_refu; ++i) {

@@ -5,8 +5,8 @@
 #include "search/refu_tab.h"
 
 // Prints the table (nothing without a board, a store or an entry).  Each
-// entry's move and reply are played on b and taken back; the execution
-// trace is off meanwhile.  Uses bit 0x10 of the solu_tab replies' m_attr
+// entry's move and reply are played on b and taken back (traced when b
+// is).  Uses bit 0x10 of the solu_tab replies' m_attr
 // as the printed mark.
 void refu_tab_print(Board* b, RefuTab* t);
 

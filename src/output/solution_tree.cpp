@@ -167,7 +167,6 @@ int solution_tree_print(SearchContext& ctx, Board& b, int len, bool defender_fir
                         const Movelist& sol) {
     const int L = opt.print_depth;
     if (L == 0) return 0;
-    const TraceOff quiet;
     std::printf("\n");
     std::fflush(stdout);
 

@@ -10,8 +10,8 @@
 
 // The tree of a solution of `len` moves whose first moves are in sol (the
 // key moves; with defender_first the defender's first moves).  Returns 1
-// when a tree was printed, 0 when the print level is 0.  The execution
-// trace is off meanwhile; the board is unchanged on return.
+// when a tree was printed, 0 when the print level is 0.  Its moves and
+// searches are traced when b is; the board is unchanged on return.
 int solution_tree_print(SearchContext& ctx, Board& b, int len, bool defender_first,
                         const Movelist& sol);
 

@@ -44,9 +44,9 @@ Verdict ana_job(SearchContext& ctx, Board& b, int depth, Movelist* sol, Move* ke
     return Verdict::never();
 }
 
-void ana_progress(int h) {
-    trace_reset_level();
-    if (trace_st.nest <= 1) {
+void ana_progress(ExecTrace& t, int h) {
+    trace_reset_level(t);
+    if (t.nest <= 1) {
         std::printf("+++ depth %d ...\n", h);
         std::fflush(stdout);
     }

@@ -2,6 +2,7 @@
 // whether the side to move can reach the goal of the current job type.
 #pragma once
 #include "board/board.h"
+#include "board/move_exec.h"
 #include "movegen/movelist.h"
 #include "search/ana.h"
 #include "search/refu_tab.h"
@@ -21,6 +22,6 @@ Verdict ana_dispatch(SearchContext& ctx, Board& b, int depth, Movelist* sol, Mov
 // at no depth.
 Verdict ana_job(SearchContext& ctx, Board& b, int depth, Movelist* sol, Move* key, RefuTab* refu);
 
-// Progress line at the start of an iteration of depth h; callers call it
-// only while the -t level is not 0.
-void ana_progress(int h);
+// Progress line of trace t at the start of an iteration of depth h; the
+// callers call it when their board is traced.
+void ana_progress(ExecTrace& t, int h);

@@ -32,7 +32,7 @@ Verdict do1mate(SearchContext& ctx, Board& b, const AnaRequest* req) {
         } else {
             count_cand_list(ctx.stats, ml_count(ml));
             ml_ck_attr(b, ml);
-            if (opt.trace) ana_progress(1);
+            if (b.trace) ana_progress(*b.trace, 1);
             const bool attr_known = ml.ml_flags & ML_ATTR_DONE;
             for (Move* m = ml.ml_first; m; m = m->link) {
                 if (attr_known && (m->m_attr & CK_ANY) == 0) continue;  // no check, no mate

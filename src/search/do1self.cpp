@@ -144,21 +144,21 @@ Verdict do1self(SearchContext& ctx, Board& b, const AnaRequest* req, Movelist* l
 
     c = 1;
     if (ctx.acm_flags & ACM_USE) {
-        node = acm_search(b);
+        node = acm_search(*ctx.memory, b);
         ctx.stats.acm_lookups += 1.0;
         if (node_out) *node_out = node;
         c = 2;
         if (node && (ctx.acm_flags & ACM_TRUST)) {
             const Verdict known = acm_verdict(*node);
             if (known.moves() >= 2) {
-                acm_note_used(node, Verdict::fails_within(1));
-                acm_release(node);
+                acm_note_used(*ctx.memory, Verdict::fails_within(1));
+                acm_release(*ctx.memory, node);
                 res = Verdict::fails_within(known.failure_depth());
                 goto done;
             }
             if (known.moves() == 1 && !((sol || key) && known.solved())) {
-                acm_note_used(node, known);
-                acm_release(node);
+                acm_note_used(*ctx.memory, known);
+                acm_release(*ctx.memory, node);
                 res = known;
                 goto done;
             }
@@ -172,8 +172,8 @@ Verdict do1self(SearchContext& ctx, Board& b, const AnaRequest* req, Movelist* l
         // Already mated (stalemated): the goal is reached with no move.
         res = in_check(b, att) == mate_goal ? Verdict::solved_in(0) : Verdict::never();
         if (node) {
-            acm_note(node, res, c + (cost_done - cost_at_entry));
-            acm_release(node);
+            acm_note(*ctx.memory, node, res, c + (cost_done - cost_at_entry));
+            acm_release(*ctx.memory, node);
         }
         goto done;
     }
@@ -184,7 +184,7 @@ Verdict do1self(SearchContext& ctx, Board& b, const AnaRequest* req, Movelist* l
             ml_ck_attr(b, *ml);
             sm1_flights_prepare(b, ff);
         }
-        if (opt.trace) ana_progress(1);
+        if (b.trace) ana_progress(*b.trace, 1);
 
         bool noted = false;
         Movelist dl;
@@ -205,7 +205,7 @@ Verdict do1self(SearchContext& ctx, Board& b, const AnaRequest* req, Movelist* l
             move_undo(b);
             if (!ok) continue;
             if (node && !noted) {
-                acm_note(node, Verdict::solved_in(1), c + (cost_done - cost_at_entry));
+                acm_note(*ctx.memory, node, Verdict::solved_in(1), c + (cost_done - cost_at_entry));
                 noted = true;
             }
             res = Verdict::solved_in(1);
@@ -214,8 +214,9 @@ Verdict do1self(SearchContext& ctx, Board& b, const AnaRequest* req, Movelist* l
         if (sol && ml_count(*sol) > 0) ml_relink(*sol);
         if (node) {
             if (!res.solved())
-                acm_note(node, Verdict::fails_within(1), c + (cost_done - cost_at_entry));
-            acm_release(node);
+                acm_note(*ctx.memory, node, Verdict::fails_within(1),
+                         c + (cost_done - cost_at_entry));
+            acm_release(*ctx.memory, node);
         }
     }
 

@@ -33,7 +33,7 @@ Verdict do1stale(SearchContext& ctx, Board& b, const AnaRequest* req) {
         } else {
             count_cand_list(ctx.stats, ml_count(ml));
             ml_ck_attr(b, ml);
-            if (opt.trace) ana_progress(1);
+            if (b.trace) ana_progress(*b.trace, 1);
             for (Move* m = ml.ml_first; m; m = m->link) {
                 if (m->m_attr & CK_ANY) continue;  // a checking move cannot stalemate
                 move_exec(b, *m);

@@ -138,6 +138,11 @@ void note_answered(AnaNode& n, const Move& w, const Move& q, Verdict value) {
 
 double node_cost(const AnaNode& n) { return n.work + (cost_done - n.cost_entry); }
 
+// Raises the frame's memory node, when it holds one, to v.
+void note_node(AnaNode& n, Verdict v) {
+    if (n.node) acm_note(*n.ctx.memory, n.node, v, node_cost(n));
+}
+
 // Called while w stands on the board, so whether w promotes was taken
 // before it was executed (its origin is empty now).
 void remember_promotion(AnaNode& n, const Move& w, const Move& q, int s) {
@@ -230,11 +235,11 @@ bool snoop_replies(AnaNode& n, const Move& w, int h, int& s) {
         ++n.ctx.stats.snoop_steps[sub];
         n.ctx.stats.acm_lookups += 1.0;
         ++n.work;
-        AcmNode* nq = acm_snoop(b, *q);
+        AcmNode* nq = acm_snoop(*n.ctx.memory, b, *q);
         const Verdict known = nq ? acm_verdict(*nq) : Verdict();
         if (!nq || !(n.ctx.acm_flags & ACM_TRUST) || known == Verdict()) {
             all_answered = false;
-            acm_release(nq);
+            acm_release(*n.ctx.memory, nq);
             continue;
         }
         const int dq = known.failure_depth();
@@ -242,11 +247,11 @@ bool snoop_replies(AnaNode& n, const Move& w, int h, int& s) {
             if (known.solved()) {
                 q->m_attr |= ATTR_ANSWERED;
                 note_answered(n, w, *q, known);
-                if (all_answered) acm_note_used(nq, known);
+                if (all_answered) acm_note_used(*n.ctx.memory, known);
             } else {
                 all_answered = false;
             }
-            acm_release(nq);
+            acm_release(*n.ctx.memory, nq);
             continue;
         }
         note_reply(n, w, *q, Verdict::fails_within(dq));
@@ -254,9 +259,9 @@ bool snoop_replies(AnaNode& n, const Move& w, int h, int& s) {
         ++n.ctx.stats.snoop_lists_ok[sub];
         n.ctx.stats.snoop_steps_ok[sub] += uint32_t(probes);
         n.ctx.stats.snoop_lsum_ok[sub] += uint32_t(nd);
-        acm_note_used(nq, Verdict::fails_within(std::min(dq, n.g - 1)));
+        acm_note_used(*n.ctx.memory, Verdict::fails_within(std::min(dq, n.g - 1)));
         remember_promotion(n, w, *q, s);
-        acm_release(nq);
+        acm_release(*n.ctx.memory, nq);
         return true;
     }
     return false;
@@ -384,7 +389,9 @@ struct NodeExit {
 // The memory node the frame has pinned is released on every exit.
 struct PinnedNode {
     AnaNode& n;
-    ~PinnedNode() { acm_release(n.node); }
+    ~PinnedNode() {
+        if (n.node) acm_release(*n.ctx.memory, n.node);
+    }
 };
 
 // One iteration of a depth-2 direct mate runs under the mate-in-2 filter:
@@ -461,7 +468,7 @@ bool set_search_flags(AnaNode& n, int& h, Verdict& result) {
 // known solution when the keys are wanted.
 bool probe_memory(AnaNode& n, int& h, bool wants_keys, Verdict& result) {
     if (!n.node && (n.ctx.acm_flags & ACM_USE) && n.g >= ((n.flags & HELP) ? 1 : 2)) {
-        n.node = acm_search(n.b);
+        n.node = acm_search(*n.ctx.memory, n.b);
         n.ctx.stats.acm_lookups += 1.0;
         n.work = 2;
     }
@@ -470,31 +477,31 @@ bool probe_memory(AnaNode& n, int& h, bool wants_keys, Verdict& result) {
     const int u = known.moves();
     if (u == 0) return false;
     if (u > n.g) {
-        acm_note_used(n.node, Verdict::fails_within(n.g));
+        acm_note_used(*n.ctx.memory, Verdict::fails_within(n.g));
         result = Verdict::fails_within(known.failure_depth());
         return true;
     }
     if (u == n.g) {
         if (!(wants_keys && known.solved())) {
-            acm_note_used(n.node, known);
+            acm_note_used(*n.ctx.memory, known);
             result = known;
             return true;
         }
         if (h < u) {
-            acm_note_used(n.node, Verdict::fails_within(u - 1));
+            acm_note_used(*n.ctx.memory, Verdict::fails_within(u - 1));
             h = u;
         }
     } else if (known.solved()) {
         if (!wants_keys) {
-            acm_note_used(n.node, known);
+            acm_note_used(*n.ctx.memory, known);
             result = known;
             return true;
         }
-        acm_note_used(n.node, Verdict::fails_within(u - 1));
+        acm_note_used(*n.ctx.memory, Verdict::fails_within(u - 1));
         h = u;
         n.g = u;
     } else if (h < u + 1) {
-        acm_note_used(n.node, known);
+        acm_note_used(*n.ctx.memory, known);
         h = u + 1;
     }
     return false;
@@ -528,7 +535,7 @@ bool build_att_list(AnaNode& n, int h, Verdict& result) {
                 result = chk ? Verdict::never() : Verdict::solved_in(0);
             else
                 result = Verdict::never();
-            acm_note(n.node, result, node_cost(n));
+            note_node(n, result);
             return true;
         }
     }
@@ -630,12 +637,12 @@ bool attacker_move_filters(AnaNode& n, const Move& w, int h, int& s) {
 // skipped (h is left at the last of them).
 void end_iteration(AnaNode& n, int& h, bool solved) {
     if (solved) {
-        acm_note(n.node, Verdict::solved_in(h), node_cost(n));
+        note_node(n, Verdict::solved_in(h));
         return;
     }
     if (n.flags & ANTI_ARMED) n.flags |= ANTI_DONE;
     if (n.mincant < h) panic("depth %d, dep %d, mincant %d\n", n.g, h, n.mincant);
-    acm_note(n.node, Verdict::fails_within(n.mincant), node_cost(n));
+    note_node(n, Verdict::fails_within(n.mincant));
     if (h < n.mincant) {
         const int top = std::min(n.mincant, n.g);
         for (int dd = h; dd < top; ++dd) ++n.ctx.stats.lvskip[std::min(dd, STAT_DEPTHS - 1)];
@@ -689,7 +696,7 @@ Verdict do_ana(SearchContext& ctx, Board& b, int depth, const AnaRequest* req) {
         if (nb > h) {
             if (nb > n.g) {
                 result = Verdict::fails_within(nb - 1);
-                acm_note(n.node, result, node_cost(n));
+                note_node(n, result);
                 return result;
             }
             h = nb;
@@ -700,7 +707,7 @@ Verdict do_ana(SearchContext& ctx, Board& b, int depth, const AnaRequest* req) {
     n.mincant = h - 1;
     bool solved = false;
     for (; h <= n.g && !solved; ++h) {
-        if (opt.trace) ana_progress(h);
+        if (n.b.trace) ana_progress(*n.b.trace, h);
 
         // Step 6. The attacker's list for this depth.
         if (build_att_list(n, h, result)) return result;
@@ -734,7 +741,7 @@ Verdict do_ana(SearchContext& ctx, Board& b, int depth, const AnaRequest* req) {
             result = Verdict::solved_in(h);
             solved = true;
             if (ana_take_key(req, *w)) continue;  // more keys wanted
-            acm_note(n.node, result, node_cost(n));
+            note_node(n, result);
             return result;
         }
 
@@ -742,7 +749,7 @@ Verdict do_ana(SearchContext& ctx, Board& b, int depth, const AnaRequest* req) {
         end_iteration(n, h, solved);
         if (req && ctx.sink.iteration_done) ctx.sink.iteration_done(h, n.g, solved);
         if ((n.flags & DEPTH_STATS) && opt.stats >= 1 && ctx.sink.depth_line)
-            ctx.sink.depth_line(h, job_time(), ctx.acm_flags & ACM_USE);
+            ctx.sink.depth_line(ctx.memory, ctx.acm_flags & ACM_USE, h, job_time());
     }
 
     // Step 11. The result: every key at the last depth, or the depth proven

@@ -36,22 +36,22 @@ bool goal_impossible(const Board& b, bool mate_goal) {
 // and returns true when the stored fact settles the move.
 bool snooped_answer(SearchContext& ctx, const Board& board, const Move& m, int moves_after,
                     PlyVerdict& e) {
-    AcmNode* node = acm_snoop(board, m);
+    AcmNode* node = acm_snoop(*ctx.memory, board, m);
     ctx.stats.acm_lookups += 1.0;
     bool found = false;
     const Verdict known = node ? acm_verdict(*node) : Verdict();
     if (node && (ctx.acm_flags & ACM_TRUST) && known != Verdict()) {
         if (known.moves() == moves_after) {
             e = in_plies(known);
-            acm_note_used(node, known);
+            acm_note_used(*ctx.memory, known);
             found = true;
         } else if (known.moves() > moves_after) {
             e = in_plies(Verdict::fails_within(known.failure_depth()));
-            acm_note_used(node, Verdict::fails_within(moves_after));
+            acm_note_used(*ctx.memory, Verdict::fails_within(moves_after));
             found = true;
         }
     }
-    acm_release(node);
+    acm_release(*ctx.memory, node);
     return found;
 }
 
@@ -105,7 +105,7 @@ PlyVerdict help_odd(SearchContext& ctx, Board& b, int plies, const AnaRequest* r
                 known = snooped_answer(ctx, b, *w, (p - 1) / 2, e);
             }
             if (!known) {
-                if (prefetch) acm_prefetch_after(b, *w);
+                if (prefetch) acm_prefetch_after(*ctx.memory, b, *w);
                 move_exec(b, *w);
                 cost += 1;
                 count_def_exec(ctx.stats, (p + 1) / 2);

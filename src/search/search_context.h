@@ -4,6 +4,8 @@
 // of it lives in a global, so two contexts may search side by side.
 #pragma once
 
+#include "acm/acm.h"
+#include "board/move_exec.h"
 #include "input/job.h"
 #include "search/fac.h"
 #include "search/mate2_filter.h"
@@ -21,12 +23,12 @@ struct SearchSwitches {
 
 // Where the search hands what it reports to the printers, which it may not
 // include: the statistics line of the top analysis after each depth (the
-// depth in moves, the seconds so far, whether the memory is in use), and
-// the end of each iteration of the analysis asked for keys (depth h of
-// goal done, solved or proven to fail at h) for the progress line.  A
-// null entry prints nothing.
+// run's memory or null, whether the job uses it, the depth in moves, the
+// seconds so far), and the end of each iteration of the analysis asked for
+// keys (depth h of goal done, solved or proven to fail at h) for the
+// progress line.  A null entry prints nothing.
 struct SearchSink {
-    void (*depth_line)(int depth, double secs, bool memory_used) = nullptr;
+    void (*depth_line)(const AcmMemory* memory, bool used, int depth, double secs) = nullptr;
     void (*iteration_done)(int h, int goal, bool solved) = nullptr;
 };
 
@@ -34,6 +36,9 @@ struct SearchContext {
     int jobtype = JT_MATE;
     int job_flags = JF_DIRECT | JF_MATE;
     int acm_flags = 0;  // ACM_USE, ACM_TRUST (acm/acm_flags.h)
+    // The run's memory, which outlives the job; it must be set when
+    // acm_flags has ACM_USE.
+    AcmMemory* memory = nullptr;
     SearchSwitches switches;
     SearchSink sink;
     M2State m2;             // the mate-in-2 filter of the active depth-2 iteration
@@ -44,10 +49,16 @@ struct SearchContext {
     // The statistics report prints and clears them after each job.
     SearchStats stats = {};
     MoveCounters moves;
+    // The run's execution trace (-t), or null (the default): untraced.
+    ExecTrace* trace = nullptr;
 };
 
-// Lets the board count its moves into the context's counters.
-inline void search_context_attach(SearchContext& ctx, Board& b) { b.counters = &ctx.moves; }
+// Lets the board count its moves into the context's counters and print
+// them in its trace.
+inline void search_context_attach(SearchContext& ctx, Board& b) {
+    b.counters = &ctx.moves;
+    b.trace = ctx.trace;
+}
 
 // Prepares the context for the next job: its type and memory flags.  What
 // the filters remember is forgotten with the job's statistics.

@@ -2,15 +2,18 @@
 
 #include <cstdio>
 
-#include "acm/acm_stats.h"
+#include "acm/acm.h"
 
 // A job without the memory created and evicted no nodes, whatever the
-// counters kept from an earlier job.
-void stats_depth_line(int depth, double secs, bool used) {
+// counters kept from an earlier job; without a memory at all the speed is
+// that of a memory that did nothing.
+void stats_depth_line(const AcmMemory* memory, bool used, int depth, double secs) {
+    const AcmMemory none;
+    const AcmMemory& m = memory ? *memory : none;
     std::printf("# %2d %8.2f", depth, secs);
-    std::printf(" %5.2f", acm_speed());
-    std::printf(" %10lu-%9lu", used ? (unsigned long)acm_stats.created : 0ul,
-                used ? (unsigned long)acm_stats.evicted : 0ul);
+    std::printf(" %5.2f", acm_speed(m));
+    std::printf(" %10lu-%9lu", used ? (unsigned long)m.stats.created : 0ul,
+                used ? (unsigned long)m.stats.evicted : 0ul);
     std::printf("\n");
     std::fflush(stdout);
 }

@@ -29,14 +29,14 @@ class AcmCorpus : public at::AcmTest {
         Board b;
         at::board_of(b, p.fen.c_str());
         job_set_type(ts::job_type_of(p.type));
-        test_acm_flags = memory ? ACM_USE | ACM_TRUST : 0;
-        acm_prepare_job();
-        acm_init_job(test_acm_flags, job.jobtype);
+        run.ctx.acm_flags = memory ? ACM_USE | ACM_TRUST : 0;
+        acm_prepare_job(mem);
+        acm_init_job(mem, run.ctx.acm_flags, job.jobtype);
         const Board before = b;
         Movelist sol;
         ml_clear(sol);
         Outcome o;
-        o.result = ana_dispatch(job_ctx(), b, depth, &sol, nullptr, nullptr);
+        o.result = ana_dispatch(ctx(), b, depth, &sol, nullptr, nullptr);
         for (const Move* m = sol.ml_first; m; m = m->link) o.keys.insert(ts::coord_text(b, *m));
         EXPECT_EQ(std::memcmp(before.b_packed, b.b_packed, sizeof b.b_packed), 0) << p.fen;
         EXPECT_EQ(before.b_usp, b.b_usp) << p.fen;
@@ -45,8 +45,8 @@ class AcmCorpus : public at::AcmTest {
 
     // Every pin taken during an analysis was given back.
     void expect_no_pins(const Problem& p) {
-        for (uint32_t i = 0; i < acm_tab.n; ++i)
-            if (acm_tab.nodes[i].refs != 0) {
+        for (uint32_t i = 0; i < mem.tab.n; ++i)
+            if (mem.tab.nodes[i].refs != 0) {
                 ADD_FAILURE() << "slot " << i << " still pinned after " << p.type << " " << p.fen;
                 return;
             }
@@ -58,23 +58,23 @@ class AcmCorpus : public at::AcmTest {
         for (const Problem& p : ps) {
             const int depth = p.depth + extra_depth;
             const Outcome plain = solve(p, depth, false);
-            const Outcome mem = solve(p, depth, true);
-            searches += acm_stats.searches;
-            evictions += acm_stats.evicted;
-            hits += acm_stats.found_search + acm_stats.found_snoop;
+            const Outcome kept = solve(p, depth, true);
+            searches += mem.stats.searches;
+            evictions += mem.stats.evicted;
+            hits += mem.stats.found_search + mem.stats.found_snoop;
             expect_no_pins(p);
-            EXPECT_EQ(mem.result.solved(), plain.result.solved()) << p.type << " " << p.fen;
+            EXPECT_EQ(kept.result.solved(), plain.result.solved()) << p.type << " " << p.fen;
             if (plain.result.solved()) {
-                EXPECT_EQ(mem.result, plain.result) << p.type << " " << p.fen;
-                EXPECT_EQ(mem.keys, plain.keys) << p.type << " " << p.fen;
+                EXPECT_EQ(kept.result, plain.result) << p.type << " " << p.fen;
+                EXPECT_EQ(kept.keys, plain.keys) << p.type << " " << p.fen;
             } else {
                 // A stored longer solution may prove more than was asked.
-                EXPECT_GE(mem.result.moves(), depth) << p.type << " " << p.fen;
+                EXPECT_GE(kept.result.moves(), depth) << p.type << " " << p.fen;
             }
             if (extra_depth == 0) {
-                EXPECT_EQ(mem.result.solved(), p.solved) << p.type << " " << p.fen;
+                EXPECT_EQ(kept.result.solved(), p.solved) << p.type << " " << p.fen;
                 if (p.solved) {
-                    EXPECT_EQ(mem.result.moves(), p.length) << p.fen;
+                    EXPECT_EQ(kept.result.moves(), p.length) << p.fen;
                 }
             }
         }

@@ -39,25 +39,24 @@ std::string child_output(Body body) {
     return r.status == 0 ? r.out : r.out + "<child failed>";
 }
 
-// Each test starts with default options, the given table size, fresh
-// counters and the memory switched on for a mate job.
+// Each test starts with default options and a run of its own: a memory
+// with the given table size and fresh counters, switched on for a mate job.
 class AcmTest : public ::testing::Test {
   protected:
+    ts::TestRun run;
+    AcmMemory& mem = run.memory;
+
     void fresh(uint32_t nodes) {
         opt = Options{};
-        acm_tab.debug = 0;
-        acm_table_make(nodes);
-        acm_stats_reset();
-        test_acm_flags = ACM_USE | ACM_TRUST;
+        mem.tab.debug = 0;
+        run.use_memory(nodes);
+        acm_stats_reset(mem);
         job_set_type(JT_MATE);
     }
+    // The context of the test's run for the current job type.
+    SearchContext& ctx() { return run.job(); }
     void SetUp() override { fresh(10007); }
-    void TearDown() override {
-        acm_table_make(0);
-        test_acm_flags = 0;
-        opt = Options{};
-        acm_tab.debug = 0;
-    }
+    void TearDown() override { opt = Options{}; }
 };
 
 }  // namespace at

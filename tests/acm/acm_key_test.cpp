@@ -141,15 +141,15 @@ TEST_F(AcmKeyNode, HashEqualToXkeyIsStoredAsOne) {
     ASSERT_EQ(acm_hash(w, xkey), 1u);
 
     std::memcpy(b.b_packed, w, sizeof w);  // the key only reads the packed bytes
-    AcmNode* n = acm_search(b);
+    AcmNode* n = acm_search(mem, b);
     ASSERT_NE(n, nullptr);
     EXPECT_EQ(n->hash, 1u);
-    acm_note(n, Verdict::solved_in(3), 10);
-    acm_release(n);
-    AcmNode* again = acm_search(b);
+    acm_note(mem, n, Verdict::solved_in(3), 10);
+    acm_release(mem, n);
+    AcmNode* again = acm_search(mem, b);
     EXPECT_EQ(again, n) << "the slot is not taken for empty";
     EXPECT_EQ(acm_verdict(*again), Verdict::solved_in(3));
-    acm_release(again);
+    acm_release(mem, again);
 }
 
 TEST_F(AcmKeyNode, SideToMoveEpAndEachCastlingRightMakeDifferentPositions) {
@@ -172,22 +172,22 @@ TEST_F(AcmKeyNode, SideToMoveEpAndEachCastlingRightMakeDifferentPositions) {
         Board b;
         board_of(b, f);
         xkeys.insert(acm_xkey_of(b));
-        AcmNode* n = acm_search(b);
+        AcmNode* n = acm_search(mem, b);
         ASSERT_NE(n, nullptr);
         nodes.insert(n);
     }
     EXPECT_EQ(xkeys.size(), std::size(fens));
     EXPECT_EQ(nodes.size(), std::size(fens));
-    EXPECT_EQ(acm_stats.created, std::size(fens));
-    EXPECT_EQ(acm_stats.found_search, 0u);
+    EXPECT_EQ(mem.stats.created, std::size(fens));
+    EXPECT_EQ(mem.stats.found_search, 0u);
 }
 
 TEST_F(AcmKeyNode, MoveNumbersAreNoPartOfTheKey) {
     Board a, b;
     board_of(a, "4k3/8/8/8/8/8/8/R3K3 w Q - 0 1");
     board_of(b, "4k3/8/8/8/8/8/8/R3K3 w Q - 17 60");
-    AcmNode* n = acm_search(a);
-    EXPECT_EQ(acm_search(b), n);
+    AcmNode* n = acm_search(mem, a);
+    EXPECT_EQ(acm_search(mem, b), n);
     EXPECT_EQ(n->refs, 2);
 }
 

@@ -21,9 +21,9 @@ class AcmOps : public at::AcmTest {
         uint32_t w[8], p[ACM_PROBES];
         acm_packed_words(b, w);
         const uint32_t h = acm_hash(w, acm_xkey_of(b));
-        acm_probe_slots(h, acm_tab.n, p);
+        acm_probe_slots(h, mem.tab.n, p);
         std::vector<AcmNode*> v;
-        for (uint32_t s : p) v.push_back(&acm_tab.nodes[s]);
+        for (uint32_t s : p) v.push_back(&mem.tab.nodes[s]);
         EXPECT_EQ(std::set<AcmNode*>(v.begin(), v.end()).size(), 6u) << "probe slots not distinct";
         // Strangers: occupied slots whose hash differs from the key's.
         for (AcmNode* n : v) {
@@ -60,24 +60,24 @@ TEST_F(AcmOps, EvictsFirstUnpinnedSlotUnlessTheSixthHoldsStrictlyLess) {
             slots[i]->info = uint8_t(c.info[i]);
             slots[i]->refs = uint8_t(c.refs[i]);
         }
-        AcmNode* got = acm_search(b);
+        AcmNode* got = acm_search(mem, b);
         if (c.victim < 0) {
             EXPECT_EQ(got, nullptr) << c.what;
-            EXPECT_EQ(acm_stats.evicted, 0u) << c.what;
-            EXPECT_EQ(acm_stats.created, 0u) << c.what;
+            EXPECT_EQ(mem.stats.evicted, 0u) << c.what;
+            EXPECT_EQ(mem.stats.created, 0u) << c.what;
             continue;
         }
         ASSERT_EQ(got, slots[c.victim]) << c.what;
         EXPECT_EQ(got->info, 0) << c.what;
         EXPECT_EQ(got->refs, 1) << c.what;
-        EXPECT_EQ(acm_stats.evicted, 1u) << c.what;
-        EXPECT_EQ(acm_stats.forg[c.info[c.victim]], 1u) << c.what;
+        EXPECT_EQ(mem.stats.evicted, 1u) << c.what;
+        EXPECT_EQ(mem.stats.forg[c.info[c.victim]], 1u) << c.what;
         for (int i = 0; i < 6; ++i)
             if (i != c.victim) {
                 EXPECT_EQ(slots[i]->info, c.info[i]) << c.what << " slot " << i;
             }
-        acm_release(got);
-        EXPECT_EQ(acm_search(b), got) << c.what << ": the new node is found again";
+        acm_release(mem, got);
+        EXPECT_EQ(acm_search(mem, b), got) << c.what << ": the new node is found again";
     }
 }
 
@@ -87,9 +87,9 @@ TEST_F(AcmOps, EmptySlotInTheSequenceIsTakenBeforeAnyEviction) {
     board_of(b, "4k3/8/8/8/8/8/4P3/R3K3 w Q -");
     std::vector<AcmNode*> slots = probe_nodes(b);
     slots[3]->hash = 0;
-    EXPECT_EQ(acm_search(b), slots[3]);
-    EXPECT_EQ(acm_stats.evicted, 0u);
-    EXPECT_EQ(acm_stats.created, 1u);
+    EXPECT_EQ(acm_search(mem, b), slots[3]);
+    EXPECT_EQ(mem.stats.evicted, 0u);
+    EXPECT_EQ(mem.stats.created, 1u);
 }
 
 TEST_F(AcmOps, PinnedNodesSurviveLookupsOfOtherPositionsOnATinyTable) {
@@ -100,78 +100,78 @@ TEST_F(AcmOps, PinnedNodesSurviveLookupsOfOtherPositionsOnATinyTable) {
     Movelist l;
     ml_clear(l);
     move_gen(b, &l);
-    AcmNode* held = acm_search(b);
+    AcmNode* held = acm_search(mem, b);
     ASSERT_NE(held, nullptr);
-    acm_note(held, Verdict::fails_within(3), 1);
+    acm_note(mem, held, Verdict::fails_within(3), 1);
     for (const Move* m = l.ml_first; m; m = m->link) {
         move_exec(b, *m);
-        acm_release(acm_search(b));
+        acm_release(mem, acm_search(mem, b));
         move_undo(b);
     }
-    EXPECT_GT(acm_stats.evicted, 0u);
+    EXPECT_GT(mem.stats.evicted, 0u);
     EXPECT_EQ(acm_verdict(*held), Verdict::fails_within(3));
-    EXPECT_EQ(acm_search(b), held);
+    EXPECT_EQ(acm_search(mem, b), held);
     EXPECT_EQ(held->refs, 2);
 }
 
 TEST_F(AcmOps, NoteOnlyRaisesAndCountsOnlyRaises) {
     Board b;
     board_of(b, "4k3/8/8/8/8/8/8/R3K3 w - -");
-    AcmNode* n = acm_search(b);
-    acm_note(n, Verdict::fails_within(2), 10);
+    AcmNode* n = acm_search(mem, b);
+    acm_note(mem, n, Verdict::fails_within(2), 10);
     EXPECT_EQ(acm_verdict(*n), Verdict::fails_within(2));
-    EXPECT_EQ(acm_stats.made[4], 1u);
-    EXPECT_EQ(acm_stats.upgr[0], 0u) << "a first result is no upgrade";
+    EXPECT_EQ(mem.stats.made[4], 1u);
+    EXPECT_EQ(mem.stats.upgr[0], 0u) << "a first result is no upgrade";
     // Solved in 1 is less than fails within 2: a bound proven deeper.
     for (const Verdict v : {Verdict::solved_in(1), Verdict::fails_within(2), Verdict()}) {
         const int i = memory_byte(v);
-        acm_note(n, v, 99);
+        acm_note(mem, n, v, 99);
         EXPECT_EQ(acm_verdict(*n), Verdict::fails_within(2)) << i;
-        EXPECT_EQ(acm_stats.made[i], i == 4 ? 1u : 0u) << i;
-        EXPECT_EQ(acm_stats.cost[i], i == 4 ? 10.0 : 0.0) << i;
+        EXPECT_EQ(mem.stats.made[i], i == 4 ? 1u : 0u) << i;
+        EXPECT_EQ(mem.stats.cost[i], i == 4 ? 10.0 : 0.0) << i;
     }
-    acm_note(n, Verdict::solved_in(3), 25);
+    acm_note(mem, n, Verdict::solved_in(3), 25);
     EXPECT_EQ(acm_verdict(*n), Verdict::solved_in(3));
-    EXPECT_EQ(acm_stats.made[7], 1u);
-    EXPECT_EQ(acm_stats.cost[7], 25.0);
-    EXPECT_EQ(acm_stats.upgr[4], 1u);
-    acm_note(nullptr, Verdict::solved_in(4), 1);
-    acm_release(nullptr);
-    EXPECT_EQ(acm_stats.made[9], 0u);
+    EXPECT_EQ(mem.stats.made[7], 1u);
+    EXPECT_EQ(mem.stats.cost[7], 25.0);
+    EXPECT_EQ(mem.stats.upgr[4], 1u);
+    acm_note(mem, nullptr, Verdict::solved_in(4), 1);
+    acm_release(mem, nullptr);
+    EXPECT_EQ(mem.stats.made[9], 0u);
 }
 
 TEST_F(AcmOps, NoteUsedSavesTheAverageCostOfItsValue) {
-    const double saved0 = acm_run.saved;
-    acm_note_used(nullptr, Verdict::solved_in(2));  // nothing made at it yet: one unit
-    EXPECT_DOUBLE_EQ(acm_run.saved - saved0, 1.0);
+    const double saved0 = mem.run.saved;
+    acm_note_used(mem, Verdict::solved_in(2));  // nothing made at it yet: one unit
+    EXPECT_DOUBLE_EQ(mem.run.saved - saved0, 1.0);
     Board b;
     board_of(b, "4k3/8/8/8/8/8/8/R3K3 w - -");
-    acm_note(acm_search(b), Verdict::solved_in(2), 30);
+    acm_note(mem, acm_search(mem, b), Verdict::solved_in(2), 30);
     board_of(b, "4k3/8/8/8/8/8/8/R2K4 w - -");
-    acm_note(acm_search(b), Verdict::solved_in(2), 10);
-    acm_note_used(nullptr, Verdict::solved_in(2));
-    EXPECT_DOUBLE_EQ(acm_run.saved - saved0, 21.0);
-    EXPECT_EQ(acm_stats.used[5], 2u);
+    acm_note(mem, acm_search(mem, b), Verdict::solved_in(2), 10);
+    acm_note_used(mem, Verdict::solved_in(2));
+    EXPECT_DOUBLE_EQ(mem.run.saved - saved0, 21.0);
+    EXPECT_EQ(mem.stats.used[5], 2u);
 }
 
 TEST_F(AcmOps, ReleaseOfAnUnpinnedNodeIsAFault) {
     Board b;
     board_of(b, "4k3/8/8/8/8/8/8/R3K3 w - -");
-    AcmNode* n = acm_search(b);
-    acm_release(n);
-    EXPECT_DEATH(acm_release(n), "not pinned");
+    AcmNode* n = acm_search(mem, b);
+    acm_release(mem, n);
+    EXPECT_DEATH(acm_release(mem, n), "not pinned");
 }
 
 // A verdict the node's byte cannot hold is a fault, never a wrapped byte.
 TEST_F(AcmOps, AVerdictBeyondTheByteIsAFault) {
     Board b;
     board_of(b, "4k3/8/8/8/8/8/8/R3K3 w - -");
-    AcmNode* n = acm_search(b);
-    acm_note(n, Verdict::solved_in(127), 1);
+    AcmNode* n = acm_search(mem, b);
+    acm_note(mem, n, Verdict::solved_in(127), 1);
     EXPECT_EQ(n->info, 255);
-    EXPECT_DEATH(acm_note(n, Verdict::fails_within(128), 1), "out of range");
-    EXPECT_DEATH(acm_note_used(n, Verdict::solved_in(128)), "out of range");
-    acm_release(n);
+    EXPECT_DEATH(acm_note(mem, n, Verdict::fails_within(128), 1), "out of range");
+    EXPECT_DEATH(acm_note_used(mem, Verdict::solved_in(128)), "out of range");
+    acm_release(mem, n);
 }
 
 // Positions with castling both ways, e.p. captures, promotions with and
@@ -204,14 +204,14 @@ TEST_F(AcmOps, SnoopFindsTheNodeOfTheExecutedMove) {
             const bool dbl = fig == F_PAWN && (diff == 32 || diff == -32);
             move_exec(b, *m);
             const bool no_ep = dbl && b.b_ep < 0;
-            AcmNode* made = acm_search(b);
+            AcmNode* made = acm_search(mem, b);
             ASSERT_NE(made, nullptr);
-            acm_release(made);
+            acm_release(mem, made);
             move_undo(b);
 
-            AcmNode* seen = acm_snoop(b, *m);
+            AcmNode* seen = acm_snoop(mem, b, *m);
             EXPECT_EQ(seen, no_ep ? nullptr : made) << f << " move " << m->m_from << "-" << m->m_to;
-            acm_release(seen);
+            acm_release(mem, seen);
             ++moves;
             castles += fig == F_KING && (diff == 2 || diff == -2);
             ep_captures += fig == F_PAWN && (diff & 1) && b.b_f[m->m_to].f_c == C_EMPTY;
@@ -226,8 +226,8 @@ TEST_F(AcmOps, SnoopFindsTheNodeOfTheExecutedMove) {
     EXPECT_EQ(promotions, 32);
     EXPECT_GT(lone_steps, 0);
     EXPECT_GT(ep_steps, 0);
-    EXPECT_EQ(acm_stats.snoops, unsigned(moves));
-    EXPECT_EQ(acm_stats.found_snoop, unsigned(moves - lone_steps));
+    EXPECT_EQ(mem.stats.snoops, unsigned(moves));
+    EXPECT_EQ(mem.stats.found_snoop, unsigned(moves - lone_steps));
 }
 
 // The prefetch before a move aims at the slot where the look-up after
@@ -244,16 +244,16 @@ TEST_F(AcmOps, PrefetchAimsAtTheSlotOfTheExecutedMove) {
         for (const Move* m = l.ml_first; m; m = m->link) {
             const int fig = b.b_f[m->m_from].f_f, diff = m->m_to - m->m_from;
             const bool dbl = fig == F_PAWN && (diff == 32 || diff == -32);
-            const uint32_t aimed = acm_slot_after(b, *m);
+            const uint32_t aimed = acm_slot_after(mem, b, *m);
             move_exec(b, *m);
             lone_steps += dbl && b.b_ep < 0;
             ep_steps += dbl && b.b_ep >= 0;
-            acm_table_clear();
-            AcmNode* made = acm_search(b);
+            acm_table_clear(mem);
+            AcmNode* made = acm_search(mem, b);
             ASSERT_NE(made, nullptr);
-            EXPECT_EQ(aimed, uint32_t(made - acm_tab.nodes))
+            EXPECT_EQ(aimed, uint32_t(made - mem.tab.nodes))
                 << f << " move " << m->m_from << "-" << m->m_to;
-            acm_release(made);
+            acm_release(mem, made);
             move_undo(b);
             ++moves;
         }
@@ -269,8 +269,8 @@ TEST_F(AcmOps, SnoopNeverCreatesAndLeavesTheBoardAlone) {
     const Board before = b;
     Move m;
     ASSERT_TRUE(find_move(b, "e1", "g1", m));
-    EXPECT_EQ(acm_snoop(b, m), nullptr);
-    EXPECT_EQ(acm_stats.created, 0u);
+    EXPECT_EQ(acm_snoop(mem, b, m), nullptr);
+    EXPECT_EQ(mem.stats.created, 0u);
     EXPECT_EQ(std::memcmp(&before, &b, sizeof b), 0);
 }
 
@@ -279,16 +279,16 @@ TEST_F(AcmOps, SnoopOfCastlingClearsBothRightsAndMovesTheRook) {
     board_of(b, "r3k2r/8/8/8/8/8/8/R3K2R w KQkq -");
     Board after;
     board_of(after, "r3k2r/8/8/8/8/8/8/2KR3R b kq -");
-    AcmNode* n = acm_search(after);
-    acm_release(n);
+    AcmNode* n = acm_search(mem, after);
+    acm_release(mem, n);
     Move m;
     ASSERT_TRUE(find_move(b, "e1", "c1", m));
-    EXPECT_EQ(acm_snoop(b, m), n);
+    EXPECT_EQ(acm_snoop(mem, b, m), n);
     // A rook move keeps the other right.
     board_of(after, "r3k2r/8/8/8/8/8/8/1R2K2R b Kkq -");
-    n = acm_search(after);
+    n = acm_search(mem, after);
     ASSERT_TRUE(find_move(b, "a1", "b1", m));
-    EXPECT_EQ(acm_snoop(b, m), n);
+    EXPECT_EQ(acm_snoop(mem, b, m), n);
 }
 
 // Distinct positions: a white rook on file i (0..7) of the fourth rank.
@@ -318,9 +318,9 @@ TEST_F(AcmOps, PartialSolutionsPrintUpToPPerNewLength) {
         for (const uint8_t v : c.notes) {
             Board b;
             rook_board(b, file++);
-            AcmNode* n = acm_search(b);
-            acm_note(n, memory_verdict(v), 1);
-            acm_release(n);
+            AcmNode* n = acm_search(mem, b);
+            acm_note(mem, n, memory_verdict(v), 1);
+            acm_release(mem, n);
         }
         const std::string out = cap.take();
         std::string want;
@@ -343,9 +343,9 @@ TEST_F(AcmOps, PartialSolutionShowsTheBoardWithoutHashLine) {
     opt.ppp_level = 1;
     Board b;
     board_of(b, "4k3/8/8/8/8/8/8/R3K3 w - -");
-    AcmNode* n = acm_search(b);
+    AcmNode* n = acm_search(mem, b);
     ts::StdoutCapture cap;
-    acm_note(n, Verdict::solved_in(3), 1);
+    acm_note(mem, n, Verdict::solved_in(3), 1);
     EXPECT_EQ(cap.take(),
               "PPP   3+ [ 1] for\n"
               "B fff0,T---K---,--------,--------,--------,--------,--------,--------,----k---\n");

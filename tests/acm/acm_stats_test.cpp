@@ -12,25 +12,21 @@ class AcmReport : public at::AcmTest {
     void SetUp() override {
         fresh(10007);
         cost_saved_ = cost_done;
-        run_saved_ = acm_run;
         cost_done = 0;
-        acm_run = {0, 0};
         opt.stats = 1;
     }
     void TearDown() override {
         cost_done = cost_saved_;
-        acm_run = run_saved_;
         at::AcmTest::TearDown();
     }
     std::string report(double secs) {
         ts::StdoutCapture cap;
-        acm_print_stats(secs);
+        acm_print_stats(mem, secs);
         return cap.take();
     }
 
   private:
     double cost_saved_;
-    AcmRunTotals run_saved_;
 };
 
 TEST_F(AcmReport, NothingBelowLevelOne) {
@@ -44,30 +40,30 @@ TEST_F(AcmReport, WithoutLookupsOnlyTheCountsAndCosts) {
               "       0/       0 in/out        0 alive,   10007 free\n"
               "end of acm statistics.\n");
     cost_done = 1000;
-    acm_run = {250, 100};
+    mem.run = {250, 100};
     EXPECT_EQ(report(2),
               "acm statistics:\n"
               "       0/       0 in/out        0 alive,   10007 free\n"
               "apx costs: done 1000, saved 250 (0.250), ovhd 100, speed 1.21\n"
               "cost done per sec =    500.0\n"
               "end of acm statistics.\n");
-    EXPECT_DOUBLE_EQ(acm_speed(), 1.21);
+    EXPECT_DOUBLE_EQ(acm_speed(mem), 1.21);
 }
 
 TEST_F(AcmReport, LookupsHitRatesAndTheInfoTable) {
-    acm_stats.searches = 40;
-    acm_stats.snoops = 10;
-    acm_stats.found_search = 10;
-    acm_stats.found_snoop = 5;
-    acm_stats.compared = 16;
-    acm_stats.created = 30;
-    acm_stats.evicted = 2;
-    acm_stats.made[4] = 3;
-    acm_stats.cost[4] = 10;
-    acm_stats.made[7] = 2;
-    acm_stats.cost[7] = 41;
-    acm_stats.used[7] = 4;
-    acm_stats.forg[4] = 2;
+    mem.stats.searches = 40;
+    mem.stats.snoops = 10;
+    mem.stats.found_search = 10;
+    mem.stats.found_snoop = 5;
+    mem.stats.compared = 16;
+    mem.stats.created = 30;
+    mem.stats.evicted = 2;
+    mem.stats.made[4] = 3;
+    mem.stats.cost[4] = 10;
+    mem.stats.made[7] = 2;
+    mem.stats.cost[7] = 41;
+    mem.stats.used[7] = 4;
+    mem.stats.forg[4] = 2;
     EXPECT_EQ(report(0),
               "acm statistics:\n"
               "      40/      10 searched\n"
@@ -83,10 +79,10 @@ TEST_F(AcmReport, LookupsHitRatesAndTheInfoTable) {
 }
 
 TEST_F(AcmReport, LargeCountsWidenTheirColumnAndUpgradesOfSolutionsShow) {
-    acm_stats.searches = 1;
-    acm_stats.made[3] = 123456;
-    acm_stats.upgr[3] = 1;
-    acm_stats.used[2] = 7;
+    mem.stats.searches = 1;
+    mem.stats.made[3] = 123456;
+    mem.stats.upgr[3] = 1;
+    mem.stats.used[2] = 7;
     const std::string out = report(0);
     EXPECT_NE(out.find("info    made- used- upgr- forg-     made+ used+ upgr+ forg+\n"
                        "   1        0     7     0     0    123456     0     1     0\n"),
@@ -97,7 +93,7 @@ TEST_F(AcmReport, LargeCountsWidenTheirColumnAndUpgradesOfSolutionsShow) {
 TEST_F(AcmReport, SlotMapAtLevelFourShowsCompleteGroupsOnly) {
     fresh(250);  // 62 complete groups of four, two slots left over
     opt.stats = 4;
-    for (int s : {0, 3, 7, 241, 248, 249}) acm_tab.nodes[s].hash = 1;
+    for (int s : {0, 3, 7, 241, 248, 249}) mem.tab.nodes[s].hash = 1;
     const std::string out = report(0);
     const std::string map = out.substr(out.find("acm slot usage:\n"));
     EXPECT_EQ(map,

@@ -39,14 +39,15 @@ TEST(AcmSize, RequestedNodesAndPseudoPrimes) {
     for (const Case& c : cases) EXPECT_EQ(acm_pseudo_prime(c.r), c.p) << c.r;
 }
 
-// One job's preparation as the driver does it, then acm_init_job.
-void start_job(int jobtype, long mb, int debug) {
+// One job's preparation of the run's memory as the driver does it, then
+// acm_init_job; the flags are the context's.
+void start_job(ts::TestRun& run, int jobtype, long mb, int debug) {
     opt.mem_mb = mb;
     opt.special_debug = debug;
     job_set_type(jobtype);
-    test_acm_flags = ACM_USE | ACM_TRUST;
-    acm_prepare_job();
-    acm_init_job(test_acm_flags, jobtype);
+    run.ctx.acm_flags = ACM_USE | ACM_TRUST;
+    acm_prepare_job(run.memory);
+    acm_init_job(run.memory, run.ctx.acm_flags, jobtype);
 }
 
 TEST(AcmAllocation, MessagesAtDebugLevelOne) {
@@ -63,8 +64,10 @@ TEST(AcmAllocation, MessagesAtDebugLevelOne) {
     };
     for (const Case& c : cases) {
         std::string out = child_output([&] {
-            start_job(JT_MATE, c.mb, 1);
-            std::printf("n=%lu flags=%d\n", (unsigned long)acm_tab.n, test_acm_flags);
+            ts::TestRun run;
+            AcmMemory& mem = run.memory;
+            start_job(run, JT_MATE, c.mb, 1);
+            std::printf("n=%lu flags=%d\n", (unsigned long)mem.tab.n, run.ctx.acm_flags);
         });
         EXPECT_EQ(out, c.out) << c.mb;
     }
@@ -72,17 +75,21 @@ TEST(AcmAllocation, MessagesAtDebugLevelOne) {
 
 TEST(AcmAllocation, SilentBelowDebugLevelOne) {
     std::string out = child_output([] {
-        start_job(JT_MATE, 1, 0);
-        std::printf("n=%lu\n", (unsigned long)acm_tab.n);
+        ts::TestRun run;
+        AcmMemory& mem = run.memory;
+        start_job(run, JT_MATE, 1, 0);
+        std::printf("n=%lu\n", (unsigned long)mem.tab.n);
     });
     EXPECT_EQ(out, "n=26209\n");
 }
 
 TEST(AcmAllocation, HalvesOnFailureDownToTheFloor) {
     std::string out = child_output([] {
-        acm_alloc_cap = 20000 * sizeof(AcmNode);
-        start_job(JT_MATE, 1, 1);
-        std::printf("n=%lu\n", (unsigned long)acm_tab.n);
+        ts::TestRun run;
+        AcmMemory& mem = run.memory;
+        mem.alloc_cap = 20000 * sizeof(AcmNode);
+        start_job(run, JT_MATE, 1, 1);
+        std::printf("n=%lu\n", (unsigned long)mem.tab.n);
     });
     EXPECT_EQ(out,
               "ACM: 1 MB requested\nACM: 26214 nodes requested\nACM: try allo 26209 nodes\n"
@@ -114,11 +121,14 @@ TEST(AcmAllocation, RequestBeyondTheMachineIsHalvedUntilItFits) {
     const long pages = sysconf(_SC_PHYS_PAGES), page = sysconf(_SC_PAGESIZE);
     ASSERT_GT(pages, 0);
     const uint64_t half_machine = uint64_t(pages) * uint64_t(page) / 2;
-    EXPECT_LE(acm_memory_limit(), half_machine);
-    EXPECT_GT(acm_memory_limit(), uint64_t(ACM_MIN_NODES) * sizeof(AcmNode));
+    AcmMemory probe;
+    EXPECT_LE(acm_memory_limit(probe), half_machine);
+    EXPECT_GT(acm_memory_limit(probe), uint64_t(ACM_MIN_NODES) * sizeof(AcmNode));
     std::string out = child_output([] {
-        start_job(JT_MATE, 100000000, 1);
-        std::printf("n=%lu\n", (unsigned long)acm_tab.n);
+        ts::TestRun run;
+        AcmMemory& mem = run.memory;
+        start_job(run, JT_MATE, 100000000, 1);
+        std::printf("n=%lu\n", (unsigned long)mem.tab.n);
     });
     int tries = 0;
     for (size_t p = out.find("try allo"); p != std::string::npos; p = out.find("try allo", p + 1))
@@ -135,12 +145,14 @@ TEST(AcmAllocation, RequestBeyondTheMachineIsHalvedUntilItFits) {
 
 TEST(AcmAllocation, NoMemoryRunsTheJobWithoutAndTheNextJobRetries) {
     std::string out = child_output([] {
-        acm_alloc_cap = 0;
-        start_job(JT_MATE, 1, 1);
-        std::printf("n=%lu flags=%d\n", (unsigned long)acm_tab.n, test_acm_flags);
-        acm_alloc_cap = UINT64_MAX;
-        start_job(JT_MATE, 1, 0);
-        std::printf("n=%lu flags=%d\n", (unsigned long)acm_tab.n, test_acm_flags);
+        ts::TestRun run;
+        AcmMemory& mem = run.memory;
+        mem.alloc_cap = 0;
+        start_job(run, JT_MATE, 1, 1);
+        std::printf("n=%lu flags=%d\n", (unsigned long)mem.tab.n, run.ctx.acm_flags);
+        mem.alloc_cap = UINT64_MAX;
+        start_job(run, JT_MATE, 1, 0);
+        std::printf("n=%lu flags=%d\n", (unsigned long)mem.tab.n, run.ctx.acm_flags);
     });
     EXPECT_EQ(out,
               "ACM: 1 MB requested\nACM: 26214 nodes requested\nACM: try allo 26209 nodes\n"
@@ -153,15 +165,17 @@ TEST(AcmAllocation, NoMemoryRunsTheJobWithoutAndTheNextJobRetries) {
 
 TEST(AcmAllocation, AJobWithoutTheMemoryNeitherAllocatesNorClears) {
     std::string out = child_output([] {
+        ts::TestRun run;
+        AcmMemory& mem = run.memory;
         opt.special_debug = 1;
-        test_acm_flags = 0;
-        acm_init_job(test_acm_flags, job.jobtype);
-        std::printf("n=%lu\n", (unsigned long)acm_tab.n);
-        start_job(JT_MATE, 1, 0);
+        run.ctx.acm_flags = 0;
+        acm_init_job(mem, run.ctx.acm_flags, job.jobtype);
+        std::printf("n=%lu\n", (unsigned long)mem.tab.n);
+        start_job(run, JT_MATE, 1, 0);
         job_set_type(JT_SELFMATE);
-        test_acm_flags = 0;
-        acm_init_job(test_acm_flags, job.jobtype);
-        std::printf("prev=%d\n", acm_tab.prev_jobtype);
+        run.ctx.acm_flags = 0;
+        acm_init_job(mem, run.ctx.acm_flags, job.jobtype);
+        std::printf("prev=%d\n", mem.tab.prev_jobtype);
     });
     EXPECT_EQ(out.substr(0, 4), "n=0\n");
     EXPECT_EQ(out.find("clearing"), std::string::npos) << out;
@@ -173,46 +187,46 @@ class AcmJobs : public at::AcmTest {};
 TEST_F(AcmJobs, SameTypeKeepsNodesOtherTypeWipesThem) {
     Board b;
     board_of(b, "4k3/8/8/8/8/8/8/R3K3 w - -");
-    acm_tab.debug = 1;
+    mem.tab.debug = 1;
     ts::StdoutCapture cap;
-    acm_init_job(test_acm_flags, job.jobtype);
-    AcmNode* n = acm_search(b);
-    acm_note(n, Verdict::solved_in(2), 3);
-    acm_release(n);
+    acm_init_job(mem, run.ctx.acm_flags, job.jobtype);
+    AcmNode* n = acm_search(mem, b);
+    acm_note(mem, n, Verdict::solved_in(2), 3);
+    acm_release(mem, n);
 
-    acm_init_job(test_acm_flags, job.jobtype);  // the defender analysis of the same job
+    acm_init_job(mem, run.ctx.acm_flags, job.jobtype);  // the defender analysis of the same job
     job_set_type(JT_MATE);
-    acm_init_job(test_acm_flags, job.jobtype);  // the next mate job
-    AcmNode* again = acm_search(b);
+    acm_init_job(mem, run.ctx.acm_flags, job.jobtype);  // the next mate job
+    AcmNode* again = acm_search(mem, b);
     EXPECT_EQ(again, n);
     EXPECT_EQ(acm_verdict(*again), Verdict::solved_in(2));
-    acm_release(again);
+    acm_release(mem, again);
     EXPECT_EQ(cap.take(), "") << "no wipe within one job type";
 
     job_set_type(JT_SELFMATE);
     ts::StdoutCapture cap2;
-    acm_init_job(test_acm_flags, job.jobtype);
+    acm_init_job(mem, run.ctx.acm_flags, job.jobtype);
     EXPECT_EQ(cap2.take(), "ACM: clearing...\nACM: clearing ready...\n");
-    for (uint32_t i = 0; i < acm_tab.n; ++i) ASSERT_EQ(acm_tab.nodes[i].hash, 0u) << i;
-    AcmNode* fresh_node = acm_search(b);
+    for (uint32_t i = 0; i < mem.tab.n; ++i) ASSERT_EQ(mem.tab.nodes[i].hash, 0u) << i;
+    AcmNode* fresh_node = acm_search(mem, b);
     EXPECT_EQ(fresh_node->info, 0);
-    EXPECT_EQ(acm_stats.found_search, 1u);
+    EXPECT_EQ(mem.stats.found_search, 1u);
 }
 
 TEST_F(AcmJobs, PreparationRaisesTheDebugLevelAndRestartsTheCounters) {
     Board b;
     board_of(b, "4k3/8/8/8/8/8/8/R3K3 w - -");
-    acm_release(acm_search(b));
-    acm_stats.ppp_threshold = 9;
+    acm_release(mem, acm_search(mem, b));
+    mem.stats.ppp_threshold = 9;
     opt.special_debug = 2;
-    acm_prepare_job();
-    EXPECT_EQ(acm_tab.debug, 2);
-    EXPECT_EQ(acm_stats.searches, 0u);
-    EXPECT_EQ(acm_stats.created, 0u);
-    EXPECT_EQ(acm_stats.ppp_threshold, ACM_PPP_START);
+    acm_prepare_job(mem);
+    EXPECT_EQ(mem.tab.debug, 2);
+    EXPECT_EQ(mem.stats.searches, 0u);
+    EXPECT_EQ(mem.stats.created, 0u);
+    EXPECT_EQ(mem.stats.ppp_threshold, ACM_PPP_START);
     opt.special_debug = 1;
-    acm_prepare_job();
-    EXPECT_EQ(acm_tab.debug, 2) << "the level never drops";
+    acm_prepare_job(mem);
+    EXPECT_EQ(mem.tab.debug, 2) << "the level never drops";
 }
 
 }  // namespace

@@ -24,7 +24,7 @@ class AcmTrace : public at::AcmTest {
     // A node of another position: same hash and xkey as the key (a
     // collision) when `collide`, else a different hash.
     void stranger(uint32_t slot, bool collide, int refs) {
-        AcmNode& n = acm_tab.nodes[slot];
+        AcmNode& n = mem.tab.nodes[slot];
         n = AcmNode{};
         n.hash = collide ? kHash : 5;
         n.xkey = collide ? 0xfff0 : 0;
@@ -35,7 +35,7 @@ class AcmTrace : public at::AcmTest {
 };
 
 TEST_F(AcmTrace, CollisionCreationHitsNotesAndReleases) {
-    acm_tab.debug = 2;
+    mem.tab.debug = 2;
     stranger(kSlots[0], true, 0);
     stranger(kSlots[1], false, 0);
     Board a, b;
@@ -46,17 +46,17 @@ TEST_F(AcmTrace, CollisionCreationHitsNotesAndReleases) {
     ASSERT_TRUE(find_move(b, "d8", "d7", to_d7));
 
     ts::StdoutCapture cap;
-    AcmNode* n = acm_search(a);  // collides at p0, passes p1, creates at p2
-    acm_release(n);
-    AcmNode* again = acm_search(a);
-    acm_note(again, Verdict::solved_in(3), 12);
-    acm_release(again);
-    AcmNode* seen = acm_snoop(b, to_e8);
-    acm_release(seen);
-    EXPECT_EQ(acm_snoop(b, to_d7), nullptr);
+    AcmNode* n = acm_search(mem, a);  // collides at p0, passes p1, creates at p2
+    acm_release(mem, n);
+    AcmNode* again = acm_search(mem, a);
+    acm_note(mem, again, Verdict::solved_in(3), 12);
+    acm_release(mem, again);
+    AcmNode* seen = acm_snoop(mem, b, to_e8);
+    acm_release(mem, seen);
+    EXPECT_EQ(acm_snoop(mem, b, to_d7), nullptr);
     const std::string out = cap.take();
 
-    EXPECT_EQ(n, &acm_tab.nodes[kSlots[2]]);
+    EXPECT_EQ(n, &mem.tab.nodes[kSlots[2]]);
     EXPECT_EQ(again, n);
     EXPECT_EQ(seen, n);
     const std::string coll_tail =
@@ -85,7 +85,7 @@ TEST_F(AcmTrace, CollisionCreationHitsNotesAndReleases) {
                        kDump +
                        "h=9a3e7610/  4541, i= 7, r= 0\n"
                        "acm_snoop NOT found.\n");
-    EXPECT_EQ(acm_stats.compared, 5u);
+    EXPECT_EQ(mem.stats.compared, 5u);
 }
 
 TEST_F(AcmTrace, CollisionsOnlyAtLevelOneAndNothingBelow) {
@@ -93,10 +93,10 @@ TEST_F(AcmTrace, CollisionsOnlyAtLevelOneAndNothingBelow) {
     board_of(a, kFen);
     for (int level : {0, 1}) {
         fresh(10007);
-        acm_tab.debug = level;
+        mem.tab.debug = level;
         stranger(kSlots[0], true, 0);
         ts::StdoutCapture cap;
-        acm_release(acm_search(a));
+        acm_release(mem, acm_search(mem, a));
         const std::string out = cap.take();
         EXPECT_EQ(
             out,
@@ -107,52 +107,52 @@ TEST_F(AcmTrace, CollisionsOnlyAtLevelOneAndNothingBelow) {
                   "B fff0,----K---,--------,--------,--------,--------,--------,--------,----k---\n"
                   "h=9a3e7610/  4541, i= 0, r= 0\n")
             << level;
-        EXPECT_EQ(acm_stats.created, 1u);
+        EXPECT_EQ(mem.stats.created, 1u);
     }
 }
 
 TEST_F(AcmTrace, FullSequencesFailOrUnlink) {
     Board a;
     board_of(a, kFen);
-    acm_tab.debug = 2;
+    mem.tab.debug = 2;
     // Every slot pinned: the look-up fails and shows the sixth slot.
     for (uint32_t s : kSlots) stranger(s, false, 1);
     ts::StdoutCapture full;
-    EXPECT_EQ(acm_search(a), nullptr);
+    EXPECT_EQ(acm_search(mem, a), nullptr);
     EXPECT_EQ(full.take(),
               "acm_search FAIL:\n"
               "B 0000,----K---,--------,--------,--------,--------,--------,--------,----k---\n"
               "h=       5/     5, i= 0, r= 1\n");
 
     // The third slot free: it is the victim, shown before it is reused.
-    acm_tab.nodes[kSlots[2]].refs = 0;
-    acm_tab.nodes[kSlots[2]].info = 4;
+    mem.tab.nodes[kSlots[2]].refs = 0;
+    mem.tab.nodes[kSlots[2]].info = 4;
     ts::StdoutCapture evict;
-    AcmNode* n = acm_search(a);
-    EXPECT_EQ(n, &acm_tab.nodes[kSlots[2]]);
+    AcmNode* n = acm_search(mem, a);
+    EXPECT_EQ(n, &mem.tab.nodes[kSlots[2]]);
     EXPECT_EQ(evict.take(),
               "acm_search UNLINK:\n"
               "B 0000,----K---,--------,--------,--------,--------,--------,--------,----k---\n"
               "h=       5/     5, i= 4, r= 0\n"
               "acm_search CREATED:\n" +
                   std::string(kDump) + "h=9a3e7610/  4541, i= 0, r= 1\n");
-    EXPECT_EQ(acm_stats.forg[4], 1u);
-    acm_tab.debug = 0;
-    acm_release(n);
+    EXPECT_EQ(mem.stats.forg[4], 1u);
+    mem.tab.debug = 0;
+    acm_release(mem, n);
 }
 
 TEST_F(AcmTrace, HitAtTheHomeSlotAndDiagramsFromLevelThree) {
     Board a;
     board_of(a, kFen);
-    acm_release(acm_search(a));
-    acm_tab.debug = 2;
+    acm_release(mem, acm_search(mem, a));
+    mem.tab.debug = 2;
     ts::StdoutCapture hit;
-    AcmNode* n = acm_search(a);
+    AcmNode* n = acm_search(mem, a);
     EXPECT_EQ(hit.take(),
               "acm_search FOUND:\n" + std::string(kDump) + "h=9a3e7610/  4541, i= 0, r= 1\n");
-    acm_tab.debug = 3;
+    mem.tab.debug = 3;
     ts::StdoutCapture diagram;
-    acm_release(n);
+    acm_release(mem, n);
     EXPECT_EQ(diagram.take(),
               "acm_release:\n"
               "B fff0\t- - - - k - - - \n"

@@ -19,15 +19,16 @@ namespace {
 
 struct ExecTest : ::testing::Test {
     Board b, start;
+    ExecTrace trace;
     void SetUp() override {
         opt.debug = 0;
-        opt.trace = 0;
-        trace_st = TraceState{};
         cost_done = 0;
     }
-    void TearDown() override {
-        opt.debug = 0;
-        opt.trace = 0;
+    void TearDown() override { opt.debug = 0; }
+    // The moves made on b from now on are traced down to the given level.
+    void trace_to(int level) {
+        trace.level = level;
+        b.trace = &trace;
     }
     void setup(const char* fen, int tomove, int wc = 0, int bc = 0, int ep = -1) {
         place_pieces(b, fen, tomove);
@@ -516,7 +517,7 @@ TEST_F(ExecDeathTest, DebugLevelStopsOnABrokenBoard) {
 
 TEST_F(ExecTest, TraceLinesNumberMovesPerNestingLevel) {
     setup("rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR", 0, 3, 3);
-    opt.trace = 63;
+    trace_to(63);
     const std::string out = ts::capture_stdout([&] {
         exec("e2", "e4", F_PAWN);
         cost_done += 12;
@@ -529,7 +530,7 @@ TEST_F(ExecTest, TraceLinesNumberMovesPerNestingLevel) {
         exec("e7", "e5", F_PAWN);  // numbering of the deeper level restarts
         move_undo(b);
         move_undo(b);
-        trace_reset_level();
+        trace_reset_level(trace);
         exec("c2", "c4", F_PAWN);
         move_undo(b);
     });
@@ -540,15 +541,15 @@ TEST_F(ExecTest, TraceLinesNumberMovesPerNestingLevel) {
               "+         0    2 Pd2 - d4 \n"
               "+         0    2    1 Pe7 - e5 \n"
               "+         0    1 Pc2 - c4 \n");
-    EXPECT_EQ(trace_st.nest, 0);
+    EXPECT_EQ(trace.nest, 0);
     cost_done += 5;
-    EXPECT_EQ(trace_cost_growth(), 5.0);
-    EXPECT_EQ(trace_cost_growth(), 0.0);
+    EXPECT_EQ(trace_cost_growth(trace), 5.0);
+    EXPECT_EQ(trace_cost_growth(trace), 0.0);
 }
 
 TEST_F(ExecTest, TraceLevelLimitsTheNesting) {
     setup("rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR", 0, 3, 3);
-    opt.trace = 1;
+    trace_to(1);
     const std::string out = ts::capture_stdout([&] {
         exec("e2", "e4", F_PAWN);
         exec("e7", "e5", F_PAWN);
@@ -564,15 +565,15 @@ TEST_F(ExecTest, TraceLevelLimitsTheNesting) {
 
 TEST_F(ExecTest, TraceBeyondSixtyFourLevelsUsesCommas) {
     setup("k7/8/8/8/8/8/8/K7", 0);
-    opt.trace = 1000;
-    trace_st.nest = 65;
+    trace_to(1000);
+    trace.nest = 65;
     const std::string out = ts::capture_stdout([&] { exec("a1", "b1", F_KING); });
     std::string want = "+         0 ";
     for (int k = 0; k < 64; ++k) want += "   0 ";
     for (int k = 64; k <= 65; ++k) want += ",    ";
     want += "Ka1 - b1 \n";
     EXPECT_EQ(out, want);
-    EXPECT_EQ(trace_st.nest, 66);
+    EXPECT_EQ(trace.nest, 66);
 }
 
 }  // namespace

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "../support/capture.h"
 #include "../support/child.h"
 #include "board/game_state_check.h"
@@ -147,16 +149,16 @@ TEST_F(VerifyDeathTest, FatalPanicMessage) {
 }
 
 TEST(BoardReport, FormatFollowsTheMode) {
-    const std::string out = ts::capture_stdout([] {
-        board_rep = {true, 0, "kalvo", 1125};
-        board_report("can beat black king");
-        board_rep.setup_mode = false;
-        board_report("bad b_fig");
+    BoardReport rep{true, 0, "kalvo", 1125};
+    const std::string out = ts::capture_stdout([&] {
+        board_report(rep, "can beat black king");
+        rep.setup_mode = false;
+        board_report(rep, "bad b_fig");
     });
     EXPECT_EQ(out,
               "Illegal board: can beat black king\n"
               "Board PANIC: from 'kalvo' line 1125: bad b_fig\n");
-    EXPECT_EQ(board_rep.count, 2);
+    EXPECT_EQ(rep.count, 2);
 }
 
 // ep_check and castle_check in set-up mode.
@@ -197,14 +199,14 @@ TEST(GameState, EpAndCastlingMessages) {
         b.b_castle[0] = uint8_t(c.wc);
         b.b_castle[1] = uint8_t(c.bc);
         b.b_ep = int16_t(c.ep ? sq(c.ep) : c.raw_ep);
-        board_rep = {true, 0, "", 0};
+        BoardReport rep{true, 0, "", 0};
         const std::string out = ts::capture_stdout([&] {
-            ep_check(b);
-            castle_check(b, 0);
-            castle_check(b, 1);
+            ep_check(rep, b);
+            castle_check(rep, b, 0);
+            castle_check(rep, b, 1);
         });
         EXPECT_EQ(out, c.want) << c.fen;
-        board_rep.setup_mode = false;
+        EXPECT_EQ(rep.count, int(std::count(c.want.begin(), c.want.end(), '\n'))) << c.fen;
     }
 }
 

@@ -8,10 +8,9 @@
 #include <string>
 #include <vector>
 
-#include "acm/acm_table.h"
 #include "frame/cli.h"
-#include "ground/clock.h"
 #include "frame/driver.h"
+#include "ground/clock.h"
 #include "ground/options.h"
 #include "input/job.h"
 
@@ -33,10 +32,9 @@ inline void apply_options(const std::vector<std::string>& words) {
     std::vector<const char*> argv{"kalvo"};
     for (const std::string& w : words) argv.push_back(w.c_str());
     options_scan(int(argv.size()), argv.data(), 1, nullptr);
-    // A small transposition table, made afresh for every input, keeps the
-    // runs short and independent of each other.
+    // A small transposition table keeps the runs short; each run of a file
+    // makes its own, so the runs stay independent of each other.
     opt.mem_mb = 1;
-    acm_table_make(0);
 }
 
 // Processes `text` as the input file of a run.

@@ -19,6 +19,14 @@ namespace {
 
 constexpr uint64_t KB = 1024, MB = 1024 * KB;
 
+#if defined(__SANITIZE_ADDRESS__)
+#define KALVO_ASAN 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define KALVO_ASAN 1
+#endif
+#endif
+
 TEST(AddressSpace, RoomLeavesTheStackReserveAndTheSlack) {
     struct Case {
         const char* what;
@@ -45,6 +53,9 @@ TEST(AddressSpace, RoomLeavesTheStackReserveAndTheSlack) {
 }
 
 TEST(AddressSpace, TheProcessNowHasItsMappingsReadUnderALimit) {
+#ifdef KALVO_ASAN
+    GTEST_SKIP() << "the sanitizers' shadow memory maps more than any limit the test could set";
+#endif
     struct rlimit saved;
     ASSERT_EQ(getrlimit(RLIMIT_AS, &saved), 0);
     const AddressSpace free_run = address_space_now();
@@ -68,14 +79,6 @@ TEST(AddressSpace, TheProcessNowHasItsMappingsReadUnderALimit) {
     ASSERT_TRUE(WIFEXITED(ws));
     EXPECT_EQ(WEXITSTATUS(ws), 0);
 }
-
-#if defined(__SANITIZE_ADDRESS__)
-#define KALVO_ASAN 1
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-#define KALVO_ASAN 1
-#endif
-#endif
 
 struct Limited {
     int status;  // -1 when ended by a signal

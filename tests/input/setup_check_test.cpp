@@ -132,7 +132,6 @@ TEST(SetupCheck, Messages) {
         bool ok = false;
         EXPECT_EQ(run_check(c.board, ok), c.out) << c.name;
         EXPECT_EQ(ok, c.out.empty()) << c.name;
-        EXPECT_FALSE(board_rep.setup_mode) << c.name;
     }
 }
 
@@ -166,7 +165,6 @@ TEST(SetupCheck, BulkModeNamesTheRecord) {
               "Illegal board: black pawn on h1 (no pawn stands on rank 1 or 8) [line 2, id "
               "\"corner\"]\n");
     EXPECT_FALSE(ok);
-    EXPECT_STREQ(board_rep.where, "");
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 #include "../support/board_setup.h"
 #include "../support/capture.h"
 #include "board/board.h"
+#include "board/move_exec.h"
 #include "board/names.h"
 #include "ground/options.h"
 #include "movegen/movelist.h"
@@ -201,20 +202,19 @@ TEST(MoveText, SanIsEnglishWhateverTheLanguage) {
     EXPECT_EQ(notation_short7(), NF_SHORT7_EN);
 }
 
-// The mate test plays the move; neither the board nor the trace level may
-// show it afterwards.
+// The mate test plays the move on a copy; neither the board nor its trace
+// may show it afterwards.
 TEST(MoveText, MateTestLeavesBoardAndTrace) {
     Board b;
     place(b, "3r3k/4P1pp/8/8/8/8/8/K7", 0);
+    ExecTrace trace;
+    trace.level = 5;
+    b.trace = &trace;
     Board before = b;
-    int saved = opt.trace;
-    opt.trace = 5;
     Move m = make_move(b, "e7", "d8", F_QUEEN);
     const char* t = nullptr;
     const std::string printed = ts::capture_stdout([&] { t = move_text(b, m, EN7); });
-    const int trace_after = opt.trace;
-    opt.trace = saved;
-    EXPECT_EQ(trace_after, 5);
+    EXPECT_EQ(trace.nest, 0);
     EXPECT_STREQ(t, "exd8=Q#");
     EXPECT_EQ(printed, "");
     EXPECT_EQ(std::memcmp(&before, &b, sizeof b), 0);

@@ -22,13 +22,14 @@ struct PvCase {
 };
 
 std::string pv_of(const PvCase& c, size_t size) {
+    ts::TestRun run;
     Board b;
     EXPECT_TRUE(reptest::load(b, c.fen, c.type));
     const Move k = reptest::legal_move(b, c.key);
     const int usp = b.b_usp;
     char buf[256];
     std::memset(buf, 'x', sizeof buf);
-    pv_build(job_ctx(), b, c.depth, c.defender_first, &k, buf, size);
+    pv_build(run.job(), b, c.depth, c.defender_first, &k, buf, size);
     EXPECT_EQ(b.b_usp, usp);
     EXPECT_LT(std::strlen(buf), size);
     return buf;
@@ -73,19 +74,18 @@ TEST(PvBuild, ALineThatDoesNotFitIsCutBeforeTheFirstMoveThatDoesNot) {
     }
 }
 
-TEST(PvBuild, NoKeyLeavesTheBufferEmptyAndTheTraceIsRestored) {
+TEST(PvBuild, NoKeyLeavesTheBufferEmpty) {
+    ts::TestRun run;
     reptest::OptionGuard guard;
     Board b;
     ASSERT_TRUE(reptest::load(b, cases[0].fen));
     char buf[16] = "old";
-    pv_build(job_ctx(), b, 2, false, nullptr, buf, sizeof buf);
+    pv_build(run.job(), b, 2, false, nullptr, buf, sizeof buf);
     EXPECT_STREQ(buf, "");
-    opt.trace = 5;
     const Move k = reptest::legal_move(b, "b5b7");
     const std::string out =
-        reptest::capture_stdout([&] { pv_build(job_ctx(), b, 2, false, &k, buf, sizeof buf); });
-    EXPECT_EQ(out, "");  // no trace lines while building
-    EXPECT_EQ(opt.trace, 5);
+        reptest::capture_stdout([&] { pv_build(run.job(), b, 2, false, &k, buf, sizeof buf); });
+    EXPECT_EQ(out, "");
     EXPECT_STREQ(buf, " Rb7 Bh2 Bb5#");
 }
 
@@ -93,6 +93,7 @@ TEST(PvBuild, NoKeyLeavesTheBufferEmptyAndTheTraceIsRestored) {
 // starts with the first defence that holds out for the whole depth, at any
 // place of the list (Ka8 is mated in 1, Kc8 in 2).
 TEST(PvBuild, DefenderFirstListTakesAMoveThatNeedsTheWholeDepth) {
+    ts::TestRun run;
     reptest::OptionGuard guard;
     Board b;
     ASSERT_TRUE(reptest::load(b, "1k6/8/1K6/8/8/8/8/7R b - -"));
@@ -104,9 +105,9 @@ TEST(PvBuild, DefenderFirstListTakesAMoveThatNeedsTheWholeDepth) {
         *l.ml_end++ = reptest::legal_move(b, short_first ? "b8c8" : "b8a8");
         ml_relink(l);
         char buf[64];
-        pv_build(job_ctx(), b, 2, true, l.ml_first, buf, sizeof buf);
+        pv_build(run.job(), b, 2, true, l.ml_first, buf, sizeof buf);
         EXPECT_STREQ(buf, " Kc8 Rd1 Kb8 Rd8#");
-        pv_build(job_ctx(), b, 1, true, l.ml_first, buf, sizeof buf);
+        pv_build(run.job(), b, 1, true, l.ml_first, buf, sizeof buf);
         EXPECT_STREQ(buf, " Ka8 Rh8#");
     }
 }

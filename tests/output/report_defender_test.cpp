@@ -19,6 +19,7 @@ namespace {
 // Runs the job's analyses with the mode given and returns the output with
 // the time figures masked.
 std::string analysed(const char* fen, int depth, int mode, bool with_table = true) {
+    ts::TestRun run;
     static Board b;
     static Movelist sol;
     static auto refu = std::make_unique<RefuTab>();
@@ -29,7 +30,7 @@ std::string analysed(const char* fen, int depth, int mode, bool with_table = tru
              nullptr, Verdict(), 0,       ts::test_counters().exec,
              0};
     job_clock_start();
-    const std::string out = reptest::capture_stdout([&] { job_analyse(job_ctx(), b, r); });
+    const std::string out = reptest::capture_stdout([&] { job_analyse(run.job(), b, r); });
     job.ana_mode = AM_ATTACK;
     EXPECT_EQ(b.b_usp, UNDO_WORDS);
     static const std::regex secs("Time \\(([a-z]+)\\) = [0-9.]+ sec");

@@ -24,7 +24,6 @@ using ts::sq;
 inline bool load(Board& b, const char* fen, int jobtype = JT_MATE) {
     lang.out = LANG_ENGLISH;
     job_set_type(jobtype);
-    test_acm_flags = 0;
     return ts::load_fen(b, fen);
 }
 

@@ -82,13 +82,11 @@ TEST_F(RefuPrint, ClosingLineOnlyWithBothTablesAndNothingWhenEmpty) {
     EXPECT_EQ(capture_stdout([&] { refu_tab_print(&b, nullptr); }), "");
 }
 
-TEST_F(RefuPrint, TraceIsOffWhileMovesArePlayedAndRestoredAfter) {
+TEST_F(RefuPrint, EveryMovePlayedIsTakenBack) {
     const Move qc7 = legal_move(b, "c5c7");
     refu_note_reply(t.get(), &qc7, keep(reply("c5c7", "c1c7")), Verdict::fails_within(2));
-    opt.trace = 63;
     const std::string out = capture_stdout([&] { refu_tab_print(&b, t.get()); });
     EXPECT_EQ(out, "refu  1: Qc7     Rxc7    [  2-]\n");
-    EXPECT_EQ(opt.trace, 63);
     EXPECT_EQ(b.b_usp, UNDO_WORDS);  // every move taken back
 }
 

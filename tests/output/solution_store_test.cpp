@@ -356,14 +356,13 @@ struct Trees {
     std::string plain, compact;
 };
 
-Trees both_trees(Board& b, int len, bool defender_first, const Movelist& first) {
+Trees both_trees(SearchContext& ctx, Board& b, int len, bool defender_first,
+                 const Movelist& first) {
     Trees t;
     opt.long_opt = false;
-    t.plain =
-        capture_stdout([&] { solution_tree_print(job_ctx(), b, len, defender_first, first); });
+    t.plain = capture_stdout([&] { solution_tree_print(ctx, b, len, defender_first, first); });
     opt.long_opt = true;
-    t.compact =
-        capture_stdout([&] { solution_tree_print(job_ctx(), b, len, defender_first, first); });
+    t.compact = capture_stdout([&] { solution_tree_print(ctx, b, len, defender_first, first); });
     opt.long_opt = false;
     return t;
 }
@@ -378,6 +377,7 @@ void expect_cover(const Trees& t, bool defender_first) {
 }
 
 TEST(LongSolution, EveryCorpusTreeExpandsToThePlainTreeAndFreesItsNodes) {
+    ts::TestRun run;
     reptest::OptionGuard options;
     StoreGuard guard;
     static Board b;
@@ -391,11 +391,11 @@ TEST(LongSolution, EveryCorpusTreeExpandsToThePlainTreeAndFreesItsNodes) {
         opt.dual = 0;
         Movelist sol;
         ml_clear(sol);
-        const Verdict r = ana_dispatch(job_ctx(), b, p.depth, &sol, nullptr, nullptr);
+        const Verdict r = ana_dispatch(run.job(), b, p.depth, &sol, nullptr, nullptr);
         ASSERT_TRUE(r.solved());
         const int len = r.moves();
         if (len < 1) continue;
-        const Trees t = both_trees(b, len, false, sol);
+        const Trees t = both_trees(run.job(), b, len, false, sol);
         EXPECT_EQ(so_nodes_in_use(), 0);
         ASSERT_EQ(b.b_usp, UNDO_WORDS);
         expect_cover(t, false);
@@ -406,7 +406,7 @@ TEST(LongSolution, EveryCorpusTreeExpandsToThePlainTreeAndFreesItsNodes) {
         move_exec(b, *sol.ml_first);
         Movelist defences;
         if (move_gen(b, &defences)) {
-            const Trees d = both_trees(b, len - 1, true, defences);
+            const Trees d = both_trees(run.job(), b, len - 1, true, defences);
             EXPECT_EQ(so_nodes_in_use(), 0);
             expect_cover(d, true);
             ++defended;
@@ -418,6 +418,7 @@ TEST(LongSolution, EveryCorpusTreeExpandsToThePlainTreeAndFreesItsNodes) {
 }
 
 TEST(LongSolution, AFullStorePrintsThePlainTree) {
+    ts::TestRun run;
     reptest::OptionGuard options;
     StoreGuard guard;
     Board b;
@@ -425,7 +426,7 @@ TEST(LongSolution, AFullStorePrintsThePlainTree) {
     opt.print_depth = 63;
     Movelist sol;
     ml_clear(sol);
-    ASSERT_EQ(ana_dispatch(job_ctx(), b, 3, &sol, nullptr, nullptr), Verdict::solved_in(3));
+    ASSERT_EQ(ana_dispatch(run.job(), b, 3, &sol, nullptr, nullptr), Verdict::solved_in(3));
     // The compacted tree takes 15 nodes.
     struct {
         int limit;
@@ -434,7 +435,7 @@ TEST(LongSolution, AFullStorePrintsThePlainTree) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.limit);
         so_set_limit(c.limit);
-        const Trees t = both_trees(b, 3, false, sol);
+        const Trees t = both_trees(run.job(), b, 3, false, sol);
         EXPECT_EQ(so_nodes_in_use(), 0);
         EXPECT_EQ(so_needed(), c.plain ? c.limit : 15);
         EXPECT_EQ(t.compact == t.plain, c.plain) << t.compact;
@@ -446,12 +447,13 @@ TEST(LongSolution, AFullStorePrintsThePlainTree) {
     opt.stats = 1;
     opt.long_opt = true;
     const std::string out =
-        capture_stdout([&] { solution_tree_print(job_ctx(), b, 3, false, sol); });
+        capture_stdout([&] { solution_tree_print(run.job(), b, 3, false, sol); });
     EXPECT_NE(out.find(", 14 needed, 30000 max\n"), std::string::npos) << out;
     EXPECT_NE(out.find("SolOpt : 17 tries, 16 succ (94.1%)\n"), std::string::npos) << out;
 }
 
 TEST(LongSolution, SharedContinuationsAreCountedAsFound) {
+    ts::TestRun run;
     reptest::OptionGuard options;
     StoreGuard guard;
     Board b;
@@ -463,9 +465,9 @@ TEST(LongSolution, SharedContinuationsAreCountedAsFound) {
     opt.long_opt = true;
     Movelist sol;
     ml_clear(sol);
-    ASSERT_EQ(ana_dispatch(job_ctx(), b, 2, &sol, nullptr, nullptr), Verdict::solved_in(2));
+    ASSERT_EQ(ana_dispatch(run.job(), b, 2, &sol, nullptr, nullptr), Verdict::solved_in(2));
     const std::string out =
-        capture_stdout([&] { solution_tree_print(job_ctx(), b, 2, false, sol); });
+        capture_stdout([&] { solution_tree_print(run.job(), b, 2, false, sol); });
     const std::string stats = out.substr(out.find("SolOpt"));
     EXPECT_EQ(stats,
               "SolOpt : 25 tries, 25 succ (100.0%)\n"
@@ -476,20 +478,21 @@ TEST(LongSolution, SharedContinuationsAreCountedAsFound) {
 }
 
 TEST(LongSolution, NothingIsAllocatedWhileATreeIsBuiltAndPrinted) {
+    ts::TestRun run;
     reptest::OptionGuard options;
     StoreGuard guard;
     Board b;
     ASSERT_TRUE(reptest::load(b, "4BQ2/1Q4p1/8/5N2/4p1R1/8/1Kp5/3k2r1 w - -"));
     Movelist sol;
     ml_clear(sol);
-    ASSERT_EQ(ana_dispatch(job_ctx(), b, 3, &sol, nullptr, nullptr), Verdict::solved_in(3));
+    ASSERT_EQ(ana_dispatch(run.job(), b, 3, &sol, nullptr, nullptr), Verdict::solved_in(3));
     // Compacted, and in the plain layout after the store ran full.
     for (int limit : {SO_NODES, 5}) {
         so_set_limit(limit);
         ts::StdoutCapture cap;
         ts::alloc_count = 0;
         ts::alloc_counting = true;
-        so_print_tree(job_ctx(), b, 3, false, sol, 63);
+        so_print_tree(run.job(), b, 3, false, sol, 63);
         ts::alloc_counting = false;
         const std::string out = cap.take();
         EXPECT_EQ(ts::alloc_count, 0) << limit;

@@ -30,6 +30,7 @@ std::vector<std::string> texts(const Board& b, const Movelist& l) {
 }
 
 TEST(TreeNextKeys, DualsAreCutToOneKeyOnlyWhereTheDepthAllows) {
+    ts::TestRun run;
     reptest::OptionGuard guard;
     Board b;
     // White mates at once with Qe8 or Qb7 (Qc7+ lets the king out to a8).
@@ -48,7 +49,7 @@ TEST(TreeNextKeys, DualsAreCutToOneKeyOnlyWhereTheDepthAllows) {
     for (const auto& c : cases) {
         SCOPED_TRACE(std::to_string(c.dual) + "/" + std::to_string(c.depth));
         opt.dual = c.dual;
-        const Verdict r = tree_next_keys(job_ctx(), b, c.depth, l);
+        const Verdict r = tree_next_keys(run.job(), b, c.depth, l);
         EXPECT_EQ(r, Verdict::solved_in(1));
         EXPECT_EQ(size_t(ml_count(l)), c.keys);
         const std::vector<std::string> t = texts(b, l);
@@ -58,27 +59,26 @@ TEST(TreeNextKeys, DualsAreCutToOneKeyOnlyWhereTheDepthAllows) {
     ASSERT_TRUE(reptest::load(b, "k7/8/8/8/8/8/8/K6N w - -"));
     for (int dual : {0, 999}) {
         opt.dual = dual;
-        EXPECT_FALSE(tree_next_keys(job_ctx(), b, 2, l).solved());
+        EXPECT_FALSE(tree_next_keys(run.job(), b, 2, l).solved());
         EXPECT_EQ(ml_count(l), 0);
     }
 }
 
 TEST(SolutionTree, NothingAtPrintLevelZeroAndTheClosingTexts) {
+    ts::TestRun run;
     reptest::OptionGuard guard;
     Board b;
     ASSERT_TRUE(reptest::load(b, "1k6/8/1KQ5/8/8/8/8/8 w - -"));
     Movelist sol;
     ml_clear(sol);
-    ASSERT_EQ(ana_dispatch(job_ctx(), b, 1, &sol, nullptr, nullptr), Verdict::solved_in(1));
+    ASSERT_EQ(ana_dispatch(run.job(), b, 1, &sol, nullptr, nullptr), Verdict::solved_in(1));
     opt.print_depth = 0;
     EXPECT_EQ(
-        capture_stdout([&] { EXPECT_EQ(solution_tree_print(job_ctx(), b, 1, false, sol), 0); }),
+        capture_stdout([&] { EXPECT_EQ(solution_tree_print(run.job(), b, 1, false, sol), 0); }),
         "");
 
     // A direct mate in one shows its keys only, each at the left margin.
-    // The execution trace stays silent while the tree replays moves.
     opt.print_depth = 1;
-    opt.trace = 63;
     const std::string keys = "\n Qe8#  \n Qb7#  \n";
     struct {
         int dual, len;
@@ -92,15 +92,14 @@ TEST(SolutionTree, NothingAtPrintLevelZeroAndTheClosingTexts) {
     for (const auto& c : cases) {
         opt.dual = c.dual;
         const std::string out = capture_stdout(
-            [&] { EXPECT_EQ(solution_tree_print(job_ctx(), b, c.len, false, sol), 1); });
+            [&] { EXPECT_EQ(solution_tree_print(run.job(), b, c.len, false, sol), 1); });
         // With a length of 3 the keys still end the lines: they mate.
         EXPECT_EQ(out, keys + c.end);
     }
-    EXPECT_EQ(opt.trace, 63);
     opt.dual = 0;
     opt.e_level = 1;
     const std::string out =
-        capture_stdout([&] { solution_tree_print(job_ctx(), b, 1, false, sol); });
+        capture_stdout([&] { solution_tree_print(run.job(), b, 1, false, sol); });
     EXPECT_EQ(out.rfind("\nPV= Q", 0), 0u) << out;
     EXPECT_EQ(out.find(";\n"), 9u) << out;  // "\nPV= Qb7#;"
 }
@@ -173,6 +172,7 @@ void unplay(Board& b, size_t n) {
 }
 
 TEST(SolutionTree, EveryCorpusTreeReplaysToTheGoal) {
+    ts::TestRun run;
     reptest::OptionGuard guard;
     const std::vector<Problem> ps = solved_problems();
     ASSERT_GT(ps.size(), 150u);
@@ -188,11 +188,11 @@ TEST(SolutionTree, EveryCorpusTreeReplaysToTheGoal) {
         opt.dual = 0;
         Movelist sol;
         ml_clear(sol);
-        const Verdict r = ana_dispatch(job_ctx(), b, p.depth, &sol, nullptr, nullptr);
+        const Verdict r = ana_dispatch(run.job(), b, p.depth, &sol, nullptr, nullptr);
         ASSERT_TRUE(r.solved());
         const int len = r.moves();
         const std::string out =
-            capture_stdout([&] { solution_tree_print(job_ctx(), b, len, false, sol); });
+            capture_stdout([&] { solution_tree_print(run.job(), b, len, false, sol); });
         ASSERT_EQ(b.b_usp, UNDO_WORDS);
 
         std::vector<Cell> cells;

@@ -19,6 +19,7 @@ struct Case {
 };
 
 TEST(A2bBound, AppliesOnlyToKingAndPawnsWithoutRights) {
+    ts::TestRun run;
     const Case cases[] = {
         // A piece besides the pawns.
         {"k7/8/8/8/8/8/P7/KN6 w - -", 1, 1},
@@ -28,17 +29,18 @@ TEST(A2bBound, AppliesOnlyToKingAndPawnsWithoutRights) {
     auto b = std::make_unique<Board>();
     for (const Case& c : cases) {
         ASSERT_TRUE(ts::load_fen(*b, c.fen));
-        const uint32_t calls = job_ctx().stats.mdb_calls, done = job_ctx().stats.mdb_done;
-        EXPECT_EQ(a2b_bound(job_ctx(), *b, c.h, 0), c.want) << c.fen;
-        EXPECT_EQ(job_ctx().stats.mdb_calls, calls + 1);
-        EXPECT_EQ(job_ctx().stats.mdb_done, done) << c.fen;
+        const uint32_t calls = run.job().stats.mdb_calls, done = run.job().stats.mdb_done;
+        EXPECT_EQ(a2b_bound(run.job(), *b, c.h, 0), c.want) << c.fen;
+        EXPECT_EQ(run.job().stats.mdb_calls, calls + 1);
+        EXPECT_EQ(run.job().stats.mdb_done, done) << c.fen;
     }
     // An e.p. square: the pawn on d5 may take on e6.
     ASSERT_TRUE(ts::load_fen(*b, "k7/8/8/3Pp3/8/8/8/K7 w - e6"));
-    EXPECT_EQ(a2b_bound(job_ctx(), *b, 1, 0), 1);
+    EXPECT_EQ(a2b_bound(run.job(), *b, 1, 0), 1);
 }
 
 TEST(A2bBound, ValuesOnPawnEndings) {
+    ts::TestRun run;
     const Case cases[] = {
         // No flight and no usable corner block: nothing to add.
         {"7k/5K2/6P1/8/8/8/8/8 w - -", 1, 1},
@@ -52,7 +54,7 @@ TEST(A2bBound, ValuesOnPawnEndings) {
     auto b = std::make_unique<Board>();
     for (const Case& c : cases) {
         ASSERT_TRUE(ts::load_fen(*b, c.fen));
-        const int n = a2b_bound(job_ctx(), *b, c.h, 0);
+        const int n = a2b_bound(run.job(), *b, c.h, 0);
         if (c.want >= 0) {
             EXPECT_EQ(n, c.want) << c.fen;
         } else {
@@ -65,13 +67,14 @@ TEST(A2bBound, ValuesOnPawnEndings) {
 // The double step from the base rank is one move: a pawn on a2 is as fast
 // as one on a3.
 TEST(A2bBound, DoubleStepCountsOne) {
+    ts::TestRun run;
     auto b = std::make_unique<Board>();
     ASSERT_TRUE(ts::load_fen(*b, "7k/8/8/8/8/8/P7/7K w - -"));
-    const int from_base = a2b_bound(job_ctx(), *b, 1, 0);
+    const int from_base = a2b_bound(run.job(), *b, 1, 0);
     ASSERT_TRUE(ts::load_fen(*b, "7k/8/8/8/8/P7/8/7K w - -"));
-    EXPECT_EQ(a2b_bound(job_ctx(), *b, 1, 0), from_base);
+    EXPECT_EQ(a2b_bound(run.job(), *b, 1, 0), from_base);
     ASSERT_TRUE(ts::load_fen(*b, "7k/8/8/8/P7/8/8/7K w - -"));
-    EXPECT_EQ(a2b_bound(job_ctx(), *b, 1, 0), from_base - 1);
+    EXPECT_EQ(a2b_bound(run.job(), *b, 1, 0), from_base - 1);
 }
 
 TEST(PawnCanReach, StepDoubleStepAndCapture) {

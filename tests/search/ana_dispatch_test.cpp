@@ -31,7 +31,6 @@ void setup(Board& b, const char* fen, int jobtype) {
     lang.in = LANG_ENGLISH;  // standard FEN: B is a bishop
     ASSERT_TRUE(fen_read(fen, b)) << fen;
     job_set_type(jobtype);
-    test_acm_flags = 0;
 }
 
 Keys keys_of(const Board& b, const Movelist& l) {
@@ -95,7 +94,10 @@ const Case cases[] = {
      JT_SELFMATE, 2, std::nullopt},
 };
 
-class AnaCases : public ::testing::TestWithParam<Case> {};
+class AnaCases : public ::testing::TestWithParam<Case> {
+  protected:
+    ts::TestRun test_run;
+};
 
 TEST_P(AnaCases, ResultAndKeysAsExpected) {
     const Case& c = GetParam();
@@ -105,7 +107,7 @@ TEST_P(AnaCases, ResultAndKeysAsExpected) {
     Movelist sol;
     ml_clear(sol);
     *sol.ml_end++ = Move{};  // must be emptied by the analysis
-    const Verdict r = ana_dispatch(job_ctx(), b, c.depth, &sol, nullptr, nullptr);
+    const Verdict r = ana_dispatch(test_run.job(), b, c.depth, &sol, nullptr, nullptr);
     EXPECT_TRUE(ts::same_position(b, *before));
     if (c.want) {
         EXPECT_EQ(r, *c.want);
@@ -140,23 +142,25 @@ INSTANTIATE_TEST_SUITE_P(Edge, AnaCases, ::testing::ValuesIn(cases),
 // The reference must see the longer keys too, or the shortest-depth check
 // above would prove nothing.
 TEST(AnaKeys, OnlyTheShortestDepthsKeysAreCollected) {
+    ts::TestRun test_run;
     Board b;
     setup(b, "k7/2K5/3Q4/8/8/8/8/8 w - -", JT_MATE);
     const Keys one = ref_keys(b, 1), two = ref_keys(b, 2);
     ASSERT_FALSE(one.empty());
     ASSERT_GT(two.size(), one.size());
     Movelist sol;
-    EXPECT_EQ(ana_dispatch(job_ctx(), b, 3, &sol, nullptr, nullptr), Verdict::solved_in(1));
+    EXPECT_EQ(ana_dispatch(test_run.job(), b, 3, &sol, nullptr, nullptr), Verdict::solved_in(1));
     EXPECT_EQ(keys_of(b, sol), one);
 }
 
 TEST(AnaKeys, KeySlotAloneStopsAtTheFirstKey) {
+    ts::TestRun test_run;
     Board b;
     setup(b, "5k2/3K4/6R1/5PP1/8/1p5p/8/R2R3Q w - -", JT_MATE);
     Movelist sol;
     uint32_t start = ts::test_counters().exec;
     Move last{};
-    ASSERT_EQ(ana_dispatch(job_ctx(), b, 2, &sol, &last, nullptr), Verdict::solved_in(2));
+    ASSERT_EQ(ana_dispatch(test_run.job(), b, 2, &sol, &last, nullptr), Verdict::solved_in(2));
     const uint32_t all_keys = ts::test_counters().exec - start;
     ASSERT_GE(ml_count(sol), 3);
     // With a list the key slot ends with the last key found.
@@ -164,18 +168,19 @@ TEST(AnaKeys, KeySlotAloneStopsAtTheFirstKey) {
 
     Move first{};
     start = ts::test_counters().exec;
-    EXPECT_EQ(ana_dispatch(job_ctx(), b, 2, nullptr, &first, nullptr), Verdict::solved_in(2));
+    EXPECT_EQ(ana_dispatch(test_run.job(), b, 2, nullptr, &first, nullptr), Verdict::solved_in(2));
     const uint32_t one_key = ts::test_counters().exec - start;
     EXPECT_EQ(ts::coord_text(b, first), ts::coord_text(b, sol.slots[0]));
     EXPECT_LT(one_key, all_keys);
 
     start = ts::test_counters().exec;
-    EXPECT_EQ(ana_dispatch(job_ctx(), b, 2, nullptr, nullptr, nullptr), Verdict::solved_in(2));
+    EXPECT_EQ(ana_dispatch(test_run.job(), b, 2, nullptr, nullptr, nullptr), Verdict::solved_in(2));
     EXPECT_EQ(ts::test_counters().exec - start, one_key);
 }
 
 // Recorded reasons must be true of the moves they are recorded for.
 struct RefuRun {
+    ts::TestRun test_run;
     Board b;
     std::unique_ptr<RefuTab> t = std::make_unique<RefuTab>();
     Verdict r;
@@ -183,7 +188,7 @@ struct RefuRun {
         setup(b, fen, jobtype);
         t->n_refu = t->n_solu = 0;
         Movelist sol;
-        r = ana_dispatch(job_ctx(), b, depth, &sol, nullptr, t.get());
+        r = ana_dispatch(test_run.job(), b, depth, &sol, nullptr, t.get());
     }
     int count(int code) const {
         int n = 0;
@@ -277,16 +282,18 @@ TEST(AnaRefu, PromotionsRefutedOnTheirSquareShareTheRefutation) {
 }
 
 TEST(AnaRefu, TableIsOnlyFilledOnRequestAndFromDepthTwo) {
+    ts::TestRun test_run;
     Board b;
     setup(b, "2R5/3R1P1P/k1p5/3K4/1R4p1/6R1/8/8 w - -", JT_MATE);
     auto t = std::make_unique<RefuTab>();
     t->n_refu = t->n_solu = 0;
-    ana_dispatch(job_ctx(), b, 2, nullptr, nullptr, t.get());  // a table alone builds no request
+    ana_dispatch(test_run.job(), b, 2, nullptr, nullptr,
+                 t.get());  // a table alone builds no request
     EXPECT_EQ(t->n_refu + t->n_solu, 0);
     Movelist sol;
-    ana_dispatch(job_ctx(), b, 1, &sol, nullptr, t.get());
+    ana_dispatch(test_run.job(), b, 1, &sol, nullptr, t.get());
     EXPECT_EQ(t->n_refu + t->n_solu, 0);
-    ana_dispatch(job_ctx(), b, 2, &sol, nullptr, t.get());
+    ana_dispatch(test_run.job(), b, 2, &sol, nullptr, t.get());
     EXPECT_GT(t->n_refu, 0);
     EXPECT_GT(t->n_solu, 0);
 }

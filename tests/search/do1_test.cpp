@@ -143,12 +143,12 @@ std::vector<Key> list_keys(const Movelist& l) {
     return v;
 }
 
-Verdict solve(Board& b, Goal g, const AnaRequest* req) {
+Verdict solve(SearchContext& ctx, Board& b, Goal g, const AnaRequest* req) {
     switch (g) {
-        case MATE: return do1mate(job_ctx(), b, req);
-        case STALE: return do1stale(job_ctx(), b, req);
-        case SELFMATE: return do1selfmate(job_ctx(), b, req);
-        case SELFSTALE: return do1selfstale(job_ctx(), b, req);
+        case MATE: return do1mate(ctx, b, req);
+        case STALE: return do1stale(ctx, b, req);
+        case SELFMATE: return do1selfmate(ctx, b, req);
+        case SELFSTALE: return do1selfstale(ctx, b, req);
     }
     return NOT_NOW;
 }
@@ -203,6 +203,9 @@ const int all_figs[] = {F_PAWN, F_PAWN, F_KNIGHT, F_BISHOP, F_ROOK, F_QUEEN};
 
 class Do1Test : public ::testing::Test {
   protected:
+    ts::TestRun run;
+
+  protected:
     void SetUp() override {
         b = std::make_unique<Board>();
         before = std::make_unique<Board>();
@@ -221,13 +224,13 @@ TEST_F(Do1Test, BareAttackerNeverMatesAndGetsAnEmptyList) {
     fill_junk(sol);
     const uint32_t execs = ts::test_counters().exec;
     AnaRequest req{&sol, &key, nullptr};
-    EXPECT_EQ(do1mate(job_ctx(), *b, &req), NEVER_WON);
+    EXPECT_EQ(do1mate(run.job(), *b, &req), NEVER_WON);
     EXPECT_EQ(ts::test_counters().exec, execs);
     EXPECT_EQ(ml_count(sol), 0);
     EXPECT_EQ(sol.ml_first, nullptr);
     EXPECT_EQ(sol.ml_flags, 0u);
     EXPECT_EQ(sol.ml_ckset, 0u);
-    EXPECT_EQ(do1mate(job_ctx(), *b), NEVER_WON);
+    EXPECT_EQ(do1mate(run.job(), *b), NEVER_WON);
 }
 
 struct MateCase {
@@ -262,7 +265,7 @@ TEST_P(MateTable, KeysAreTheMatingMovesInCandidateOrder) {
     fill_junk(sol);
     key.m_from = -7;
     AnaRequest req{&sol, &key, nullptr};
-    EXPECT_EQ(do1mate(job_ctx(), *b, &req), c.result);
+    EXPECT_EQ(do1mate(run.job(), *b, &req), c.result);
     EXPECT_TRUE(same_position(*b, *before));
     EXPECT_EQ(list_keys(sol), expected_keys(*b, MATE));
     std::vector<Key> got = list_keys(sol);
@@ -279,7 +282,7 @@ TEST_P(MateTable, KeysAreTheMatingMovesInCandidateOrder) {
     } else {
         EXPECT_EQ(key.m_from, -7);
     }
-    EXPECT_EQ(do1mate(job_ctx(), *b), c.result);
+    EXPECT_EQ(do1mate(run.job(), *b), c.result);
     EXPECT_TRUE(same_position(*b, *before));
 }
 
@@ -289,16 +292,16 @@ INSTANTIATE_TEST_SUITE_P(Positions, MateTable, ::testing::ValuesIn(mate_cases),
 TEST_F(Do1Test, KeySlotAloneStopsAtTheFirstMate) {
     setup(*b, "6k1/5ppp/8/8/8/8/8/R3R1K1", C_WHITE);
     AnaRequest full{&sol, &key, nullptr};
-    ASSERT_EQ(do1mate(job_ctx(), *b, &full), IN_1);
+    ASSERT_EQ(do1mate(run.job(), *b, &full), IN_1);
     ASSERT_EQ(ml_count(sol), 2);
     const uint32_t execs_full = ts::test_counters().exec;
-    do1mate(job_ctx(), *b, &full);
+    do1mate(run.job(), *b, &full);
     const uint32_t per_full = ts::test_counters().exec - execs_full;
 
     Move first{};
     AnaRequest key_only{nullptr, &first, nullptr};
     const uint32_t execs = ts::test_counters().exec;
-    EXPECT_EQ(do1mate(job_ctx(), *b, &key_only), IN_1);
+    EXPECT_EQ(do1mate(run.job(), *b, &key_only), IN_1);
     EXPECT_EQ(key_of(first), key_of(sol.slots[0]));
     EXPECT_LT(ts::test_counters().exec - execs, per_full);
 }
@@ -315,7 +318,7 @@ TEST_F(Do1Test, OnlyCheckingCandidatesAreExecuted) {
     }
     AnaRequest req{&sol, nullptr, nullptr};
     const uint32_t execs = ts::test_counters().exec;
-    EXPECT_EQ(do1mate(job_ctx(), *b, &req), IN_1);
+    EXPECT_EQ(do1mate(run.job(), *b, &req), IN_1);
     const uint32_t executed = ts::test_counters().exec - execs;
     EXPECT_GE(executed, 1u);
     EXPECT_LE(executed, checking);
@@ -335,7 +338,7 @@ TEST_F(Do1Test, BareKingsNeverStalemateAndCostNothing) {
     fill_junk(sol);
     const double cost = cost_done;
     AnaRequest req{&sol, &key, nullptr};
-    EXPECT_EQ(do1stale(job_ctx(), *b, &req), NEVER_WON);
+    EXPECT_EQ(do1stale(run.job(), *b, &req), NEVER_WON);
     EXPECT_EQ(cost_done, cost);
     EXPECT_EQ(ml_count(sol), 0);
     EXPECT_EQ(sol.ml_first, nullptr);
@@ -374,20 +377,20 @@ TEST_P(StaleTable, KeysAreTheStalematingMovesInListOrder) {
     }
     fill_junk(sol);
     AnaRequest req{&sol, &key, nullptr};
-    uint32_t tried = job_ctx().stats.mvx[3];
-    EXPECT_EQ(do1stale(job_ctx(), *b, &req), c.result);
+    uint32_t tried = run.job().stats.mvx[3];
+    EXPECT_EQ(do1stale(run.job(), *b, &req), c.result);
     // A checking move can never stalemate and is not even executed.
-    EXPECT_EQ(job_ctx().stats.mvx[3] - tried, c.result == NEVER_WON ? 0 : quiet);
+    EXPECT_EQ(run.job().stats.mvx[3] - tried, c.result == NEVER_WON ? 0 : quiet);
     EXPECT_TRUE(same_position(*b, *before));
     EXPECT_EQ(list_keys(sol), expected_keys(*b, STALE));
     if (ml_count(sol) > 0) {
         EXPECT_EQ(key_of(key), key_of(sol.ml_end[-1]));
     }
-    tried = job_ctx().stats.mvx[3];
-    EXPECT_EQ(do1stale(job_ctx(), *b), c.result);
+    tried = run.job().stats.mvx[3];
+    EXPECT_EQ(do1stale(run.job(), *b), c.result);
     // Without a request the first stalemate ends the search.
     if (c.nkeys >= 2) {
-        EXPECT_LT(job_ctx().stats.mvx[3] - tried, quiet);
+        EXPECT_LT(run.job().stats.mvx[3] - tried, quiet);
     }
 }
 
@@ -428,11 +431,11 @@ TEST_P(GoalTable, GoalAlreadyOnTheBoard) {
     setup(*b, c.placement, C_WHITE);
     fill_junk(sol);
     key.m_from = 5;
-    EXPECT_EQ(do0goal(job_ctx(), *b, &sol, &key), c.result);
+    EXPECT_EQ(do0goal(run.job(), *b, &sol, &key), c.result);
     EXPECT_EQ(ml_count(sol), 0);
     EXPECT_EQ(sol.ml_first, nullptr);
     EXPECT_EQ(key.m_from, -1);
-    EXPECT_EQ(do0goal(job_ctx(), *b), c.result);
+    EXPECT_EQ(do0goal(run.job(), *b), c.result);
 }
 
 INSTANTIATE_TEST_SUITE_P(Positions, GoalTable, ::testing::ValuesIn(goal_cases),
@@ -441,7 +444,7 @@ INSTANTIATE_TEST_SUITE_P(Positions, GoalTable, ::testing::ValuesIn(goal_cases),
 TEST_F(Do1Test, DepthZeroOfADirectTypePanics) {
     setup(*b, free_pos, C_WHITE);
     job_set_type(JT_STALE);
-    EXPECT_DEATH(do0goal(job_ctx(), *b), "Panic: jobtype 1");
+    EXPECT_DEATH(do0goal(run.job(), *b), "Panic: jobtype 1");
 }
 
 // ------------------------------------------- selfmate / selfstalemate in 1
@@ -475,13 +478,13 @@ TEST_P(SelfTable, ResultsAndKeysAgreeWithBruteForce) {
         const Verdict want = g == SELFMATE ? c.selfmate : c.selfstale;
         fill_junk(sol);
         AnaRequest req{&sol, &key, nullptr};
-        EXPECT_EQ(solve(*b, g, &req), want);
+        EXPECT_EQ(solve(run.job(), *b, g, &req), want);
         EXPECT_TRUE(same_position(*b, *before));
         if (want == IN_1 || want == NOT_IN_1) {
             EXPECT_EQ(list_keys(sol), expected_keys(*b, g));
         }
         EXPECT_EQ(ml_count(sol) > 0, want == IN_1);
-        EXPECT_EQ(solve(*b, g, nullptr), want);
+        EXPECT_EQ(solve(run.job(), *b, g, nullptr), want);
     }
 }
 
@@ -494,7 +497,7 @@ TEST_F(Do1Test, BareDefenderAnsweredWithoutGeneration) {
     fill_junk(list);
     int depth = -1;
     AcmNode* node = reinterpret_cast<AcmNode*>(&depth);
-    EXPECT_EQ(do1selfmate(job_ctx(), *b, nullptr, &list, &depth, &node), NEVER_WON);
+    EXPECT_EQ(do1selfmate(run.job(), *b, nullptr, &list, &depth, &node), NEVER_WON);
     EXPECT_EQ(depth, -1);
     EXPECT_EQ(ml_count(list), 3);  // untouched
     EXPECT_EQ(node, nullptr);
@@ -505,8 +508,8 @@ TEST_F(Do1Test, SuppliedListGetsAllAttackerMoves) {
     for (bool mate : {true, false}) {
         Movelist list;
         int depth = -1;
-        const Verdict r = mate ? do1selfmate(job_ctx(), *b, nullptr, &list, &depth, nullptr)
-                               : do1selfstale(job_ctx(), *b, nullptr, &list, &depth, nullptr);
+        const Verdict r = mate ? do1selfmate(run.job(), *b, nullptr, &list, &depth, nullptr)
+                               : do1selfstale(run.job(), *b, nullptr, &list, &depth, nullptr);
         EXPECT_EQ(r, NOT_IN_1);
         EXPECT_EQ(depth, 9999);
         EXPECT_EQ(size_t(ml_count(list)), legal_moves(*b).size());
@@ -523,16 +526,16 @@ TEST_F(Do1Test, CapturesOfTheLastDefenderPieceAreNeverTried) {
     for (const Move& m : moves) captures += b->b_f[m.m_to].f_c != C_EMPTY;
     ASSERT_EQ(captures, 1);
     AnaRequest req{&sol, nullptr, nullptr};
-    const uint32_t executed = job_ctx().stats.mvx[3];
-    const uint32_t replies = job_ctx().stats.mvx[2];
-    const Sm1Filter filter = job_ctx().stats.sm1tst;
-    EXPECT_EQ(do1selfmate(job_ctx(), *b, &req), NOT_IN_1);
+    const uint32_t executed = run.job().stats.mvx[3];
+    const uint32_t replies = run.job().stats.mvx[2];
+    const Sm1Filter filter = run.job().stats.sm1tst;
+    EXPECT_EQ(do1selfmate(run.job(), *b, &req), NOT_IN_1);
     // Black always has a quiet pawn or king move: the check attributes of
     // its replies reject every white move without executing a reply.
-    EXPECT_EQ(job_ctx().stats.mvx[2], replies);
+    EXPECT_EQ(run.job().stats.mvx[2], replies);
     // Every other move is either discarded by the flight test or executed.
-    EXPECT_EQ(job_ctx().stats.sm1tst.tests - filter.tests, moves.size() - 1);
-    EXPECT_EQ(job_ctx().stats.mvx[3] - executed + job_ctx().stats.sm1tst.succ - filter.succ,
+    EXPECT_EQ(run.job().stats.sm1tst.tests - filter.tests, moves.size() - 1);
+    EXPECT_EQ(run.job().stats.mvx[3] - executed + run.job().stats.sm1tst.succ - filter.succ,
               moves.size() - 1);
 }
 
@@ -572,10 +575,10 @@ TEST_P(FlightTable, DiscardsOnlyMovesLeavingAFlight) {
     uint32_t legal = 0;
     for (const Move& m : legal_moves(*b)) legal += m.m_idx == mover;
     const uint32_t before_moves = ts::test_counters().made.by_idx[mover];
-    const uint32_t discarded = job_ctx().stats.sm1tst.succ;
-    EXPECT_EQ(do1selfmate(job_ctx(), *b), NOT_IN_1);
+    const uint32_t discarded = run.job().stats.sm1tst.succ;
+    EXPECT_EQ(do1selfmate(run.job(), *b), NOT_IN_1);
     EXPECT_EQ(ts::test_counters().made.by_idx[mover] - before_moves, c.executed);
-    EXPECT_GE(job_ctx().stats.sm1tst.succ - discarded, legal - c.executed);
+    EXPECT_GE(run.job().stats.sm1tst.succ - discarded, legal - c.executed);
 }
 
 INSTANTIATE_TEST_SUITE_P(Positions, FlightTable, ::testing::ValuesIn(flight_cases),
@@ -586,13 +589,13 @@ INSTANTIATE_TEST_SUITE_P(Positions, FlightTable, ::testing::ValuesIn(flight_case
 // One position: the solver's keys are exactly the brute-force keys, in the
 // order the solver walks its list, with and without a request, and the
 // board comes back unchanged.  Returns whether the position has a key.
-bool check_position(Board& b, Goal g, const std::string& where) {
+bool check_position(SearchContext& ctx, Board& b, Goal g, const std::string& where) {
     auto before = std::make_unique<Board>(b);
     const std::vector<Key> want = expected_keys(b, g);
     Movelist sol;
     Move key;
     AnaRequest req{&sol, &key, nullptr};
-    const Verdict r = solve(b, g, &req);
+    const Verdict r = solve(ctx, b, g, &req);
     EXPECT_TRUE(same_position(b, *before)) << where;
     EXPECT_EQ(list_keys(sol), want) << where;
     if (!want.empty()) {
@@ -601,7 +604,7 @@ bool check_position(Board& b, Goal g, const std::string& where) {
     } else {
         EXPECT_NE(r, IN_1) << where;
     }
-    EXPECT_EQ(solve(b, g, nullptr), r) << where;
+    EXPECT_EQ(solve(ctx, b, g, nullptr), r) << where;
     // No key outside the solver's list: the candidates leave no mate out.
     EXPECT_EQ(brute_keys(b, g).size(), want.size()) << where;
     return !want.empty();
@@ -614,12 +617,12 @@ struct RandomRun {
     int min_keyed;  // keyed positions the run must meet (random keys are rare)
 };
 
-void random_differential(Board& b, const RandomRun& run, unsigned seed) {
+void random_differential(SearchContext& ctx, Board& b, const RandomRun& run, unsigned seed) {
     std::mt19937 rng(seed);
     int keyed = 0;
     for (int i = 0; i < run.positions && !::testing::Test::HasFailure(); ++i) {
         random_position(b, rng, run.max_white, run.max_black, all_figs, 6);
-        keyed += check_position(b, run.goal, "random position " + std::to_string(i));
+        keyed += check_position(ctx, b, run.goal, "random position " + std::to_string(i));
     }
     EXPECT_GE(keyed, run.min_keyed);
 }
@@ -649,36 +652,36 @@ std::vector<Board> one_move_positions(const char* type) {
     return v;
 }
 
-void corpus_differential(Goal g, const char* type, int min_keyed) {
+void corpus_differential(SearchContext& ctx, Goal g, const char* type, int min_keyed) {
     std::vector<Board> positions = one_move_positions(type);
     ASSERT_GT(positions.size(), 20u) << "problem corpus missing?";
     int keyed = 0;
     for (size_t i = 0; i < positions.size() && !::testing::Test::HasFailure(); ++i)
-        keyed +=
-            check_position(positions[i], g, std::string(type) + " position " + std::to_string(i));
+        keyed += check_position(ctx, positions[i], g,
+                                std::string(type) + " position " + std::to_string(i));
     EXPECT_GE(keyed, min_keyed);
 }
 
 TEST_F(Do1Test, MateInOneMatchesBruteForce) {
-    corpus_differential(MATE, "mate", 300);
-    random_differential(*b, {MATE, 6, 5, 10000, 100}, 1);
+    corpus_differential(run.job(), MATE, "mate", 300);
+    random_differential(run.job(), *b, {MATE, 6, 5, 10000, 100}, 1);
 }
 
 TEST_F(Do1Test, StalemateInOneMatchesBruteForce) {
-    corpus_differential(STALE, "stalemate", 30);
-    random_differential(*b, {STALE, 5, 1, 10000, 0}, 2);
+    corpus_differential(run.job(), STALE, "stalemate", 30);
+    random_differential(run.job(), *b, {STALE, 5, 1, 10000, 0}, 2);
 }
 
 TEST_F(Do1Test, SelfmateInOneMatchesBruteForce) {
-    const uint32_t discarded = job_ctx().stats.sm1tst.succ;
-    corpus_differential(SELFMATE, "selfmate", 100);
-    random_differential(*b, {SELFMATE, 6, 4, 10000, 0}, 3);
-    EXPECT_GT(job_ctx().stats.sm1tst.succ, discarded);
+    const uint32_t discarded = run.job().stats.sm1tst.succ;
+    corpus_differential(run.job(), SELFMATE, "selfmate", 100);
+    random_differential(run.job(), *b, {SELFMATE, 6, 4, 10000, 0}, 3);
+    EXPECT_GT(run.job().stats.sm1tst.succ, discarded);
 }
 
 TEST_F(Do1Test, SelfstalemateInOneMatchesBruteForce) {
-    corpus_differential(SELFSTALE, "selfstalemate", 20);
-    random_differential(*b, {SELFSTALE, 6, 4, 10000, 0}, 4);
+    corpus_differential(run.job(), SELFSTALE, "selfstalemate", 20);
+    random_differential(run.job(), *b, {SELFSTALE, 6, 4, 10000, 0}, 4);
 }
 
 // The flight test may only discard moves that are not keys.  Random
@@ -715,17 +718,12 @@ class Do1MemoryTest : public Do1Test {
   protected:
     void SetUp() override {
         Do1Test::SetUp();
-        acm_table_make(4001);
-        test_acm_flags = ACM_USE | ACM_TRUST;
-    }
-    void TearDown() override {
-        test_acm_flags = 0;
-        acm_table_make(0);
+        run.use_memory(4001);
     }
     // The node of the current position, with its pin released.
     AcmNode* node_of() {
-        AcmNode* n = acm_search(*b);
-        if (n) acm_release(n);
+        AcmNode* n = acm_search(run.memory, *b);
+        if (n) acm_release(run.memory, n);
         return n;
     }
     // A position from the corpus with a key, or with none.
@@ -771,7 +769,7 @@ TEST_P(MemoryTable, StoredResultsAnswerOrSearch) {
     AnaRequest req{&sol, &key, nullptr};
     AcmNode* got = nullptr;
     const uint32_t execs = ts::test_counters().exec;
-    EXPECT_EQ(do1selfmate(job_ctx(), *b, c.with_list ? &req : nullptr, nullptr, nullptr, &got),
+    EXPECT_EQ(do1selfmate(run.job(), *b, c.with_list ? &req : nullptr, nullptr, nullptr, &got),
               c.result);
     EXPECT_EQ(ts::test_counters().exec != execs, c.searches);
     EXPECT_EQ(got, n);
@@ -800,9 +798,9 @@ TEST_F(Do1MemoryTest, ProvenResultsAreNoted) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string(c.type) + (c.keyed ? " keyed" : " not keyed"));
-        acm_table_make(4001);
+        acm_table_make(run.memory, 4001);
         load_position(c.goal, c.type, c.keyed);
-        const Verdict r = solve(*b, c.goal, nullptr);
+        const Verdict r = solve(run.job(), *b, c.goal, nullptr);
         AcmNode* n = node_of();
         ASSERT_NE(n, nullptr);
         // A position already mated or stalemated notes that, or never.
@@ -810,7 +808,7 @@ TEST_F(Do1MemoryTest, ProvenResultsAreNoted) {
         EXPECT_EQ(n->refs, 0);
         // Asked again, the memory answers without a move.
         const uint32_t execs = ts::test_counters().exec;
-        EXPECT_EQ(solve(*b, c.goal, nullptr), r);
+        EXPECT_EQ(solve(run.job(), *b, c.goal, nullptr), r);
         if (r == NOT_IN_1 || r == IN_1) {
             EXPECT_EQ(ts::test_counters().exec, execs);
         }

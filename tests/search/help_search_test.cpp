@@ -33,16 +33,14 @@ bool side_in_check(const Board& b, int c) {
 }
 
 struct HelpTest : ::testing::Test {
+    ts::TestRun run;
+
     Board b;
     void SetUp() override {
         lang.in = LANG_ENGLISH;
-        test_acm_flags = 0;
         opt.e_level = 0;
     }
-    void TearDown() override {
-        test_acm_flags = 0;
-        opt.e_level = 0;
-    }
+    void TearDown() override { opt.e_level = 0; }
     void load(const char* fen, int jobtype) {
         board_clear(b);
         ts::count_on(b);
@@ -160,7 +158,7 @@ TEST_F(HelpTest, AgreesWithBruteForceAtEveryPlyCount) {
             Movelist sol;
             Move key{};
             const uint32_t before = ts::test_counters().exec;
-            const PlyVerdict r = do_help(job_ctx(), b, p, &sol, nullptr);
+            const PlyVerdict r = do_help(run.job(), b, p, &sol, nullptr);
             const bool solved = r.solved();
             ASSERT_EQ(solved, want.length >= 0) << "word " << r.word();
             if (solved) {
@@ -196,7 +194,7 @@ TEST_F(HelpTest, AgreesWithBruteForceAtEveryPlyCount) {
 
             // Without a list only one key is wanted: the search stops at it.
             key.m_from = -1;
-            const PlyVerdict rk = do_help(job_ctx(), b, p, nullptr, &key);
+            const PlyVerdict rk = do_help(run.job(), b, p, nullptr, &key);
             EXPECT_EQ(rk.solved(), r.solved());
             if (rk.solved() && want.length > 0) {
                 ASSERT_GE(key.m_from, 0);
@@ -208,7 +206,7 @@ TEST_F(HelpTest, AgreesWithBruteForceAtEveryPlyCount) {
             }
             // The entry in moves is the same search, counted in moves.
             if (p % 2 == 0) {
-                const Verdict rm = ana_dispatch(job_ctx(), b, p / 2, nullptr, nullptr, nullptr);
+                const Verdict rm = ana_dispatch(run.job(), b, p / 2, nullptr, nullptr, nullptr);
                 EXPECT_EQ(rm, in_moves(r));
             }
         }
@@ -241,7 +239,7 @@ TEST_F(HelpTest, MaterialThatNeverReachesTheGoalStopsAtOnce) {
             SCOPED_TRACE(std::string(c.fen) + " " + std::to_string(p) + " plies");
             const uint32_t before = ts::test_counters().exec;
             const double cost_before = cost_done;
-            const PlyVerdict r = help_odd(job_ctx(), b, p, nullptr);
+            const PlyVerdict r = help_odd(run.job(), b, p, nullptr);
             if (c.never) {
                 EXPECT_EQ(r, PlyVerdict::never());
                 EXPECT_EQ(ts::test_counters().exec, before);
@@ -269,7 +267,7 @@ TEST_F(HelpTest, LastPlyOfAHelpmateTriesOnlyMateCandidates) {
     move_gen(b, &all);
     ASSERT_LT(ml_count(cand), ml_count(all));
     const uint32_t before = ts::test_counters().exec;
-    const PlyVerdict r = do_help(job_ctx(), b, 1, &sol, nullptr);
+    const PlyVerdict r = do_help(run.job(), b, 1, &sol, nullptr);
     EXPECT_EQ(r, PlyVerdict::solved_in(1));
     EXPECT_EQ(int(ts::test_counters().exec - before), ml_count(cand));
     EXPECT_EQ(names(b, sol), std::set<std::string>({"a1a8"}));
@@ -287,13 +285,13 @@ TEST_F(HelpTest, AKeySlotAloneStopsAtTheFirstKey) {
         move_undo(b);
     }
     uint32_t before = ts::test_counters().exec;
-    EXPECT_EQ(do_help(job_ctx(), b, 1, &sol, nullptr), PlyVerdict::solved_in(1));
+    EXPECT_EQ(do_help(run.job(), b, 1, &sol, nullptr), PlyVerdict::solved_in(1));
     const uint32_t all_keys = ts::test_counters().exec - before;
     EXPECT_EQ(names(b, sol), std::set<std::string>({"a1a8", "b2b8"}));
     Move key{};
     key.m_from = -1;
     before = ts::test_counters().exec;
-    EXPECT_EQ(do_help(job_ctx(), b, 1, nullptr, &key), PlyVerdict::solved_in(1));
+    EXPECT_EQ(do_help(run.job(), b, 1, nullptr, &key), PlyVerdict::solved_in(1));
     EXPECT_LT(ts::test_counters().exec - before, all_keys);
     EXPECT_EQ(move_name(b, key), first);
 }
@@ -305,7 +303,7 @@ TEST_F(HelpTest, LastPlyOfAHelpstalemateTriesEveryMove) {
     move1gen(b, cand);
     move_gen(b, &all);
     const uint32_t before = ts::test_counters().exec;
-    const PlyVerdict r = do_help(job_ctx(), b, 1, &sol, nullptr);
+    const PlyVerdict r = do_help(run.job(), b, 1, &sol, nullptr);
     EXPECT_EQ(r, PlyVerdict::solved_in(1));
     EXPECT_EQ(int(ts::test_counters().exec - before), ml_count(all));
     EXPECT_EQ(names(b, sol), std::set<std::string>({"f3f2"}));
@@ -316,14 +314,14 @@ TEST_F(HelpTest, LastPlyWithoutMovesOrCandidates) {
     // Black is to give the last ply but is stalemated itself; its blocked
     // pawn keeps the material rules out of the way.
     load("7k/5K1p/7P/8/8/8/8/8 b - -", JT_HELPMATE);
-    EXPECT_EQ(do_help(job_ctx(), b, 1, nullptr, nullptr),
+    EXPECT_EQ(do_help(run.job(), b, 1, nullptr, nullptr),
               PlyVerdict::fails_within(1));  // no candidate
     load("7k/5K1p/7P/8/8/8/8/8 b - -", JT_HELPSTALE);
-    EXPECT_EQ(do_help(job_ctx(), b, 1, nullptr, nullptr), PlyVerdict::never());  // no move at all
+    EXPECT_EQ(do_help(run.job(), b, 1, nullptr, nullptr), PlyVerdict::never());  // no move at all
     // A move that gives check does not stalemate: Qb8+ is no key.
     load("k7/8/2K5/8/8/8/8/1Q6 w - -", JT_HELPSTALE);
     Movelist sol;
-    EXPECT_TRUE(do_help(job_ctx(), b, 1, &sol, nullptr).solved());
+    EXPECT_TRUE(do_help(run.job(), b, 1, &sol, nullptr).solved());
     const std::vector<std::string> want = reference(b, 1).within;
     EXPECT_EQ(names(b, sol), std::set<std::string>(want.begin(), want.end()));
     EXPECT_EQ(names(b, sol).count("b1b8"), 0u);
@@ -356,19 +354,19 @@ TEST_F(HelpTest, ZeroPliesOnlyTestTheGoal) {
             Move key{};
             key.m_from = 0;
             const uint32_t before = ts::test_counters().exec;
-            EXPECT_EQ(do_help(job_ctx(), b, p, &sol, &key), c.want);
+            EXPECT_EQ(do_help(run.job(), b, p, &sol, &key), c.want);
             EXPECT_EQ(ts::test_counters().exec, before);
             EXPECT_EQ(ml_count(sol), 0);
             EXPECT_EQ(key.m_from, -1);
         }
         load(c.fen, c.jobtype);
-        EXPECT_EQ(ana_dispatch(job_ctx(), b, 0, nullptr, nullptr, nullptr), in_moves(c.want));
+        EXPECT_EQ(ana_dispatch(run.job(), b, 0, nullptr, nullptr, nullptr), in_moves(c.want));
     }
 }
 
 TEST_F(HelpTest, OtherJobTypesPanic) {
     load("7k/8/6K1/8/8/8/8/R7 b - -", JT_SELFMATE);
-    EXPECT_DEATH(do_help(job_ctx(), b, 2, nullptr, nullptr), "Panic: jobtype 2");
+    EXPECT_DEATH(do_help(run.job(), b, 2, nullptr, nullptr), "Panic: jobtype 2");
 }
 
 // ---------------------------------------------------------------- bounds
@@ -399,18 +397,18 @@ TEST_F(HelpTest, FailureBoundsAreOddAndAtMost63) {
         load(c.fen, c.jobtype);
         SCOPED_TRACE(std::string(c.fen) + " " + std::to_string(c.plies) + ": " + c.why);
         ASSERT_EQ(reference(b, c.plies).length, -1);
-        EXPECT_EQ(do_help(job_ctx(), b, c.plies, nullptr, nullptr), c.want);
+        EXPECT_EQ(do_help(run.job(), b, c.plies, nullptr, nullptr), c.want);
     }
     // In moves: a failure capped at 62 plies is 31 moves.
     load("8/8/8/4k3/8/8/4K3/8 w - -", JT_HELPSTALE);
-    EXPECT_EQ(ana_dispatch(job_ctx(), b, 1, nullptr, nullptr, nullptr), Verdict::fails_within(31));
+    EXPECT_EQ(ana_dispatch(run.job(), b, 1, nullptr, nullptr, nullptr), Verdict::fails_within(31));
 }
 
 // ---------------------------------------------------------------- memory
 
 TEST_F(HelpTest, MemoryProbeAcceptsKnownSuccessorsWithoutExecuting) {
-    acm_table_make(100003);
-    test_acm_flags = ACM_USE | ACM_TRUST;
+    acm_table_make(run.memory, 100003);
+    run.ctx.acm_flags = ACM_USE | ACM_TRUST;
     opt.e_level = 8;
     // White gives the last of three plies; no white move mates at once, so
     // every successor is a position with one move to go for black.
@@ -418,9 +416,9 @@ TEST_F(HelpTest, MemoryProbeAcceptsKnownSuccessorsWithoutExecuting) {
     // The first run notes every successor in the memory.
     Movelist sol1, sol2;
     const uint32_t e0 = ts::test_counters().exec;
-    const PlyVerdict first = do_help(job_ctx(), b, 3, &sol1, nullptr);
+    const PlyVerdict first = do_help(run.job(), b, 3, &sol1, nullptr);
     const uint32_t e1 = ts::test_counters().exec;
-    const PlyVerdict second = do_help(job_ctx(), b, 3, &sol2, nullptr);
+    const PlyVerdict second = do_help(run.job(), b, 3, &sol2, nullptr);
     const uint32_t e2 = ts::test_counters().exec;
     EXPECT_EQ(first, second);
     EXPECT_EQ(names(b, sol1), names(b, sol2));
@@ -434,9 +432,9 @@ TEST_F(HelpTest, MemoryProbeAcceptsKnownSuccessorsWithoutExecuting) {
     opt.e_level = 0;
     const uint32_t e3 = ts::test_counters().exec;
     Movelist sol3;
-    EXPECT_EQ(do_help(job_ctx(), b, 3, &sol3, nullptr), first);
+    EXPECT_EQ(do_help(run.job(), b, 3, &sol3, nullptr), first);
     EXPECT_GT(ts::test_counters().exec - e3, 0u);
-    acm_table_make(0);
+    acm_table_make(run.memory, 0);
 }
 
 }  // namespace

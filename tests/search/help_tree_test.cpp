@@ -31,13 +31,14 @@
 namespace {
 
 struct HelpTreeTest : ::testing::Test {
+    ts::TestRun run;
+
     Board b;
     int saved_dual = 0, saved_print = 0;
     long saved_e = 0;
     void SetUp() override {
         lang.in = LANG_ENGLISH;
         lang.out = LANG_ENGLISH;
-        test_acm_flags = 0;
         saved_dual = opt.dual;
         saved_print = opt.print_depth;
         saved_e = opt.e_level;
@@ -93,7 +94,7 @@ TEST_F(HelpTreeTest, ContinuationsAreReducedWhereDualsAreSuppressed) {
         SCOPED_TRACE(std::to_string(c.plies) + " plies, -u " + std::to_string(c.dual));
         opt.dual = c.dual;
         Movelist next;
-        const PlyVerdict r = tree_next_help(job_ctx(), b, c.plies, next);
+        const PlyVerdict r = tree_next_help(run.job(), b, c.plies, next);
         EXPECT_EQ(r, PlyVerdict::solved_in(4));
         EXPECT_EQ(ml_count(next), c.want);
     }
@@ -104,7 +105,7 @@ TEST_F(HelpTreeTest, UnsolvedContinuationLeavesTheListEmpty) {
     for (int u : {0, 5}) {
         opt.dual = u;
         Movelist next;
-        const PlyVerdict r = tree_next_help(job_ctx(), b, 4, next);
+        const PlyVerdict r = tree_next_help(run.job(), b, 4, next);
         EXPECT_FALSE(r.solved());
         EXPECT_EQ(ml_count(next), 0);
     }
@@ -119,7 +120,7 @@ TEST_F(HelpTreeTest, DefenderFirstTreeHasOneMorePly) {
     opt.print_depth = 63;
     opt.dual = 0;
     ::testing::internal::CaptureStdout();
-    EXPECT_EQ(solution_tree_print(job_ctx(), b, 1, true, firsts), 1);
+    EXPECT_EQ(solution_tree_print(run.job(), b, 1, true, firsts), 1);
     EXPECT_EQ(captured(),
               "\n"
               " Kg6    Kg8    Ra8#  \n"
@@ -127,7 +128,7 @@ TEST_F(HelpTreeTest, DefenderFirstTreeHasOneMorePly) {
               "\nend of solution tree\n");
 
     char pv[200];
-    pv_build(job_ctx(), b, 1, true, firsts.ml_first, pv, sizeof pv);
+    pv_build(run.job(), b, 1, true, firsts.ml_first, pv, sizeof pv);
     EXPECT_STREQ(pv, " Kg6 Kg8 Ra8#");
 }
 
@@ -140,18 +141,18 @@ TEST_F(HelpTreeTest, PrintLevelEndsTheTreeInAMarker) {
     opt.dual = 0;
     tree_cursor_reset();
     ::testing::internal::CaptureStdout();
-    tree_help(job_ctx(), b, 4, keys, 3);
+    tree_help(run.job(), b, 4, keys, 3);
     EXPECT_EQ(captured(), " Kd1    Kc3    Kc1    ...+0");
     tree_cursor_reset();
     ::testing::internal::CaptureStdout();
-    tree_help(job_ctx(), b, 4, keys, 4);
+    tree_help(run.job(), b, 4, keys, 4);
     EXPECT_EQ(captured(), " Kd1    Kc3    Kc1    Rg1#  ");
 
     char pv[200];
-    pv_build(job_ctx(), b, 2, false, keys.ml_first, pv, sizeof pv);
+    pv_build(run.job(), b, 2, false, keys.ml_first, pv, sizeof pv);
     EXPECT_STREQ(pv, " Kd1 Kc3 Kc1 Rg1#");
     // A buffer too small for the second move keeps only the first.
-    pv_build(job_ctx(), b, 2, false, keys.ml_first, pv, 8);
+    pv_build(run.job(), b, 2, false, keys.ml_first, pv, 8);
     EXPECT_STREQ(pv, " Kd1");
 }
 
@@ -228,13 +229,13 @@ struct TreeJob {
 void expect_tree_complete(HelpTreeTest& t, const TreeJob& job_case) {
     SCOPED_TRACE(job_case.what + ", " + std::to_string(job_case.plies) + " plies");
     Movelist firsts;
-    const PlyVerdict r = do_help(job_ctx(), t.b, job_case.plies, &firsts, nullptr);
+    const PlyVerdict r = do_help(t.run.job(), t.b, job_case.plies, &firsts, nullptr);
     ASSERT_TRUE(r.solved());
     ASSERT_EQ(r.plies(), job_case.plies);
     const long want = count_solutions(t.b, job_case.plies);
     ASSERT_GT(want, 0);
     ::testing::internal::CaptureStdout();
-    solution_tree_print(job_ctx(), t.b, job_case.plies / 2, job_case.plies % 2 == 1, firsts);
+    solution_tree_print(t.run.job(), t.b, job_case.plies / 2, job_case.plies % 2 == 1, firsts);
     EXPECT_EQ(tree_lines(captured()), want);
 }
 
@@ -256,7 +257,7 @@ TEST_F(HelpTreeTest, CompleteTreeShowsEverySolution) {
         // The shortest solution; a tree has at least two plies (one move
         // and the reply, or the mating side's move and one more move).
         for (int p = 0; p <= 4; ++p) {
-            if (!do_help(job_ctx(), b, p, nullptr, nullptr).solved()) continue;
+            if (!do_help(run.job(), b, p, nullptr, nullptr).solved()) continue;
             if (p >= 2) {
                 expect_tree_complete(*this, {(type == JT_HELPMATE ? "h# " : "h= ") + fen_of(b), p});
                 ++trees;

@@ -27,6 +27,7 @@ struct Analysed {
 };
 
 Analysed analyse(const char* fen, int jobtype, int depth, int mode) {
+    ts::TestRun run;
     static Board b;
     static Movelist sol;
     static auto refu = std::make_unique<RefuTab>();
@@ -35,14 +36,14 @@ Analysed analyse(const char* fen, int jobtype, int depth, int mode) {
     EXPECT_TRUE(fen_read(fen, b)) << fen;
     job_set_type(jobtype);
     job.ana_mode = mode;
-    test_acm_flags = 0;
+    run.ctx.acm_flags = 0;
     ml_clear(sol);
     JobRun r{depth, &sol, nullptr, refu.get(), nullptr, Verdict(), 0, ts::test_counters().exec, 0};
     job_clock_start();
     // These cases are about the verdict lines; the table has its own tests.
     opt.refu_suppress = true;
     ::testing::internal::CaptureStdout();
-    job_analyse(job_ctx(), b, r);
+    job_analyse(run.job(), b, r);
     std::string out = ::testing::internal::GetCapturedStdout();
     opt.refu_suppress = false;
     job.ana_mode = AM_ATTACK;
@@ -104,18 +105,19 @@ TEST(JobAnalyse, DefenderVerdicts) {
 }
 
 TEST(JobAnalyse, EscapesAreExactlyTheMovesAfterWhichTheOpponentFails) {
+    ts::TestRun run;
     static Board b;
     board_clear(b);
     ts::count_on(b);
     ASSERT_TRUE(fen_read("k7/8/1K6/2Q5/8/8/8/2r5 b - -", b));
     job_set_type(JT_MATE);
-    test_acm_flags = 0;
+    run.ctx.acm_flags = 0;
     Movelist all;
     move_gen(b, &all);
     int escapes = 0, lost = 0;
     for (const Move* m = all.ml_first; m; m = m->link) {
         move_exec(b, *m);
-        const bool solved = ana_dispatch(job_ctx(), b, 1, nullptr, nullptr, nullptr).solved();
+        const bool solved = ana_dispatch(run.job(), b, 1, nullptr, nullptr, nullptr).solved();
         move_undo(b);
         (solved ? lost : escapes) += 1;
     }

@@ -86,13 +86,13 @@ struct Outcome {
     std::set<std::string> keys;
 };
 
-Outcome analyse(Board& b, int depth, bool lone) {
-    job_ctx().switches.lone_piece_gen = lone;
+Outcome analyse(SearchContext& ctx, Board& b, int depth, bool lone) {
+    ctx.switches.lone_piece_gen = lone;
     Movelist sol;
     Outcome o;
-    o.r = ana_dispatch(job_ctx(), b, depth, &sol, nullptr, nullptr);
+    o.r = ana_dispatch(ctx, b, depth, &sol, nullptr, nullptr);
     for (const Move* m = sol.ml_first; m; m = m->link) o.keys.insert(ts::coord_text(b, *m));
-    job_ctx().switches.lone_piece_gen = true;
+    ctx.switches.lone_piece_gen = true;
     return o;
 }
 
@@ -108,34 +108,31 @@ struct DiffRun {
 
 class LonePieceSearch : public ::testing::TestWithParam<DiffRun> {
   protected:
-    void SetUp() override { test_acm_flags = 0; }
-    void TearDown() override {
-        test_acm_flags = 0;
-        job_ctx().switches.lone_piece_gen = true;
-        acm_table_make(0);
-    }
+    ts::TestRun run;
+
+  protected:
 };
 
 TEST_P(LonePieceSearch, SameResultsAsWithTheFullGenerator) {
-    const DiffRun& run = GetParam();
-    job_set_type(run.jobtype);
-    std::mt19937 rng(run.seed);
+    const DiffRun& param = GetParam();
+    job_set_type(param.jobtype);
+    std::mt19937 rng(param.seed);
     auto b = std::make_unique<Board>();
     int solved = 0;
-    for (int i = 0; i < run.positions; ++i) {
-        lone_position(*b, rng, run.n_def);
+    for (int i = 0; i < param.positions; ++i) {
+        lone_position(*b, rng, param.n_def);
         SCOPED_TRACE("position " + std::to_string(i));
         for (int memory = 0; memory < 2; ++memory) {
             if (memory) {
-                acm_table_make(20011);
-                acm_table_clear();
-                test_acm_flags = ACM_USE | ACM_TRUST;
+                acm_table_make(run.memory, 20011);
+                acm_table_clear(run.memory);
+                run.ctx.acm_flags = ACM_USE | ACM_TRUST;
             } else {
-                test_acm_flags = 0;
+                run.ctx.acm_flags = 0;
             }
-            const Outcome plain = analyse(*b, run.depth, false);
-            if (memory) acm_table_clear();
-            const Outcome lone = analyse(*b, run.depth, true);
+            const Outcome plain = analyse(run.job(), *b, param.depth, false);
+            if (memory) acm_table_clear(run.memory);
+            const Outcome lone = analyse(run.job(), *b, param.depth, true);
             ASSERT_EQ(lone.r.solved(), plain.r.solved()) << "memory " << memory;
             if (plain.r.solved()) {
                 EXPECT_EQ(lone.r.moves(), plain.r.moves());
@@ -143,9 +140,9 @@ TEST_P(LonePieceSearch, SameResultsAsWithTheFullGenerator) {
                 solved += !memory;
             }
         }
-        test_acm_flags = 0;
+        run.ctx.acm_flags = 0;
     }
-    EXPECT_GE(solved, run.min_solved);
+    EXPECT_GE(solved, param.min_solved);
 }
 
 // Fixed seeds; the counts of solved positions to meet are about half of

@@ -25,20 +25,16 @@ namespace {
 
 class Mate2Filter : public ::testing::Test {
   protected:
+    ts::TestRun run;
+
+  protected:
     void SetUp() override {
-        test_acm_flags = 0;
         opt.mate2_heuristic = opt.fac_heuristic = true;
         job_set_type(JT_MATE);
-        job_ctx().stats = SearchStats{};
-        fac_reset(job_ctx().fac);
         b = std::make_unique<Board>();
         t = std::make_unique<RefuTab>();
     }
-    void TearDown() override {
-        m2_leave(job_ctx().m2);
-        fac_reset(job_ctx().fac);
-        opt.mate2_heuristic = opt.fac_heuristic = true;
-    }
+    void TearDown() override { opt.mate2_heuristic = opt.fac_heuristic = true; }
     void load(const char* fen) { ASSERT_TRUE(m2t::load(*b, fen)) << fen; }
     std::unique_ptr<Board> b;
     std::unique_ptr<RefuTab> t;
@@ -152,13 +148,13 @@ TEST_F(Mate2Filter, FixturesAgreeWithTheReference) {
 // ------------------------------------------------------------ the filter
 
 // Every move of the position through m2_cand: the number rejected.
-int rejections(Board& b, M2Masks& masks, Movelist& att) {
+int rejections(SearchContext& ctx, Board& b, M2Masks& masks, Movelist& att) {
     move_gen(b, &att);
-    m2_enter(job_ctx().m2, b, att, masks);
+    m2_enter(ctx.m2, b, att, masks);
     int n = 0;
     for (const Move* w = att.ml_first; w; w = w->link)
-        n += m2_cand(job_ctx(), b, *w, masks) != M2_EXECUTE;
-    m2_leave(job_ctx().m2);
+        n += m2_cand(ctx, b, *w, masks) != M2_EXECUTE;
+    m2_leave(ctx.m2);
     return n;
 }
 
@@ -176,12 +172,12 @@ TEST_F(Mate2Filter, GivesUpOnAnOpenCastlingPathAndOnAKingWithoutFlight) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.fen);
         load(c.fen);
-        job_ctx().stats = SearchStats{};
+        run.job().stats = SearchStats{};
         M2Masks masks;
         Movelist att;
-        const int n = rejections(*b, masks, att);
+        const int n = rejections(run.job(), *b, masks, att);
         EXPECT_EQ(n == 0, c.gives_up);
-        EXPECT_EQ(job_ctx().stats.*c.counter, c.gives_up ? 1u : 0u);
+        EXPECT_EQ(run.job().stats.*c.counter, c.gives_up ? 1u : 0u);
     }
 }
 
@@ -200,12 +196,12 @@ TEST_F(Mate2Filter, RoomyFlightRejectsQuietMovesThatDoNotReachIt) {
     Movelist att;
     move_gen(*b, &att);
     M2Masks masks;
-    m2_enter(job_ctx().m2, *b, att, masks);
+    m2_enter(run.job().m2, *b, att, masks);
     for (const Case& c : cases) {
         const Move w = ts::legal_move(*b, c.move);
-        EXPECT_EQ(m2_cand(job_ctx(), *b, w, masks), c.code) << c.move;
+        EXPECT_EQ(m2_cand(run.job(), *b, w, masks), c.code) << c.move;
     }
-    m2_leave(job_ctx().m2);
+    m2_leave(run.job().m2);
     // Once left, the frame's sets let every move through untested.
     EXPECT_EQ(masks.m2_always, 0xffffffffu);
 }
@@ -215,10 +211,10 @@ TEST_F(Mate2Filter, EnPassantCaptureIsAlwaysExecuted) {
     Movelist att;
     move_gen(*b, &att);
     M2Masks masks;
-    m2_enter(job_ctx().m2, *b, att, masks);
-    EXPECT_EQ(m2_cand(job_ctx(), *b, ts::legal_move(*b, "d4e3"), masks), M2_EXECUTE);
-    EXPECT_EQ(job_ctx().stats.m2_outcome[M2C_EP], 1u);
-    m2_leave(job_ctx().m2);
+    m2_enter(run.job().m2, *b, att, masks);
+    EXPECT_EQ(m2_cand(run.job(), *b, ts::legal_move(*b, "d4e3"), masks), M2_EXECUTE);
+    EXPECT_EQ(run.job().stats.m2_outcome[M2C_EP], 1u);
+    m2_leave(run.job().m2);
 }
 
 TEST_F(Mate2Filter, SwitchedOffNothingIsRejected) {
@@ -240,16 +236,16 @@ TEST_F(Mate2Filter, PanicsOnBrokenNesting) {
     M2Masks masks, other;
     EXPECT_DEATH(
         {
-            m2_enter(job_ctx().m2, *b, att, masks);
-            m2_enter(job_ctx().m2, *b, att, other);
+            m2_enter(run.job().m2, *b, att, masks);
+            m2_enter(run.job().m2, *b, att, other);
         },
         "Panic: missing m2_leave");
     EXPECT_DEATH(
         {
-            m2_enter(job_ctx().m2, *b, att, masks);
+            m2_enter(run.job().m2, *b, att, masks);
             other.m2_cand_pieces = 0xffffffffu;
             other.m2_always = 0;
-            m2_cand(job_ctx(), *b, *att.ml_first, other);
+            m2_cand(run.job(), *b, *att.ml_first, other);
         },
         "Panic: m2_cand without m2_enter");
 }
@@ -289,7 +285,7 @@ TEST_F(Mate2Filter, KingMaskOnlyForLinePieceChecks) {
     };
     for (const Case& c : cases) {
         load(c.fen);
-        EXPECT_EQ(fac_kmask(job_ctx(), *b), c.mask) << c.fen;
+        EXPECT_EQ(fac_kmask(run.job(), *b), c.mask) << c.fen;
     }
 }
 
@@ -309,13 +305,13 @@ TEST_F(Mate2Filter, CheckingDefenceRefutesUnlessTheCaptureChecks) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.fen);
-        fac_reset(job_ctx().fac);
+        fac_reset(run.job().fac);
         load(c.fen);
         Movelist def;
         move_gen(*b, &def);
-        const Move* q = fac_test(job_ctx(), *b, def);
+        const Move* q = fac_test(run.job(), *b, def);
         EXPECT_EQ(q ? m2t::move_coord(*b, *q) : std::string(), c.refutation);
-        EXPECT_EQ(fac_remembered(job_ctx().fac), c.remembered);
+        EXPECT_EQ(fac_remembered(run.job().fac), c.remembered);
     }
 }
 
@@ -323,15 +319,15 @@ TEST_F(Mate2Filter, RememberedDefenceWorksAgainOrIsForgotten) {
     load("8/7k/8/8/8/8/1r6/7K b - -");
     Movelist def;
     move_gen(*b, &def);
-    ASSERT_NE(fac_test(job_ctx(), *b, def), nullptr);
-    ASSERT_TRUE(fac_remembered(job_ctx().fac));
-    EXPECT_TRUE(fac_again(job_ctx(), *b));
-    EXPECT_TRUE(fac_remembered(job_ctx().fac));
+    ASSERT_NE(fac_test(run.job(), *b, def), nullptr);
+    ASSERT_TRUE(fac_remembered(run.job().fac));
+    EXPECT_TRUE(fac_again(run.job(), *b));
+    EXPECT_TRUE(fac_remembered(run.job().fac));
     // The rook has gone: one failure and the defence is forgotten.
     load("8/7k/8/8/8/8/2r5/7K b - -");
-    EXPECT_FALSE(fac_again(job_ctx(), *b));
-    EXPECT_FALSE(fac_remembered(job_ctx().fac));
-    EXPECT_EQ(job_ctx().stats.fact_succ, 1u);
+    EXPECT_FALSE(fac_again(run.job(), *b));
+    EXPECT_FALSE(fac_remembered(run.job().fac));
+    EXPECT_EQ(run.job().stats.fact_succ, 1u);
 }
 
 }  // namespace

@@ -37,6 +37,7 @@ struct BoundCase {
 };
 
 TEST(NakedBound, ValuesByMaterialAndKingSquares) {
+    ts::TestRun run;
     const BoundCase cases[] = {
         // Knight or bishop can never mate.
         {"K7/8/8/8/4k3/8/8/7N w - -", JT_MATE, 64},
@@ -62,7 +63,7 @@ TEST(NakedBound, ValuesByMaterialAndKingSquares) {
     auto b = std::make_unique<Board>();
     for (const BoundCase& c : cases) {
         setup(*b, c.fen, c.jobtype);
-        EXPECT_EQ(naked_bound(job_ctx(), *b), c.want) << c.fen << " " << job_type_name(c.jobtype);
+        EXPECT_EQ(naked_bound(run.job(), *b), c.want) << c.fen << " " << job_type_name(c.jobtype);
     }
 }
 
@@ -80,12 +81,13 @@ TEST(NakedBound, KingDistances) {
 
 // A mate job whose bound exceeds the depth is answered without search.
 TEST(NakedBound, DepthBelowTheBoundFailsWithIt) {
+    ts::TestRun run;
     auto b = std::make_unique<Board>();
     setup(*b, "K7/8/8/8/4k3/8/8/7R w - -", JT_MATE);
-    test_acm_flags = 0;
-    EXPECT_EQ(ana_dispatch(job_ctx(), *b, 4, nullptr, nullptr, nullptr), Verdict::fails_within(4));
+    run.ctx.acm_flags = 0;
+    EXPECT_EQ(ana_dispatch(run.job(), *b, 4, nullptr, nullptr, nullptr), Verdict::fails_within(4));
     setup(*b, "K7/8/8/8/4k3/8/8/7N w - -", JT_MATE);
-    EXPECT_EQ(ana_dispatch(job_ctx(), *b, 5, nullptr, nullptr, nullptr), Verdict::never());
+    EXPECT_EQ(ana_dispatch(run.job(), *b, 5, nullptr, nullptr, nullptr), Verdict::never());
 }
 
 struct Proven {
@@ -110,18 +112,16 @@ std::vector<Proven> proven_lengths() {
 
 class ProvenLengths : public ::testing::Test {
   protected:
-    void SetUp() override { acm_table_make(200003); }
-    void TearDown() override {
-        job_ctx().switches.naked_bound = job_ctx().switches.a2b = true;
-        test_acm_flags = 0;
-        acm_table_make(0);
-    }
+    ts::TestRun run;
+
+  protected:
+    void SetUp() override { acm_table_make(run.memory, 200003); }
     Verdict solve(Board& b, int depth, Keys* keys) {
-        test_acm_flags = ACM_USE | ACM_TRUST;
-        acm_table_clear();
+        run.ctx.acm_flags = ACM_USE | ACM_TRUST;
+        acm_table_clear(run.memory);
         Movelist sol;
         ml_clear(sol);
-        const Verdict r = ana_dispatch(job_ctx(), b, depth, &sol, nullptr, nullptr);
+        const Verdict r = ana_dispatch(run.job(), b, depth, &sol, nullptr, nullptr);
         if (keys)
             for (const Move* m = sol.ml_first; m; m = m->link) keys->insert(ts::coord_text(b, *m));
         return r;
@@ -138,11 +138,11 @@ TEST_F(ProvenLengths, BoundNeverAboveTheLength) {
     for (const Proven& c : cases) {
         SCOPED_TRACE(c.fen + " " + job_type_name(c.jobtype));
         setup(*b, c.fen.c_str(), c.jobtype);
-        EXPECT_LE(naked_bound(job_ctx(), *b), c.length);
-        job_ctx().switches.naked_bound = job_ctx().switches.a2b = false;
+        EXPECT_LE(naked_bound(run.job(), *b), c.length);
+        run.job().switches.naked_bound = run.job().switches.a2b = false;
         Keys want;
         ASSERT_EQ(solve(*b, c.length + 1, &want), Verdict::solved_in(c.length));
-        job_ctx().switches.naked_bound = job_ctx().switches.a2b = true;
+        run.job().switches.naked_bound = run.job().switches.a2b = true;
         for (int d = 1; d <= c.length + 1; ++d) {
             Keys got;
             const Verdict r = solve(*b, d, &got);
@@ -166,6 +166,7 @@ struct NakedCase {
 };
 
 TEST(AttNaked, DefenderWinsTheLastPiece) {
+    ts::TestRun run;
     const NakedCase cases[] = {
         // The rook is taken by a bishop.
         {"7k/8/8/8/3b4/8/1R6/K7 b - -", true, false},
@@ -190,18 +191,19 @@ TEST(AttNaked, DefenderWinsTheLastPiece) {
     auto b = std::make_unique<Board>();
     for (const NakedCase& c : cases) {
         setup(*b, c.fen, JT_MATE);
-        const uint32_t indir = job_ctx().stats.naked_indir, succ = job_ctx().stats.naked_succ;
-        const uint32_t calls = job_ctx().stats.naked_calls;
-        EXPECT_EQ(att_naked(job_ctx(), *b), c.want) << c.fen;
-        EXPECT_EQ(job_ctx().stats.naked_calls, calls + 1) << c.fen;
-        EXPECT_EQ(job_ctx().stats.naked_succ, succ + (c.want ? 1 : 0)) << c.fen;
-        EXPECT_EQ(job_ctx().stats.naked_indir, indir + (c.indirect ? 1 : 0)) << c.fen;
+        const uint32_t indir = run.job().stats.naked_indir, succ = run.job().stats.naked_succ;
+        const uint32_t calls = run.job().stats.naked_calls;
+        EXPECT_EQ(att_naked(run.job(), *b), c.want) << c.fen;
+        EXPECT_EQ(run.job().stats.naked_calls, calls + 1) << c.fen;
+        EXPECT_EQ(run.job().stats.naked_succ, succ + (c.want ? 1 : 0)) << c.fen;
+        EXPECT_EQ(run.job().stats.naked_indir, indir + (c.indirect ? 1 : 0)) << c.fen;
     }
 }
 
 // -------------------------------------------------------------- sm_has_tfac
 
 TEST(SmHasTfac, QueenNextToTheAttackingKing) {
+    ts::TestRun run;
     const BoundCase cases[] = {
         // The queen reaches b2 and a2, next to the attacking king, alone.
         {"7k/8/8/8/8/8/6q1/K7 b - -", JT_SELFMATE, 1},
@@ -218,17 +220,18 @@ TEST(SmHasTfac, QueenNextToTheAttackingKing) {
     auto b = std::make_unique<Board>();
     for (const BoundCase& c : cases) {
         setup(*b, c.fen, c.jobtype);
-        EXPECT_EQ(sm_has_tfac(job_ctx(), *b), c.want == 1) << c.fen;
+        EXPECT_EQ(sm_has_tfac(run.job(), *b), c.want == 1) << c.fen;
     }
 }
 
 TEST(SmHasTfac, QueenMissingFromThePieceTablePanics) {
     ts::ChildRun r = ts::run_child([] {
+        ts::TestRun run;
         auto b = std::make_unique<Board>();
         ts::load_fen(*b, "7k/8/8/8/8/8/8/K7 b - -");
         b->b_cnt[C_BLACK] = 2;  // counts that claim a queen
         b->fig_cnt[C_BLACK][F_QUEEN] = 1;
-        sm_has_tfac(job_ctx(), *b);
+        sm_has_tfac(run.job(), *b);
     });
     EXPECT_EQ(r.err, "Panic: sm_has_tfac: can't find piece\n");
 }

@@ -305,43 +305,40 @@ void check_result(Board& b, const Truth& t, Verdict r, const Movelist* sol, int 
 
 class SearchRandom : public ::testing::TestWithParam<RandomRun> {
   protected:
-    void SetUp() override {
-        test_acm_flags = 0;
-        opt.e_level = 0;
-    }
-    void TearDown() override {
-        test_acm_flags = 0;
-        opt.e_level = 0;
-        acm_table_make(0);
-    }
+    ts::TestRun run;
+
+  protected:
+    void SetUp() override { opt.e_level = 0; }
+    void TearDown() override { opt.e_level = 0; }
 };
 
 TEST_P(SearchRandom, AgreesWithFullWidthSearch) {
-    const RandomRun& run = GetParam();
-    job_set_type(run.jobtype);
-    std::mt19937 rng(run.seed);
+    const RandomRun& param = GetParam();
+    job_set_type(param.jobtype);
+    std::mt19937 rng(param.seed);
     auto b = std::make_unique<Board>();
     auto before = std::make_unique<Board>();
     auto t = std::make_unique<RefuTab>();
     Counts c;
-    const std::vector<Grid> grids =
-        run.corpus_type ? small_corpus_grids(run.corpus_type, run.max_pieces) : std::vector<Grid>{};
-    ASSERT_TRUE(!run.corpus_type || !grids.empty());
-    for (int i = 0; i < run.positions; ++i) {
-        if (run.corpus_type)
+    const std::vector<Grid> grids = param.corpus_type
+                                        ? small_corpus_grids(param.corpus_type, param.max_pieces)
+                                        : std::vector<Grid>{};
+    ASSERT_TRUE(!param.corpus_type || !grids.empty());
+    for (int i = 0; i < param.positions; ++i) {
+        if (param.corpus_type)
             corpus_neighbour(*b, rng, grids);
         else
-            random_position(*b, rng, run.n_att, run.n_def, run.att_figs, run.def_figs);
+            random_position(*b, rng, param.n_att, param.n_def, param.att_figs, param.def_figs);
         *before = *b;
         SCOPED_TRACE("position " + std::to_string(i));
-        const int g = run.depth;
+        const int g = param.depth;
 
         // Without memory: with a request and a table, with a key slot
         // alone, with nothing.
-        test_acm_flags = 0;
+        run.ctx.acm_flags = 0;
         Movelist sol;
         t->n_refu = t->n_solu = 0;
-        const Verdict r = ana_dispatch(job_ctx(), *b, g, &sol, nullptr, t.get());
+        const Verdict r = ana_dispatch(run.job(), *b, g, &sol, nullptr, t.get());
         ASSERT_TRUE(ts::same_position(*b, *before));
         Truth truth = reference(*b, g);
         check_result(*b, truth, r, &sol, g);
@@ -358,7 +355,7 @@ TEST_P(SearchRandom, AgreesWithFullWidthSearch) {
 
         Move key{};
         key.m_from = -1;
-        const Verdict rk = ana_dispatch(job_ctx(), *b, g, nullptr, &key, nullptr);
+        const Verdict rk = ana_dispatch(run.job(), *b, g, nullptr, &key, nullptr);
         EXPECT_EQ(rk, r);
         if (r.solved() && r.moves() > 0) {
             ASSERT_GE(key.m_from, 0);
@@ -367,37 +364,37 @@ TEST_P(SearchRandom, AgreesWithFullWidthSearch) {
                 listed |= ts::coord_text(*b, *m) == ts::coord_text(*b, key);
             EXPECT_TRUE(listed) << ts::coord_text(*b, key);
         }
-        EXPECT_EQ(ana_dispatch(job_ctx(), *b, g, nullptr, nullptr, nullptr), r);
+        EXPECT_EQ(ana_dispatch(run.job(), *b, g, nullptr, nullptr, nullptr), r);
 
         // With memory: the search proves and notes, a second search at the
         // same depth and one at a smaller depth take what was noted, and
         // the keys must still come out.  Help play probes the memory
         // before each move as well (-e 8).
-        acm_table_make(20011);
-        test_acm_flags = ACM_USE | ACM_TRUST;
+        acm_table_make(run.memory, 20011);
+        run.ctx.acm_flags = ACM_USE | ACM_TRUST;
         opt.e_level = 8;
-        const Verdict m1 = ana_dispatch(job_ctx(), *b, g, nullptr, nullptr, nullptr);
+        const Verdict m1 = ana_dispatch(run.job(), *b, g, nullptr, nullptr, nullptr);
         check_result(*b, truth, m1, nullptr, g);
         Movelist sol2;
-        const Verdict m2 = ana_dispatch(job_ctx(), *b, g, &sol2, nullptr, nullptr);
+        const Verdict m2 = ana_dispatch(run.job(), *b, g, &sol2, nullptr, nullptr);
         check_result(*b, truth, m2, &sol2, g);
         Movelist sol3;
-        const Verdict m3 = ana_dispatch(job_ctx(), *b, g - 1, &sol3, nullptr, nullptr);
+        const Verdict m3 = ana_dispatch(run.job(), *b, g - 1, &sol3, nullptr, nullptr);
         check_result(*b, truth, m3, &sol3, g - 1);
-        check_result(*b, truth, ana_dispatch(job_ctx(), *b, g + 1, nullptr, nullptr, nullptr),
+        check_result(*b, truth, ana_dispatch(run.job(), *b, g + 1, nullptr, nullptr, nullptr),
                      nullptr, g + 1);
         // And once more at the smaller depths, now that the deeper proofs
         // are in the memory.
         Movelist sol4;
-        check_result(*b, truth, ana_dispatch(job_ctx(), *b, g, &sol4, nullptr, nullptr), &sol4, g);
-        check_result(*b, truth, ana_dispatch(job_ctx(), *b, g - 1, nullptr, nullptr, nullptr),
+        check_result(*b, truth, ana_dispatch(run.job(), *b, g, &sol4, nullptr, nullptr), &sol4, g);
+        check_result(*b, truth, ana_dispatch(run.job(), *b, g - 1, nullptr, nullptr, nullptr),
                      nullptr, g - 1);
         ASSERT_TRUE(ts::same_position(*b, *before));
-        test_acm_flags = 0;
+        run.ctx.acm_flags = 0;
         opt.e_level = 0;
         if (HasFatalFailure()) return;
     }
-    EXPECT_GE(c.keyed, run.min_keyed);
+    EXPECT_GE(c.keyed, param.min_keyed);
     // Help play records nothing; the others must have met entries.
     EXPECT_EQ(c.refu_checked > 0, !help_type());
 }
@@ -433,10 +430,11 @@ INSTANTIATE_TEST_SUITE_P(Jobs, SearchRandom, ::testing::ValuesIn(runs),
 // reached in 0 moves, at no depth.  The reference, which needs a move of
 // the side to move, agrees with the verdict at depth 1.
 TEST(JobQuestion, NeedsAMoveOfTheSideToMove) {
+    ts::TestRun run;
     std::mt19937 rng(41);
     auto b = std::make_unique<Board>();
     auto before = std::make_unique<Board>();
-    test_acm_flags = 0;
+    run.ctx.acm_flags = 0;
     int jobs = 0, without_move = 0, goal_held = 0;
     for (int i = 0; i < 600 || without_move < 300; ++i) {
         // After the first 600 only positions without a move: a lone king
@@ -455,8 +453,8 @@ TEST(JobQuestion, NeedsAMoveOfTheSideToMove) {
             for (int depth = 1; depth <= (stuck ? 3 : 2); ++depth) {
                 Movelist sol;
                 ml_clear(sol);
-                const Verdict plain = ana_dispatch(job_ctx(), *b, depth, nullptr, nullptr, nullptr);
-                const Verdict asked = ana_job(job_ctx(), *b, depth, &sol, nullptr, nullptr);
+                const Verdict plain = ana_dispatch(run.job(), *b, depth, nullptr, nullptr, nullptr);
+                const Verdict asked = ana_job(run.job(), *b, depth, &sol, nullptr, nullptr);
                 ASSERT_TRUE(ts::same_position(*b, *before));
                 ++jobs;
                 if (!stuck) {
@@ -469,7 +467,7 @@ TEST(JobQuestion, NeedsAMoveOfTheSideToMove) {
                 EXPECT_EQ(ml_count(sol), 0);
             }
             if (!stuck && !ref_won_already(*b)) {
-                EXPECT_EQ(ana_job(job_ctx(), *b, 1, nullptr, nullptr, nullptr).solved(),
+                EXPECT_EQ(ana_job(run.job(), *b, 1, nullptr, nullptr, nullptr).solved(),
                           ref_wins(*b, 1));
             }
         }

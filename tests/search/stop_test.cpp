@@ -47,15 +47,15 @@ class StopCorpus : public ::testing::Test {
         sa.sa_handler = stop_now;
         sigemptyset(&sa.sa_mask);
         sigaction(SIGALRM, &sa, &saved);
-        acm_table_make(20011);
+        acm_table_make(memory, 20011);
     }
     void TearDown() override {
         arm_timer(0);
         sigaction(SIGALRM, &saved, nullptr);
         stop_signal = 0;
-        acm_table_make(0);
     }
     struct sigaction saved = {};
+    AcmMemory memory;  // the run's, shared by every problem's context
 };
 
 TEST_F(StopCorpus, StoppedResultsAreProven) {
@@ -73,8 +73,9 @@ TEST_F(StopCorpus, StoppedResultsAreProven) {
         *before = *b;
         job_set_type(ts::job_type_of(p.type));
         SearchContext ctx;
+        ctx.memory = &memory;
         search_context_begin_job(ctx, job.jobtype, ACM_USE | ACM_TRUST);
-        acm_init_job(ctx.acm_flags, ctx.jobtype);
+        acm_init_job(memory, ctx.acm_flags, ctx.jobtype);
         Movelist sol;
         refu->n_refu = refu->n_solu = 0;
         const auto t0 = std::chrono::steady_clock::now();
@@ -83,7 +84,7 @@ TEST_F(StopCorpus, StoppedResultsAreProven) {
                                    std::chrono::steady_clock::now() - t0)
                                    .count());
         for (int k = 1; k <= POINTS; ++k) {
-            acm_init_job(ctx.acm_flags, ctx.jobtype);
+            acm_init_job(memory, ctx.acm_flags, ctx.jobtype);
             refu->n_refu = refu->n_solu = 0;
             stop_signal = 0;
             arm_timer(1 + took * k / (POINTS + 1));
@@ -137,8 +138,10 @@ TEST(Stop, AtTheEndOfAnIterationTheSearchReturnsItsProof) {
     ASSERT_TRUE(fen_read("8/8/8/3k4/8/8/8/R3K3 w - -", *b));
     const auto before = std::make_unique<Board>(*b);
     job_set_type(JT_MATE);
-    ASSERT_TRUE(acm_allocate(-1));  // the program's own size: the mate takes a second
+    AcmMemory memory;
+    ASSERT_TRUE(acm_allocate(memory, -1));  // the program's own size: the mate takes a second
     SearchContext ctx;
+    ctx.memory = &memory;
     search_context_begin_job(ctx, JT_MATE, ACM_USE | ACM_TRUST);
     Movelist sol;
     struct {
@@ -153,7 +156,7 @@ TEST(Stop, AtTheEndOfAnIterationTheSearchReturnsItsProof) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.stop_after);
-        acm_init_job(ctx.acm_flags, JT_MATE);
+        acm_init_job(memory, ctx.acm_flags, JT_MATE);
         watched.clear();
         stop_after = c.stop_after;
         // 0: the stop comes before the search begins.
@@ -173,9 +176,8 @@ TEST(Stop, AtTheEndOfAnIterationTheSearchReturnsItsProof) {
         }
     }
     // Not stopped: the mate in 14 it is.
-    acm_init_job(ctx.acm_flags, JT_MATE);
+    acm_init_job(memory, ctx.acm_flags, JT_MATE);
     EXPECT_EQ(ana_dispatch(ctx, *b, 16, &sol, nullptr, nullptr), Verdict::solved_in(14));
-    acm_table_make(0);
 }
 
 }  // namespace
