@@ -12,7 +12,7 @@ CMAKE_ARGS ?=
 ifdef CI
 CMAKE_ARGS += -DKALVO_WERROR=ON
 endif
-BENCHES = kalvo_bench_search kalvo_bench_help kalvo_bench_perft kalvo_bench_acm
+BENCHES = kalvo_bench_search kalvo_bench_help kalvo_bench_help_long kalvo_bench_perft kalvo_bench_acm
 
 .PHONY: all build run test quick asan bench clean
 

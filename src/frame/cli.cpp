@@ -30,6 +30,7 @@ constexpr UsageLine usage_lines[] = {
     {"-D", "increment special debug level"},
     {"-g", "move generator test"},
     {"-G N", "count tree width N plies deep"},
+    {"-i", "disable goal-directed help pruning"},
     {"-l -L", "increment solution print depth / complete"},
     {"-m", "do not use adaptive memory"},
     {"-M N", "use N MB memory (transposition table) (-1==dft)"},
@@ -54,7 +55,7 @@ constexpr UsageLine usage_lines[] = {
     {"--help", "print this usage on standard output"},
     {"--version", "print the version on standard output"},
 };
-static_assert(sizeof usage_lines / sizeof usage_lines[0] == 31);
+static_assert(sizeof usage_lines / sizeof usage_lines[0] == 32);
 
 constexpr bool takes_argument(char c) {
     for (const char* a = "EGHMOZz"; *a; ++a)
@@ -136,6 +137,7 @@ bool apply_flag(char c) {
         case 'e': ++opt.e_level; break;
         case 'g': opt.gen_test = true; break;
         case 'h': ++opt.h_level; break;
+        case 'i': opt.help_goal = false; break;
         case 'l': ++opt.print_depth; break;
         case 'L': opt.print_depth = 63; break;
         case 'm': opt.adaptive_memory = false; break;

@@ -76,6 +76,7 @@ void process_file(const char* name) {
     ctx.memory = &memory;
     ctx.sink.depth_line = stats_depth_line;
     if (opt.trace != 0) ctx.trace = &trace;
+    ctx.switches.help_goal = opt.help_goal;
     search_context_attach(ctx, board);
     input_open(name);
     for (;;) {

@@ -30,6 +30,7 @@
 #include "search/do1stale.h"
 #include "search/do_help.h"
 #include "search/fac.h"
+#include "search/help_screen.h"
 #include "search/mate2_filter.h"
 #include "search/naked_king.h"
 #include "search/refu_tab.h"
@@ -106,6 +107,7 @@ struct AnaNode {
     uint8_t fac_mask;
     int fac_kfield;
     M2Masks m2;
+    FlightScreen screen;   // a helpmate's next-to-last ply
     uint8_t cant[ML_MAX];  // per attacker move: greatest depth known to fail
     Movelist att;
     Movelist def;
@@ -562,6 +564,9 @@ void arm_iteration_tests(AnaNode& n, int h) {
         ++n.work;
         n.fac_kfield = king_field(b, n.f);
     }
+    n.screen.armed = false;
+    if (h == 1 && (n.flags & HELP) && (n.ctx.job_flags & JF_MATE) && n.ctx.switches.help_goal)
+        flight_screen_prepare(n.screen, b);
     n.mincant = std::min(n.list_depth, NEVER);
     n.prom_from = n.prom_to = -1;
     n.prom_val = 0;
@@ -628,6 +633,13 @@ bool attacker_move_filters(AnaNode& n, const Move& w, int h, int& s) {
             if (opt.e_level & 32) print_skip("m2 skips\t", b, w);
             return true;
         }
+    }
+    // f. The flight screen of a helpmate: no mate candidate can follow.
+    PlyVerdict e;
+    if (n.screen.armed && flight_screen_skips(n.screen, b, w, e)) {
+        ++n.ctx.stats.help_screened;
+        s = moves_spanning(e.plies());
+        return true;
     }
     return false;
 }

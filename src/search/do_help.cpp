@@ -15,6 +15,7 @@
 #include "movegen/move_gen.h"
 #include "search/do1self.h"
 #include "search/do_ana.h"
+#include "search/help_screen.h"
 #include "search/search_stats.h"
 
 namespace {
@@ -97,12 +98,19 @@ PlyVerdict help_odd(SearchContext& ctx, Board& b, int plies, const AnaRequest* r
         // thing: its slots can load while the move is executed.
         const bool prefetch = p >= 3 && (ctx.acm_flags & ACM_USE);
         const int other = b.tomove ^ 1;
+        MobileScreen mobile;
+        mobile.units = 0;
+        if (p == 1 && !mate_goal && ctx.switches.help_goal) mobile_screen_prepare(mobile, b);
         for (Move* w = moves.ml_first; w; w = w->link) {
             PlyVerdict e;
             bool known = false;
             if (probe) {
                 cost += 1;
                 known = snooped_answer(ctx, b, *w, (p - 1) / 2, e);
+            }
+            if (mobile.units && mobile_screen_skips(mobile, b, *w)) {
+                ++ctx.stats.help_screened;
+                known = true;  // e fails within 0: no stalemate
             }
             if (!known) {
                 if (prefetch) acm_prefetch_after(*ctx.memory, b, *w);

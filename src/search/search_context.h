@@ -19,6 +19,7 @@ struct SearchSwitches {
     bool att_naked = true;       // the test of an attacker left with a bare king
     bool sm_tfac = true;         // the selfmate king-plus-queen test
     bool lone_piece_gen = true;  // the lone-piece generator for a king and one piece
+    bool help_goal = true;       // the goal-directed pruning of help play (-i: off)
 };
 
 // Where the search hands what it reports to the printers, which it may not

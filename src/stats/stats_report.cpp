@@ -408,6 +408,7 @@ void stats_search_block(SearchContext& ctx, bool print) {
     SearchStats& s = ctx.stats;
     if (print && opt.stats >= 1) {
         print_mvx_rows(s);
+        if (s.help_screened) std::printf("help screen: %u moves not played\n", s.help_screened);
         print_mate2(s);
         print_anti(s);
         print_snoop(s);

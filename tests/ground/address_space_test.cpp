@@ -20,11 +20,15 @@ namespace {
 constexpr uint64_t KB = 1024, MB = 1024 * KB;
 
 #if defined(__SANITIZE_ADDRESS__)
-#define KALVO_ASAN 1
+constexpr bool under_asan = true;
 #elif defined(__has_feature)
 #if __has_feature(address_sanitizer)
-#define KALVO_ASAN 1
+constexpr bool under_asan = true;
+#else
+constexpr bool under_asan = false;
 #endif
+#else
+constexpr bool under_asan = false;
 #endif
 
 TEST(AddressSpace, RoomLeavesTheStackReserveAndTheSlack) {
@@ -53,9 +57,8 @@ TEST(AddressSpace, RoomLeavesTheStackReserveAndTheSlack) {
 }
 
 TEST(AddressSpace, TheProcessNowHasItsMappingsReadUnderALimit) {
-#ifdef KALVO_ASAN
-    GTEST_SKIP() << "the sanitizers' shadow memory maps more than any limit the test could set";
-#endif
+    if (under_asan)
+        GTEST_SKIP() << "the sanitizers' shadow memory maps more than any limit the test could set";
     struct rlimit saved;
     ASSERT_EQ(getrlimit(RLIMIT_AS, &saved), 0);
     const AddressSpace free_run = address_space_now();
@@ -118,9 +121,7 @@ Limited run_limited(const std::string& input, unsigned long kb) {
 // four moves deep.  Before the table left room for the stack, limits near
 // 3600-4300, 14400, 25100 and 46600 KB ended such runs with SIGSEGV.
 TEST(AddressSpace, RunsUnderALimitWorkOrSaySoNeverCrash) {
-#ifdef KALVO_ASAN
-    GTEST_SKIP() << "the sanitizers' shadow memory does not fit under such limits";
-#else
+    if (under_asan) GTEST_SKIP() << "the sanitizers' shadow memory does not fit under such limits";
     const std::string job = "L E\nF 4N3/5R2/3BP2P/8/k7/8/N4pR1/3K4 w - -\nz4w\n.\n";
     int worked = 0, refused = 0, not_started = 0;
     for (unsigned long kb :
@@ -149,7 +150,6 @@ TEST(AddressSpace, RunsUnderALimitWorkOrSaySoNeverCrash) {
     // The generous limits work, the tight ones are refused.
     EXPECT_GE(worked, 10);
     EXPECT_GE(refused + not_started, 3);
-#endif
 }
 
 }  // namespace

@@ -1,0 +1,50 @@
+// The flight screen of a helpmate's next-to-last ply.  The side to be
+// mated makes its last move, and after it the mate-move generator looks
+// for mate candidates of the other side; most of those positions have
+// none, because the king keeps flights that no piece of the mating side
+// could take away with one move.  The screen reads those flights once, in
+// the position before the move, and proves for each move that does not
+// touch them that the generator would find nothing after it: such a move
+// is not executed.
+#pragma once
+#include <cstdint>
+
+#include "board/board.h"
+#include "ground/verdict.h"
+
+struct FlightScreen {
+    bool armed;           // some move may be screened out
+    bool skip_elsewhere;  // a move that lands outside the king's area
+    uint8_t skip_onto;    // bit k: a move that lands on area square k
+    unsigned free;        // the FREE squares of the king (area bits, with the king's own)
+    int king;             // field of the king to be mated
+};
+
+// Reads the flights of the side to move's king.  The side to move is the
+// one to be mated, with one move of each side left.
+void flight_screen_prepare(FlightScreen& fs, const Board& b);
+
+// True when move w of the side to move, taken from a list with its check
+// attributes, provably leaves the other side no mate candidate; e is then
+// the answer the last ply would give (2: no mate in one ply, or never when
+// the mating side is left with its bare king).  The board is only read.
+bool flight_screen_skips(const FlightScreen& fs, const Board& b, const Move& w, PlyVerdict& e);
+
+// The mobility screen of a helpstalemate's last ply.  The side giving the
+// last move must leave the other side without a move; a piece of the
+// other side that can move now, is not pinned and has no line through its
+// square touched by the last move can still move after it (or its king is
+// in check): such a last move cannot stalemate and is not executed.
+constexpr int MOBILE_UNITS = 4;
+struct MobileScreen {
+    int units;                   // pieces found, at most MOBILE_UNITS
+    int16_t unit[MOBILE_UNITS];  // their fields
+};
+
+// Finds the mobile pieces of the side not to move; the side to move gives
+// the last move.
+void mobile_screen_prepare(MobileScreen& ms, const Board& b);
+
+// True when after move w of the side to move the other side is in check or
+// still has a legal move.  The board is only read.
+bool mobile_screen_skips(const MobileScreen& ms, const Board& b, const Move& w);
