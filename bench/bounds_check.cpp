@@ -341,7 +341,7 @@ bool run_tests() {
                                             field_at(s % 8, s / 8));
                 c.tomove = b.tomove;
                 c.b_ep = -1;
-                if (in_check(c, d) || c.piece[KING_IDX] < 0 || c.piece[16 + KING_IDX] < 0) continue;
+                if (in_check(c, d) || king_field(c, 0) < 0 || king_field(c, 1) < 0) continue;
                 compare_position(c, JT_SELFMATE, 2, std::min(p.depth, 3), t, "tests", false, false,
                                  true);
             }

@@ -109,9 +109,15 @@ constexpr uint8_t packed_code(int fig, int colour) { return uint8_t(fig * 2 + 2 
 // The bits of colour c's pieces in an attack set (datt, iatt).
 constexpr uint32_t side_mask(int c) { return 0xffffu << (16 * c); }
 
+// The field of colour c's king, which always holds the slot KING_IDX.
+inline int king_field(const Board& b, int c) { return b.piece[c * 16 + KING_IDX]; }
+
+// The bit of colour c's king in an attack set.
+constexpr uint32_t king_bit(int c) { return 1u << (16 * c + KING_IDX); }
+
 // True when the king of colour c stands attacked.
 inline bool in_check(const Board& b, int c) {
-    return b.b_f[b.piece[c * 16 + KING_IDX]].datt & side_mask(c ^ 1);
+    return b.b_f[king_field(b, c)].datt & side_mask(c ^ 1);
 }
 
 // Operations (board.cpp).

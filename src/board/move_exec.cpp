@@ -185,7 +185,7 @@ void exec_as(Board& b, int F, int T, int fig, int i, int c) {
 }  // namespace
 
 void move_exec(Board& b, const Move& m) {
-    if (opt.debug > 0) board_verify(b, "move", 954, true);
+    if (opt.debug > 0) board_verify(b, CheckPoint::BeforeMove, true);
     if (ExecTrace* t = b.trace; t && t->nest < t->level) trace_line(*t, b, m);
 
     const int c = b.tomove;
@@ -213,15 +213,15 @@ void move_exec(Board& b, const Move& m) {
     with_figure(g, [&](auto G) { exec_as<G>(b, F, T, m.m_fig, i, c); });
 
     if (ExecTrace* t = b.trace) ++t->nest;
-    if (opt.debug > 0) board_verify(b, "move", 1214, true);
+    if (opt.debug > 0) board_verify(b, CheckPoint::AfterMove, true);
 }
 
 void move_undo(Board& b) {
-    if (opt.debug > 0) board_verify(b, "move", 807, true);
+    if (opt.debug > 0) board_verify(b, CheckPoint::BeforeUndo, true);
     if (ExecTrace* t = b.trace) --t->nest;
 
     History* const h = b.history;
     if (!h || h->depth <= 0) panic("move_undo: no move to take back");
     snap_restore(b, h->snap[--h->depth]);
-    if (opt.debug > 0) board_verify(b, "move", 934, true);
+    if (opt.debug > 0) board_verify(b, CheckPoint::AfterUndo, true);
 }

@@ -89,14 +89,14 @@ void process_file(const char* name) {
         if (opt.check_only) {
             if (opt.bulk == 0) std::printf("Checking board ...\n");
             if (setup_check(board)) {
-                board_verify(board, "kalvo", 1125, false);
+                board_verify(board, CheckPoint::CheckOnly, false);
                 if (opt.bulk == 0) std::printf("Board is OK.\n");
             }
             continue;
         }
         if (!setup_check(board)) continue;
 
-        if (opt.debug > 0) board_verify(board, "kalvo", 1134, true);
+        if (opt.debug > 0) board_verify(board, CheckPoint::BeforeJob, true);
         search_context_begin_job(ctx, job.jobtype,
                                  acm_decide(opt.adaptive_memory, job.jobtype, depth));
         if (ctx.acm_flags & ACM_USE) acm_prepare_job(memory);
@@ -111,7 +111,7 @@ void process_file(const char* name) {
             std::printf("depth %d is too large (max %d)%s\n", depth, MAX_DEPTH, input_record_tag());
         }
         stdout_flush_checked();
-        if (opt.debug > 0) board_verify(board, "kalvo", 1153, true);
+        if (opt.debug > 0) board_verify(board, CheckPoint::AfterJob, true);
     }
 }
 

@@ -77,15 +77,11 @@ int text_length(const char* s) {
 }  // namespace
 
 void move_check_attr(const Board& b, Move& m) {
-    m.m_attr &= uint8_t(~0xF);
+    m.m_attr &= uint8_t(~CK_ANY);
     Movelist one;
-    ml_clear(one);
-    one.slots[0] = m;
-    one.slots[0].link = nullptr;
-    one.ml_end = one.slots + 1;
-    one.ml_first = one.slots;
+    ml_single(one, m);
     ml_ck_attr(b, one);
-    m.m_attr |= uint8_t(one.slots[0].m_attr & 0xF);
+    m.m_attr |= uint8_t(one.slots[0].m_attr & CK_ANY);
 }
 
 const char* move_text(const Board& b, const Move& m, int flags) {
@@ -115,7 +111,7 @@ const char* move_text(const Board& b, const Move& m, int flags) {
                 // Rivals come from the attack set, so a pinned twin still
                 // forces disambiguation.
                 const int c = from.f_c;
-                uint32_t rivals = b.b_f[m.m_to].datt & (0xFFFFu << (16 * c));
+                uint32_t rivals = b.b_f[m.m_to].datt & side_mask(c);
                 rivals &= ~(1u << from.f_idx);
                 int state = 7;  // 1: file tells apart, 2: rank tells apart, 4: no rival
                 for (; rivals; rivals &= rivals - 1) {

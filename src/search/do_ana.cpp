@@ -84,8 +84,9 @@ constexpr uint8_t ATTR_ANSWERED = 16;  // m_attr: reply known to be answered
 bool is_promotion(const Board& b, const Move& m) { return b.b_f[m.m_from].f_f != m.m_fig; }
 
 // The scalars and cant come first and the three lists last: a frame is
-// some 20 KB, and the fields each attacker move touches, with the first
-// slots of att, then share a few cache lines and one page.
+// some 28 KB (each list holds ML_MAX moves of 24 bytes), and the fields
+// each attacker move touches, with the first slots of att, then share a
+// few cache lines and one page.
 struct AnaNode {
     SearchContext& ctx;
     Board& b;
@@ -561,7 +562,7 @@ void arm_iteration_tests(AnaNode& n, int h) {
         n.flags |= FAC_ON;
         n.fac_mask = fac_kmask(n.ctx, b);
         ++n.work;
-        n.fac_kfield = b.piece[n.f * 16 + KING_IDX];
+        n.fac_kfield = king_field(b, n.f);
     }
     n.screen.armed = false;
     if (h == 1 && (n.flags & HELP) && (n.ctx.job_flags & JF_MATE) && n.ctx.switches.help_goal)
@@ -579,7 +580,7 @@ bool attacker_move_filters(AnaNode& n, const Move& w, int h, int& s) {
     // a. The check filter: at depth 1 only a check can mate and only a
     //    move that does not check can stalemate.
     if ((n.flags & (DIRECT_MATE | DIRECT_STALE)) && h == 1 && (n.att.ml_flags & ML_ATTR_DONE)) {
-        const bool checks = w.m_attr & 15;
+        const bool checks = w.m_attr & CK_ANY;
         int code = -1;
         if ((n.flags & DIRECT_MATE) && !checks) code = RC_NOT_CHECK;
         if ((n.flags & DIRECT_STALE) && checks) code = RC_IS_CHECK;

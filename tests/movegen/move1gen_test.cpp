@@ -30,8 +30,6 @@ using ts::coord_text;
 using ts::load_fen;
 using ts::side_in_check;
 
-uint32_t colour_mask(int c) { return 0xFFFFu << (16 * c); }
-
 std::string fen_of(const Board& b) {
     char buf[96];
     char* p = fen_board_text(b, buf);
@@ -91,11 +89,11 @@ std::vector<Move> legal_moves(const Board& b) {
 // check and the side to move has at most two checkers.
 bool playable(const Board& b) {
     const int S = b.tomove;
-    const int KS = b.piece[S * 16 + KING_IDX];
-    const int KO = b.piece[(S ^ 1) * 16 + KING_IDX];
+    const int KS = king_field(b, S);
+    const int KO = king_field(b, S ^ 1);
     if (KS < 0 || KO < 0) return false;
-    if (b.b_f[KO].datt & colour_mask(S)) return false;
-    return std::popcount(b.b_f[KS].datt & colour_mask(S ^ 1)) <= 2;
+    if (b.b_f[KO].datt & side_mask(S)) return false;
+    return std::popcount(b.b_f[KS].datt & side_mask(S ^ 1)) <= 2;
 }
 
 struct Tally {
@@ -262,7 +260,7 @@ bool random_position(Board& b, std::mt19937& rng) {
     for (int i = 0; i < nd && b.max_piece[D] < 16; ++i)
         place(D, def_figs[rng() % 8], rng() % 10 < 6 ? KD : -1, 1);
     for (int c = 0; c < 2; ++c) {
-        const int K = b.piece[c * 16 + KING_IDX];
+        const int K = king_field(b, c);
         if (K != king_home[c]) continue;
         for (int side = 0; side < 2; ++side) {
             const int R = castle_rook[c + 2 * side];

@@ -191,8 +191,8 @@ void random_position(Board& b, std::mt19937& rng, int max_white, int max_black, 
             }
         b.tomove = int8_t(rng() % 2);
         const int c = b.tomove;
-        const uint32_t other_king_att = b.b_f[b.piece[(c ^ 1) * 16]].datt & (0xffffu << (16 * c));
-        uint32_t checkers = b.b_f[b.piece[c * 16]].datt & (0xffffu << (16 * (c ^ 1)));
+        const uint32_t other_king_att = b.b_f[king_field(b, c ^ 1)].datt & side_mask(c);
+        uint32_t checkers = b.b_f[king_field(b, c)].datt & side_mask(c ^ 1);
         int nchk = 0;
         for (; checkers; checkers &= checkers - 1) ++nchk;
         if (!other_king_att && nchk <= 2) return;
@@ -288,7 +288,7 @@ TEST_P(MateTable, KeysAreTheMatingMovesInCandidateOrder) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Positions, MateTable, ::testing::ValuesIn(mate_cases),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& test) { return std::string(test.param.name); });
 
 TEST_F(Do1Test, KeySlotAloneStopsAtTheFirstMate) {
     setup(*b, "6k1/5ppp/8/8/8/8/8/R3R1K1", C_WHITE);
@@ -396,7 +396,7 @@ TEST_P(StaleTable, KeysAreTheStalematingMovesInListOrder) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Positions, StaleTable, ::testing::ValuesIn(stale_cases),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& test) { return std::string(test.param.name); });
 
 // ---------------------------------------------------------- depth 0
 
@@ -440,7 +440,7 @@ TEST_P(GoalTable, GoalAlreadyOnTheBoard) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Positions, GoalTable, ::testing::ValuesIn(goal_cases),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& test) { return std::string(test.param.name); });
 
 TEST_F(Do1Test, DepthZeroOfADirectTypePanics) {
     setup(*b, free_pos, C_WHITE);
@@ -490,7 +490,7 @@ TEST_P(SelfTable, ResultsAndKeysAgreeWithBruteForce) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Positions, SelfTable, ::testing::ValuesIn(self_cases),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& test) { return std::string(test.param.name); });
 
 TEST_F(Do1Test, BareDefenderAnsweredWithoutGeneration) {
     setup(*b, "4k3/8/8/8/8/8/8/R3K3", C_WHITE);
@@ -583,7 +583,7 @@ TEST_P(FlightTable, DiscardsOnlyMovesLeavingAFlight) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Positions, FlightTable, ::testing::ValuesIn(flight_cases),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& test) { return std::string(test.param.name); });
 
 // ------------------------------------------------------- differential
 
@@ -787,7 +787,7 @@ TEST_P(MemoryTable, StoredResultsAnswerOrSearch) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Positions, MemoryTable, ::testing::ValuesIn(memory_cases),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& test) { return std::string(test.param.name); });
 
 TEST_F(Do1MemoryTest, ProvenResultsAreNoted) {
     struct {

@@ -29,7 +29,7 @@ namespace {
 // ---------------------------------------------------------------- set-up
 
 bool side_in_check(const Board& b, int c) {
-    return b.b_f[b.piece[c * 16 + KING_IDX]].datt & (0xffffu << (16 * (c ^ 1)));
+    return b.b_f[king_field(b, c)].datt & side_mask(c ^ 1);
 }
 
 struct HelpTest : ::testing::Test {

@@ -110,8 +110,8 @@ inline std::string coord_text(const Board& b, const Move& m) {
 
 // The king of colour c stands attacked, by the attack sets of the Board.
 inline bool king_attacked(const Board& b, int c) {
-    const uint32_t opp = 0xFFFFu << (16 * (c ^ 1));
-    return (b.b_f[b.piece[c * 16 + KING_IDX]].datt & opp) != 0;
+    const uint32_t opp = side_mask(c ^ 1);
+    return (b.b_f[king_field(b, c)].datt & opp) != 0;
 }
 
 inline bool side_in_check(const Board& b) { return king_attacked(b, b.tomove); }
