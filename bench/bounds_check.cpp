@@ -18,6 +18,7 @@
 
 #include <vector>
 
+#include "../tests/support/board_attach.h"
 #include "../tests/support/corpus.h"
 #include "../tests/support/search_setup.h"
 #include "acm/acm.h"
@@ -98,6 +99,7 @@ int fig_of(char l) {
 void random_position(Board& b, std::mt19937& rng, const char* att, const char* def,
                      int pawn_rank = -1, bool near_goal = false, bool king_net = false) {
     for (;;) {
+        ts::keep_history(b);
         board_clear(b);
         const int a = int(rng() % 2);
         bool used[64] = {};
@@ -329,6 +331,7 @@ bool run_tests() {
                         "PNBRQK"[f == q ? F_QUEEN : b.b_f[f].f_f] | (j / 16 ? 0x20 : 0);
                 }
                 static Board c;
+                ts::keep_history(c);
                 board_clear(c);
                 for (const bool kings : {true, false})  // the kings take slot 0
                     for (int s = 0; s < 64; ++s)
@@ -338,7 +341,7 @@ bool run_tests() {
                                             field_at(s % 8, s / 8));
                 c.tomove = b.tomove;
                 c.b_ep = -1;
-                if (in_check(c, d) || c.piece[KING_IDX] < 0 || c.piece[16 + KING_IDX] < 0) continue;
+                if (in_check(c, d) || king_field(c, 0) < 0 || king_field(c, 1) < 0) continue;
                 compare_position(c, JT_SELFMATE, 2, std::min(p.depth, 3), t, "tests", false, false,
                                  true);
             }

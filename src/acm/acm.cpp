@@ -14,10 +14,6 @@
 
 namespace {
 
-// Check points of the board consistency check around a snoop.
-constexpr int CHECK_SNOOP_BEFORE = 2740;
-constexpr int CHECK_SNOOP_AFTER = 2741;
-
 // One pass over all 32 bytes, without a branch per word: the boards met
 // under an equal hash and key word are nearly always the same.
 bool same_board(const uint32_t a[8], const uint32_t b[8]) {
@@ -267,12 +263,12 @@ AcmNode* acm_search(AcmMemory& m, const Board& b) {
 AcmNode* acm_snoop(AcmMemory& m, const Board& b, const Move& mv) {
     ++m.stats.snoops;
     m.run.overhead += 1.0;
-    if (opt.debug > 0) board_verify(b, "kalvo", CHECK_SNOOP_BEFORE, true);
+    if (opt.debug > 0) board_verify(b, CheckPoint::BeforeSnoop, true);
 
     uint32_t w[8];
     uint16_t xkey;
     const uint32_t h = key_after(b, mv, false, w, xkey);
-    if (opt.debug > 0) board_verify(b, "kalvo", CHECK_SNOOP_AFTER, true);
+    if (opt.debug > 0) board_verify(b, CheckPoint::AfterSnoop, true);
     if (m.tab.n == 0) return nullptr;
 
     return m.tab.shared ? snoop_in<true>(m, w, xkey, h) : snoop_in<false>(m, w, xkey, h);

@@ -5,16 +5,22 @@
 #include <cstring>
 
 #include "board/board_bits.h"
+#include "board/history.h"
 #include "board/tables.h"
 
 void board_clear(Board& b) {
-    // The snapshots are written before they are read (b_snap_held is 0), so
-    // they are left alone: a shallow job never touches their memory.
+    // A new position: no move made on it is left to take back.
     MoveCounters* const counters = b.counters;
     ExecTrace* const trace = b.trace;
-    std::memset(static_cast<void*>(&b), 0, offsetof(Board, b_snap));
+    History* const history = b.history;
+    std::memset(static_cast<void*>(&b), 0, sizeof b);
     b.counters = counters;
     b.trace = trace;
+    b.history = history;
+    if (history) {
+        history->depth = 0;
+        history->held = 0;
+    }
     for (Field& x : b.b_f) {
         x.f_c = C_BORDER;
         x.f_f = F_NONE;
@@ -27,7 +33,18 @@ void board_clear(Board& b) {
     b.tomove = C_WHITE;
     b.b_ep = -1;
     for (int16_t& p : b.piece) p = -1;
-    b.b_usp = UNDO_WORDS;
+}
+
+void Board::copy_position(const Board& o) {
+    std::memcpy(static_cast<void*>(this), &o, offsetof(Board, history));
+}
+
+Board& Board::operator=(const Board& o) {
+    if (this != &o) {
+        copy_position(o);
+        board_snap_drop(*this);
+    }
+    return *this;
 }
 
 void board_add_piece(Board& b, int colour, int figure, int field) {

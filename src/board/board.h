@@ -3,7 +3,6 @@
 #pragma once
 #include <cstddef>
 #include <cstdint>
-#include <cstring>
 
 #include "board/move_counters.h"
 
@@ -24,8 +23,6 @@ constexpr int8_t F_KING = 5;
 
 constexpr int KING_IDX = 0;        // slot of the king within its colour
 constexpr int BOARD_FIELDS = 384;  // 24 rows of 16 columns
-constexpr int UNDO_WORDS = 1560;   // undo stack size in 16-bit words
-constexpr int SNAP_PLIES = 64;     // executed moves whose fields are kept for undo
 
 // Field index of file f (0 = a) and rank r (0 = rank 1).
 constexpr int field_at(int f, int r) { return 132 + f + 16 * r; }
@@ -44,20 +41,16 @@ struct Field {
     uint32_t iatt;  // line pieces attacking through exactly one piece
 };
 
-// Bytes of the Board from tomove up to b_usp: the side to move, the e.p.
+// Bytes of the Board from tomove to b_sliders: the side to move, the e.p.
 // and castling state, and the books kept beside the fields.
 constexpr int BOOK_BYTES = 148;
 
-// A position as it was before an executed move, for its undo: the 64
-// playing fields, rank by rank, and the Board's members from tomove up to
-// b_usp.
-struct alignas(64) PosSnap {
-    Field row[8][8];
-    uint8_t books[BOOK_BYTES];
-};
+struct History;  // the moves made on a board (board/history.h)
 
 struct ExecTrace;  // board/move_exec.h
 
+// The position: the fields and the books beside them.  The moves made on
+// it are kept apart, in the History the board points at.
 struct Board {
     Field b_f[BOARD_FIELDS];
     int8_t tomove;                    // colour to move
@@ -71,42 +64,33 @@ struct Board {
     alignas(4) uint8_t b_packed[32];  // 64 four-bit codes, the memory key
     int8_t fig_cnt[2][6];             // per colour and figure
     uint32_t b_sliders;               // bishops, rooks and queens on the board, by index
-    int b_usp;                        // index into b_undo of the top word; UNDO_WORDS = empty
-    int16_t b_undo[UNDO_WORDS];
-    int b_depth;  // moves executed and not yet taken back
     // The counters of the job this board serves, or null; board_clear
-    // keeps them and a copy of the position shares them.
+    // keeps them and a copy of the board shares them.
     MoveCounters* counters = nullptr;
     // The execution trace (-t) the moves made on this board print to, or
     // null: kept and shared like the counters.
     ExecTrace* trace = nullptr;
-    // Bit d: b_snap[d] holds the position now reached at depth d.  The
-    // siblings of a move start from the same position, so only the first
-    // of them has to save it.
-    uint64_t b_snap_held;
-    // The positions before each of the first SNAP_PLIES executed moves:
-    // undo copies them back instead of walking the attack lines of the move
-    // a second time and replaying its record.
-    PosSnap b_snap[SNAP_PLIES];
+    // Where the moves made on the board are kept for their undo, or null
+    // on a board that makes none; board_clear keeps it.
+    History* history = nullptr;
+
+    // A copy takes the position, the counters and the trace but not the
+    // history: the moves kept there were made on the original.  A new
+    // board starts without one and makes no move until its owner gives it
+    // one (a copy given the original's plays on from the moves made there,
+    // and takes its own back before the original moves again); a board
+    // assigned another position keeps its own, whose snapshots of the
+    // present depth then no longer hold (board_snap_drop).
+    Board() = default;
+    Board(const Board& o) { copy_position(o); }
+    Board& operator=(const Board& o);
+
+  private:
+    void copy_position(const Board& o);
 };
-static_assert(offsetof(Board, b_usp) - offsetof(Board, tomove) == BOOK_BYTES);
-
-// Copies the position without the undo snapshots, which are most of the
-// Board's size.  The copy may execute and take back moves of its own; it
-// cannot take back the moves the source made before the copy.
-inline void board_copy_position(Board& dst, const Board& src) {
-    std::memcpy(static_cast<void*>(&dst), &src, offsetof(Board, b_snap));
-    dst.b_snap_held = 0;
-}
-
-// The position at the present depth changes other than by a move: the
-// snapshots of it and of every deeper position no longer hold it.  Any
-// change of the fields or of the members from tomove to b_sliders between
-// move_exec and move_undo must call it (put_piece, take_piece and
-// swap_piece do).
-inline void board_snap_drop(Board& b) {
-    if (b.b_depth < SNAP_PLIES) b.b_snap_held &= (uint64_t(1) << b.b_depth) - 1;
-}
+static_assert(offsetof(Board, b_sliders) + sizeof(uint32_t) - offsetof(Board, tomove) ==
+              BOOK_BYTES);
+static_assert(offsetof(Board, history) + sizeof(History*) == sizeof(Board));
 
 struct Move {
     int16_t m_from;
@@ -125,12 +109,20 @@ constexpr uint8_t packed_code(int fig, int colour) { return uint8_t(fig * 2 + 2 
 // The bits of colour c's pieces in an attack set (datt, iatt).
 constexpr uint32_t side_mask(int c) { return 0xffffu << (16 * c); }
 
+// The field of colour c's king, which always holds the slot KING_IDX.
+inline int king_field(const Board& b, int c) { return b.piece[c * 16 + KING_IDX]; }
+
+// The bit of colour c's king in an attack set.
+constexpr uint32_t king_bit(int c) { return 1u << (16 * c + KING_IDX); }
+
 // True when the king of colour c stands attacked.
 inline bool in_check(const Board& b, int c) {
-    return b.b_f[b.piece[c * 16 + KING_IDX]].datt & side_mask(c ^ 1);
+    return b.b_f[king_field(b, c)].datt & side_mask(c ^ 1);
 }
 
 // Operations (board.cpp).
+// Empties the board, keeping its counters and its history, which it
+// empties too.
 void board_clear(Board& b);
 void board_add_piece(Board& b, int colour, int figure, int field);
 void put_piece(Board& b, int field);

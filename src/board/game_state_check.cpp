@@ -24,7 +24,7 @@ void castle_check(BoardReport& rep, const Board& b, int colour) {
     const unsigned rights = b.b_castle[colour];
     if (!(rights & 3)) return;
     char msg[64];
-    if (b.piece[colour * 16] != king_home[colour]) {
+    if (king_field(b, colour) != king_home[colour]) {
         std::snprintf(msg, sizeof msg, "missing %s king for castling", colour_name(colour));
         board_report(rep, msg);
     }

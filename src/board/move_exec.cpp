@@ -5,6 +5,7 @@
 #include <type_traits>
 
 #include "board/board_bits.h"
+#include "board/history.h"
 #include "board/names.h"
 #include "board/tables.h"
 #include "board/verify.h"
@@ -41,31 +42,10 @@ void trace_line(ExecTrace& t, const Board& b, const Move& m) {
     std::fflush(stdout);
 }
 
-// Words of the record being built are written downwards from b_usp; the
-// record's first word (lowest address) is its command.
-inline void push0(Board& b, int16_t cmd) { b.b_undo[--b.b_usp] = cmd; }
-inline void push1(Board& b, int16_t cmd, int x) {
-    b.b_usp -= 2;
-    int16_t* u = b.b_undo + b.b_usp;
-    u[0] = cmd;
-    u[1] = int16_t(x);
-}
-inline void push4(Board& b, int16_t cmd, int f, int j, int c, int g) {
-    b.b_usp -= 5;
-    int16_t* u = b.b_undo + b.b_usp;
-    u[0] = cmd;
-    u[1] = int16_t(f);
-    u[2] = int16_t(j);
-    u[3] = int16_t(c);
-    u[4] = int16_t(g);
-}
-
 // A rook of colour c leaves, or is taken on, field fld: if that is one of
-// its home fields, the right of that side goes, recorded by cmd.
-inline void rook_right_lost(Board& b, int16_t cmd, int c, int fld) {
+// its home fields, the right of that side goes.
+inline void rook_right_lost(Board& b, int c, int fld) {
     const uint8_t bit = fld == castle_rook[c] ? 1 : fld == castle_rook[c + 2] ? 2 : 0;
-    if (!bit) return;
-    push1(b, cmd, b.b_castle[c]);
     b.b_castle[c] &= uint8_t(~bit);
 }
 
@@ -109,9 +89,6 @@ inline void with_figure(int g, Fn fn) {
         default: panic("move: figure %d", g);
     }
 }
-inline void lift(Board& b, int F, int j, int c, int g) {
-    with_figure(g, [&](auto G) { lift_as<G>(b, F, j, c); });
-}
 inline void place(Board& b, int F, int j, int c, int g) {
     with_figure(g, [&](auto G) { place_as<G>(b, F, j, c); });
 }
@@ -128,113 +105,18 @@ inline void snap_restore(Board& b, const PosSnap& s) {
                 BOOK_BYTES);
 }
 
-// Operand words of each command.
-constexpr int8_t dd_words[9] = {0, 0, 1, 2, 2, 2, 2, 5, 5};
-
-// Walks the undo record from p to end without replaying it: an undo that
-// copies the position back refuses a corrupt record as the replay does.
-inline void record_check(const int16_t* u, int p, int end) {
-    // The common record, the plain move of a piece: DD_PUT to, then (pushed
-    // first) DD_TAKE from.
-    if (end - p == 7 && u[p] == DD_PUT && u[p + 2] == DD_TAKE) return;
-    while (p < end) {
-        const int cmd = u[p];
-        if (cmd < DD_EP_SET || cmd > DD_SWAP) panic("move_undo: DDcmd %d", cmd);
-        if (p + dd_words[cmd] > end) break;
-        p += dd_words[cmd];
-    }
-    if (p != end) panic("move_undo: size error, %x %x", unsigned(p), unsigned(end));
-}
-
-// Replays the undo record from p to end, rebuilding the fields, attack
-// sets included, and the books beside them.
-void undo_record(Board& b, int p, int end) {
-    const int16_t* u = b.b_undo;
-    while (p < end) {
-        const int cmd = u[p];
-        if (cmd >= DD_EP_SET && cmd <= DD_SWAP && p + dd_words[cmd] > end) break;
-        switch (cmd) {
-            case DD_EP_SET:
-                b.b_ep = -1;
-                p += 1;
-                break;
-            case DD_EP_CLEAR:
-                b.b_ep = u[p + 1];
-                p += 2;
-                break;
-            case DD_CASTLE:
-                b.b_castle[b.tomove] = uint8_t(u[p + 1]);
-                p += 2;
-                break;
-            case DD_CASTLE_OPP:
-                b.b_castle[b.tomove ^ 1] = uint8_t(u[p + 1]);
-                p += 2;
-                break;
-            case DD_PUT: {
-                const int f = u[p + 1];
-                const Field& x = b.b_f[f];
-                const int d = x.f_c, h = x.f_f, j = x.f_idx;
-                --b.b_cnt[d];
-                --b.fig_cnt[d][h];
-                lift(b, f, j, d, h);
-                p += 2;
-                break;
-            }
-            case DD_TAKE: {
-                const int f = u[p + 1], j = u[p + 2], d = u[p + 3], h = u[p + 4];
-                ++b.b_cnt[d];
-                ++b.fig_cnt[d][h];
-                place(b, f, j, d, h);
-                p += 5;
-                break;
-            }
-            case DD_SWAP: {
-                const int f = u[p + 1], j = u[p + 2], d = u[p + 3], h = u[p + 4];
-                Field& x = b.b_f[f];
-                const int d0 = x.f_c, h0 = x.f_f, j0 = x.f_idx;
-                --b.b_cnt[d0];
-                --b.fig_cnt[d0][h0];
-                if (h0 == F_PAWN) pawn_bit_clear(b, d0, f);
-                b.piece[j0] = -1;
-                b.piece[j] = int16_t(f);
-                swap_piece_inline(b, f, j, d, h);
-                x.f_idx = int8_t(j);
-                x.f_c = int8_t(d);
-                x.f_f = int8_t(h);
-                if (h == F_PAWN) pawn_bit_set(b, d, f);
-                ++b.b_cnt[d];
-                ++b.fig_cnt[d][h];
-                packed_store(b, f, packed_code(h, d));
-                p += 5;
-                break;
-            }
-            default: panic("move_undo: DDcmd %d", cmd);
-        }
-    }
-    if (p != end) panic("move_undo: size error, %x %x", unsigned(p), unsigned(end));
-}
-
 // The body of move_exec for a mover of figure G on F (index i, colour c).
 template <int G>
 void exec_as(Board& b, int F, int T, int fig, int i, int c) {
     const int o = c ^ 1;
-    const int top = b.b_usp;
 
-    push4(b, DD_TAKE, F, i, c, G);
     lift_as<G>(b, F, i, c);
+    b.b_ep = -1;
 
-    if (b.b_ep >= 0) {
-        push1(b, DD_EP_CLEAR, b.b_ep);
-        b.b_ep = -1;
-    }
-
-    if (b.b_castle[c] != 0) {
-        if constexpr (G == F_KING) {
-            push1(b, DD_CASTLE, b.b_castle[c]);
-            b.b_castle[c] = 0;
-        } else if constexpr (G == F_ROOK) {
-            rook_right_lost(b, DD_CASTLE, c, F);
-        }
+    if constexpr (G == F_KING) {
+        b.b_castle[c] = 0;
+    } else if constexpr (G == F_ROOK) {
+        if (b.b_castle[c] != 0) rook_right_lost(b, c, F);
     }
 
     // The mover leaves and arrives: the counts by colour and figure change
@@ -248,10 +130,7 @@ void exec_as(Board& b, int F, int T, int fig, int i, int c) {
     Field& t = b.b_f[T];
     if (t.f_c != C_EMPTY) {
         const int j = t.f_idx, h = t.f_f;
-        if (b.b_castle[o] != 0 && h == F_ROOK) {
-            rook_right_lost(b, DD_CASTLE_OPP, o, T);
-        }
-        push4(b, DD_SWAP, T, j, o, h);
+        if (b.b_castle[o] != 0 && h == F_ROOK) rook_right_lost(b, o, T);
         if (h == F_PAWN) pawn_bit_clear(b, o, T);
         --b.b_cnt[o];
         --b.fig_cnt[o][h];
@@ -270,7 +149,6 @@ void exec_as(Board& b, int F, int T, int fig, int i, int c) {
         if (fig == F_PAWN) pawn_bit_set(b, c, T);
         packed_store(b, T, packed_code(fig, c));
     } else {
-        push1(b, DD_PUT, T);
         if (promotes)
             place(b, T, i, c, fig);
         else
@@ -282,38 +160,32 @@ void exec_as(Board& b, int F, int T, int fig, int i, int c) {
                 const int R = diff == 2 ? T + 1 : T - 2;
                 const int D = diff == 2 ? T - 1 : T + 1;
                 const int k = b.b_f[R].f_idx;
-                push4(b, DD_TAKE, R, k, c, F_ROOK);
                 lift_as<F_ROOK>(b, R, k, c);
-                push1(b, DD_PUT, D);
                 place_as<F_ROOK>(b, D, k, c);
             }
         } else if constexpr (G == F_PAWN) {
             if (diff == 15 || diff == 17 || diff == -15 || diff == -17) {
                 const int P = T - pawn_fwd[c];
                 const int j = b.b_f[P].f_idx;
-                push4(b, DD_TAKE, P, j, o, F_PAWN);
                 lift_as<F_PAWN>(b, P, j, o);
                 --b.b_cnt[o];
                 --b.fig_cnt[o][F_PAWN];
             } else if (diff == 32 || diff == -32) {
                 const Field& r = b.b_f[T + 1];
                 const Field& l = b.b_f[T - 1];
-                if ((r.f_c == o && r.f_f == F_PAWN) || (l.f_c == o && l.f_f == F_PAWN)) {
-                    push0(b, DD_EP_SET);
+                if ((r.f_c == o && r.f_f == F_PAWN) || (l.f_c == o && l.f_f == F_PAWN))
                     b.b_ep = int16_t(T);
-                }
             }
         }
     }
 
     b.tomove = int8_t(o);
-    push0(b, int16_t(top - b.b_usp + 1));
 }
 
 }  // namespace
 
 void move_exec(Board& b, const Move& m) {
-    if (opt.debug > 0) board_verify(b, "move", 954, true);
+    if (opt.debug > 0) board_verify(b, CheckPoint::BeforeMove, true);
     if (ExecTrace* t = b.trace; t && t->nest < t->level) trace_line(*t, b, m);
 
     const int c = b.tomove;
@@ -326,43 +198,30 @@ void move_exec(Board& b, const Move& m) {
         ++k->made.by_fig[c][g];
     }
 
-    if (b.b_depth < SNAP_PLIES) {
-        // A sibling made before this move has left the snapshot of this
-        // position in place; the snapshots deeper down belong to the
-        // positions after that sibling.
-        const uint64_t held = uint64_t(1) << b.b_depth;
-        if (!(b.b_snap_held & held)) snap_save(b, b.b_snap[b.b_depth]);
-        b.b_snap_held = (b.b_snap_held | held) & ((held << 1) - 1);
-    }
-    ++b.b_depth;
+    History* const h = b.history;
+    if (!h) panic("move_exec: the board has no history");
+    const int depth = h->depth;
+    if (depth >= SNAP_PLIES) panic("move_exec: %d moves made, no room to keep another", depth);
+    // A sibling made before this move has left the snapshot of this
+    // position in place; the snapshots deeper down belong to the positions
+    // after that sibling.
+    const uint64_t held = uint64_t(1) << depth;
+    if (!(h->held & held)) snap_save(b, h->snap[depth]);
+    h->held = (h->held | held) & ((held << 1) - 1);
+    h->depth = depth + 1;
 
     with_figure(g, [&](auto G) { exec_as<G>(b, F, T, m.m_fig, i, c); });
 
     if (ExecTrace* t = b.trace) ++t->nest;
-    if (opt.debug > 0) board_verify(b, "move", 1214, true);
+    if (opt.debug > 0) board_verify(b, CheckPoint::AfterMove, true);
 }
 
 void move_undo(Board& b) {
-    if (opt.debug > 0) board_verify(b, "move", 807, true);
+    if (opt.debug > 0) board_verify(b, CheckPoint::BeforeUndo, true);
     if (ExecTrace* t = b.trace) --t->nest;
 
-    const int top = b.b_usp;
-    // An empty stack or a length word pointing outside the stack is as
-    // corrupt as a bad command; refuse it before reading beyond the record.
-    if (top >= UNDO_WORDS)
-        panic("move_undo: size error, %x %x", unsigned(top), unsigned(UNDO_WORDS));
-    const int16_t* u = b.b_undo;
-    const int end = top + u[top];
-    if (end <= top || end > UNDO_WORDS)
-        panic("move_undo: size error, %x %x", unsigned(top + 1), unsigned(end));
-    b.b_usp = end;
-    const int depth = --b.b_depth;
-    if (depth < SNAP_PLIES) {
-        record_check(u, top + 1, end);
-        snap_restore(b, b.b_snap[depth]);
-    } else {
-        b.tomove = int8_t(b.tomove ^ 1);
-        undo_record(b, top + 1, end);
-    }
-    if (opt.debug > 0) board_verify(b, "move", 934, true);
+    History* const h = b.history;
+    if (!h || h->depth <= 0) panic("move_undo: no move to take back");
+    snap_restore(b, h->snap[--h->depth]);
+    if (opt.debug > 0) board_verify(b, CheckPoint::AfterUndo, true);
 }

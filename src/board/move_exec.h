@@ -1,25 +1,17 @@
-// Execution and undo of moves through the Board's undo stack, with the
-// execution counters and the -t/-T execution trace.
+// Execution and undo of moves through the positions the Board keeps for
+// them, with the execution counters and the -t/-T execution trace.
 #pragma once
 #include <cstdint>
 
 #include "board/board.h"
 #include "ground/clock.h"
 
-// Undo command codes; each record ends with (is topped by) its length word.
-constexpr int16_t DD_EP_SET = 2;      // no operand
-constexpr int16_t DD_EP_CLEAR = 3;    // old b_ep
-constexpr int16_t DD_CASTLE = 4;      // mover's old rights
-constexpr int16_t DD_CASTLE_OPP = 5;  // opponent's old rights
-constexpr int16_t DD_PUT = 6;         // field
-constexpr int16_t DD_TAKE = 7;        // field, index, colour, figure
-constexpr int16_t DD_SWAP = 8;        // field, index, colour, figure
-
 // Plays a legal move of the side to move; reads m_from, m_to, m_fig only.
 // The move is counted in the board's counters when it has them, and
 // printed in its trace when it has one.
 void move_exec(Board& b, const Move& m);
-// Takes back the most recent executed move.
+// Takes back the most recent executed move by copying back the position
+// before it; panics when no move is left to take back.
 void move_undo(Board& b);
 
 // The execution trace (-t, -T) of one run: the moves made on a board that

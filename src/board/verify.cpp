@@ -21,6 +21,31 @@ namespace {
 
 constexpr int king_steps[8] = {1, -1, 16, -16, 17, -17, -15, 15};
 
+const char* check_point_unit(CheckPoint at) {
+    switch (at) {
+        case CheckPoint::BeforeMove:
+        case CheckPoint::AfterMove:
+        case CheckPoint::BeforeUndo:
+        case CheckPoint::AfterUndo: return "move";
+        default: return "kalvo";
+    }
+}
+
+int check_point_number(CheckPoint at) {
+    switch (at) {
+        case CheckPoint::BeforeMove: return 954;
+        case CheckPoint::AfterMove: return 1214;
+        case CheckPoint::BeforeUndo: return 807;
+        case CheckPoint::AfterUndo: return 934;
+        case CheckPoint::CheckOnly: return 1125;
+        case CheckPoint::BeforeJob: return 1134;
+        case CheckPoint::AfterJob: return 1153;
+        case CheckPoint::BeforeSnoop: return 2740;
+        case CheckPoint::AfterSnoop: return 2741;
+    }
+    panic("board_verify: check point %d", int(at));
+}
+
 // A stage of the check that found faults ends the run after the board's
 // picture.
 void stage_end(const BoardReport& rep, const Board& b, bool fatal) {
@@ -197,15 +222,15 @@ void check_game_state(BoardReport& rep, const Board& b) {
     castle_check(rep, b, 0);
     castle_check(rep, b, 1);
     const int c = b.tomove & 1;
-    const int k = b.piece[(c ^ 1) * 16];
-    if (k >= 0 && k < BOARD_FIELDS && (b.b_f[k].datt & (0xffffu << (c * 16))))
+    const int k = king_field(b, c ^ 1);
+    if (k >= 0 && k < BOARD_FIELDS && (b.b_f[k].datt & side_mask(c)))
         board_report(rep, "can beat king");
 }
 
 }  // namespace
 
-void board_verify(const Board& b, const char* src, int point, bool fatal) {
-    BoardReport rep{false, 0, src, point};
+void board_verify(const Board& b, CheckPoint at, bool fatal) {
+    BoardReport rep{false, 0, check_point_unit(at), check_point_number(at)};
     check_fields(rep, b);
     stage_end(rep, b, fatal);
     check_bitmaps(rep, b);

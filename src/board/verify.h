@@ -20,10 +20,26 @@ struct BoardReport {
 // set-up mode, else "Board PANIC: from '%s' line %d: %s\n".
 void board_report(BoardReport& rep, const char* msg);
 
+// The places where -d checks the whole Board.  A failure report names the
+// place by a unit and a number ("from 'move' line 954"): the numbers are
+// the ones the reports have always printed, kept so that a report read
+// before still points to the same place.
+enum class CheckPoint {
+    BeforeMove,   // move_exec, before the move
+    AfterMove,    // move_exec, after it
+    BeforeUndo,   // move_undo, before taking the move back
+    AfterUndo,    // move_undo, after it
+    CheckOnly,    // the driver's -c check of a job's board
+    BeforeJob,    // the driver, before a job's analysis
+    AfterJob,     // the driver, after it
+    BeforeSnoop,  // acm_snoop, before the key of the move's position
+    AfterSnoop,   // acm_snoop, after it
+};
+
 // Verifies every invariant of the Board from scratch.  Returns only when
 // the Board is consistent; otherwise reports, prints the piece list and the
 // dump, and ends the run (panic with `fatal`, exit status 1 without).
-void board_verify(const Board& b, const char* src, int point, bool fatal);
+void board_verify(const Board& b, CheckPoint at, bool fatal);
 
 // Prints every member of the Board in the dump layout on standard output.
 void board_dump(const Board& b);

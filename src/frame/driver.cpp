@@ -43,12 +43,14 @@ RefuTab job_refu;
 
 // The printers play moves, and search again, to find their texts; those
 // moves are not the analysis's, so they play them on a copy of the
-// position that is not traced.  The copy counts into the same counters.
+// position that is not traced.  The copy counts into the same counters
+// and plays on in the position's history, from the moves made so far; the
+// printer takes its moves back before the position moves again.
 struct UntracedBoard {
     Board b;
-    explicit UntracedBoard(const Board& src) {
-        board_copy_position(b, src);
+    explicit UntracedBoard(const Board& src) : b(src) {
         b.trace = nullptr;
+        b.history = src.history;
     }
 };
 
@@ -102,14 +104,14 @@ void process_file(const char* name) {
         if (opt.check_only) {
             if (opt.bulk == 0) std::printf("Checking board ...\n");
             if (setup_check(board)) {
-                board_verify(board, "kalvo", 1125, false);
+                board_verify(board, CheckPoint::CheckOnly, false);
                 if (opt.bulk == 0) std::printf("Board is OK.\n");
             }
             continue;
         }
         if (!setup_check(board)) continue;
 
-        if (opt.debug > 0) board_verify(board, "kalvo", 1134, true);
+        if (opt.debug > 0) board_verify(board, CheckPoint::BeforeJob, true);
         search_context_begin_job(ctx, job.jobtype,
                                  acm_decide(opt.adaptive_memory, job.jobtype, depth));
         if (ctx.acm_flags & ACM_USE) acm_prepare_job(memory);
@@ -124,7 +126,7 @@ void process_file(const char* name) {
             std::printf("depth %d is too large (max %d)%s\n", depth, MAX_DEPTH, input_record_tag());
         }
         stdout_flush_checked();
-        if (opt.debug > 0) board_verify(board, "kalvo", 1153, true);
+        if (opt.debug > 0) board_verify(board, CheckPoint::AfterJob, true);
     }
     search_threads_free(threads);
 }

@@ -3,10 +3,9 @@
 #pragma once
 #include "board/board.h"
 #include "frame/job_run.h"
+#include "ground/limits.h"
 #include "movegen/movelist.h"
 #include "search/search_context.h"
-
-constexpr int MAX_DEPTH = 30;  // deepest job; also bounds the Board's undo stack
 
 // All jobs of the file ("-" or "" = standard input).
 void process_file(const char* name);

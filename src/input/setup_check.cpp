@@ -31,7 +31,7 @@ void check_king(BoardReport& rep, const Board& b, int colour) {
     const char* name = colour_name(colour);
     int kings = b.fig_cnt[colour][F_KING];
     if (kings == 1) {
-        int fld = b.piece[colour * 16 + KING_IDX];
+        int fld = king_field(b, colour);
         bool first =
             fld >= 0 && fld < BOARD_FIELDS && b.b_f[fld].f_c == colour && b.b_f[fld].f_f == F_KING;
         if (!first) report(rep, "%s king is not first %s piece", name, name);
@@ -44,9 +44,9 @@ void check_king(BoardReport& rep, const Board& b, int colour) {
 void check_king_capture(BoardReport& rep, const Board& b) {
     if (b.tomove != C_WHITE && b.tomove != C_BLACK) return;
     int other = b.tomove ^ 1;
-    int fld = b.piece[other * 16 + KING_IDX];
+    int fld = king_field(b, other);
     if (fld < 0 || fld >= BOARD_FIELDS) return;
-    uint32_t mover_bits = 0xFFFFu << (b.tomove * 16);
+    uint32_t mover_bits = side_mask(b.tomove);
     if (b.b_f[fld].datt & mover_bits) report(rep, "can beat %s king", colour_name(other));
 }
 

@@ -67,8 +67,8 @@ struct CheckAttr {
     uint32_t xk;  // own line pieces looking at K through one piece
 
     explicit CheckAttr(const Board& b)
-        : f(b.b_f), A(b.tomove), K(b.piece[(b.tomove ^ 1) * 16 + KING_IDX]),
-          xk(b.b_f[K].iatt & (0xFFFFu << (16 * b.tomove))) {}
+        : f(b.b_f), A(b.tomove), K(king_field(b, b.tomove ^ 1)),
+          xk(b.b_f[K].iatt & side_mask(b.tomove)) {}
 
     // The moves from m on that leave F, each given its attributes from
     // `direct` and, when F screens K on `line`, the discovered check.  A

@@ -78,11 +78,11 @@ int ala_move_gen(const Board& b, Movelist* l) {
     if (!l || b.b_cnt[S] != 2) return move_gen(b, l);
     const int O = S ^ 1;
     const Field* f = b.b_f;
-    const uint32_t OM = 0xFFFFu << (16 * O);
-    const uint32_t OK = 1u << (O * 16 + KING_IDX);
+    const uint32_t OM = side_mask(O);
+    const uint32_t OK = king_bit(O);
     const uint32_t ON = OM & ~OK;
-    const uint32_t SK = 1u << (S * 16 + KING_IDX);
-    const int K = b.piece[S * 16 + KING_IDX];
+    const uint32_t SK = king_bit(S);
+    const int K = king_field(b, S);
 
     ml_clear(*l);
     Writer w{*l, l->slots + ML_MAX};

@@ -299,7 +299,7 @@ int Gen::scan_line(int F, int idx, int g, unsigned R) {
                 // checker further out, step in between on T.  They are taken
                 // lowest index first; the first that ends the direction or
                 // moves the scan on decides.
-                bool end = false;
+                bool direction_done = false;
                 int jump = -1;
                 uint32_t q = f[T].datt & DM & ~dking;
                 while (q) {
@@ -311,22 +311,22 @@ int Gen::scan_line(int F, int idx, int g, unsigned R) {
                     if (f[PQ].f_f == F_PAWN) {
                         if (!on_line || dq == n || !excused(PQ, dq, F)) take = false;
                     } else if (!on_line) {
-                        end = true;
+                        direction_done = true;
                         break;
                     } else if (dq == n) {
                         // A line piece further out on this ray that sees T
                         // takes anything that lands between it and T.
                         if (occupied)
-                            end = true;
+                            direction_done = true;
                         else
                             jump = PQ;
                         break;
                     } else if (!excused(PQ, dq, F)) {
-                        end = true;
+                        direction_done = true;
                         break;
                     }
                 }
-                if (end) break;
+                if (direction_done) break;
                 if (jump >= 0) {
                     const int J = jump - s;
                     if (J == T) {
@@ -382,7 +382,7 @@ inline unsigned figures_checking_from(int T, int K, int A) {
 inline unsigned movers_to(const Board& b, int T, int A, uint32_t AM) {
     const Field* f = b.b_f;
     unsigned m = 0;
-    for (uint32_t s = f[T].datt & AM & ~(1u << (A * 16 + KING_IDX)); s; s &= s - 1)
+    for (uint32_t s = f[T].datt & AM & ~king_bit(A); s; s &= s - 1)
         m |= 1u << f[b.piece[std::countr_zero(s)]].f_f;
     if (f[T].f_c == C_EMPTY) {
         const int P1 = T - pawn_fwd[A], P2 = P1 - pawn_fwd[A];
@@ -488,11 +488,11 @@ inline Flights flight_analysis(const Field* f, int K, int A, uint32_t AM, uint32
     const int A = b.tomove;
     const int D = A ^ 1;
     const Field* f = b.b_f;
-    const uint32_t AM = 0xFFFFu << (16 * A);
+    const uint32_t AM = side_mask(A);
     const uint32_t DM = ~AM;
-    const int KA = b.piece[A * 16 + KING_IDX];
-    const int K = b.piece[D * 16 + KING_IDX];
-    Gen g{b, f, A, D, K, KA, AM, DM, 1u << (D * 16 + KING_IDX), f[KA].iatt & DM, l.slots};
+    const int KA = king_field(b, A);
+    const int K = king_field(b, D);
+    Gen g{b, f, A, D, K, KA, AM, DM, king_bit(D), f[KA].iatt & DM, l.slots};
     g.end = l.slots + ML_MAX;
 
     if (b.b_ep >= 0) g.en_passant();
@@ -578,8 +578,8 @@ inline Flights flight_analysis(const Field* f, int K, int A, uint32_t AM, uint32
 
 int is_pinned(const Board& b, int field) {
     const int S = b.tomove;
-    const int KA = b.piece[S * 16 + KING_IDX];
-    const uint32_t pinners = b.b_f[KA].iatt & (0xFFFFu << (16 * (S ^ 1)));
+    const int KA = king_field(b, S);
+    const uint32_t pinners = b.b_f[KA].iatt & side_mask(S ^ 1);
     return pinners && pin_line(b.b_f, field, KA, pinners) != NO_PIN;
 }
 
@@ -588,9 +588,9 @@ int move1gen(const Board& b, Movelist& l) {
     if (MoveCounters* k = b.counters) ++k->m1g.calls[A];
     ml_clear(l);
     const Field* f = b.b_f;
-    const uint32_t AM = 0xFFFFu << (16 * A);
-    const int KA = b.piece[A * 16 + KING_IDX];
-    const int K = b.piece[(A ^ 1) * 16 + KING_IDX];
+    const uint32_t AM = side_mask(A);
+    const int KA = king_field(b, A);
+    const int K = king_field(b, A ^ 1);
 
     if (f[KA].datt & ~AM) return in_check_candidates(b, l, A, K, KA, AM);
 

@@ -17,20 +17,20 @@ constexpr int8_t promo_figs[4] = {F_QUEEN, F_KNIGHT, F_ROOK, F_BISHOP};
 // No position has more moves than a list holds (see ML_MAX).
 [[noreturn]] void overflow() { panic("Movelist overflow (more than %d moves)", ML_MAX); }
 
-// Which castlings the side to move S with its king on K may make now (bit
-// 1 king side, bit 2 queen side): the right kept, the fields between king
-// and rook empty, the fields the king passes not attacked.  The caller
-// makes sure S is not in check.
-inline unsigned castlings_open(const Board& b, int S, int K) {
+// Which castlings side s with its king on `king` may make now (bit 1 king
+// side, bit 2 queen side): the right kept, the fields between king and
+// rook empty, the fields the king passes not attacked.  The caller makes
+// sure s is not in check.
+inline unsigned castlings_open(const Board& b, int s, int king) {
     const Field* f = b.b_f;
-    const uint32_t OM = 0xFFFFu << (16 * (S ^ 1));
-    const unsigned rights = b.b_castle[S];
+    const uint32_t opp_mask = side_mask(s ^ 1);
+    const unsigned rights = b.b_castle[s];
     unsigned open = 0;
-    if ((rights & 1) && f[K + 1].f_c == C_EMPTY && f[K + 2].f_c == C_EMPTY &&
-        !((f[K + 1].datt | f[K + 2].datt) & OM))
+    if ((rights & 1) && f[king + 1].f_c == C_EMPTY && f[king + 2].f_c == C_EMPTY &&
+        !((f[king + 1].datt | f[king + 2].datt) & opp_mask))
         open |= 1;
-    if ((rights & 2) && f[K - 1].f_c == C_EMPTY && f[K - 2].f_c == C_EMPTY &&
-        f[K - 3].f_c == C_EMPTY && !((f[K - 1].datt | f[K - 2].datt) & OM))
+    if ((rights & 2) && f[king - 1].f_c == C_EMPTY && f[king - 2].f_c == C_EMPTY &&
+        f[king - 3].f_c == C_EMPTY && !((f[king - 1].datt | f[king - 2].datt) & opp_mask))
         open |= 2;
     return open;
 }
@@ -55,16 +55,6 @@ static_assert(with_to(head_of(136, F_KING, 0), 138) == (136u | 138u << 16 | 5ull
 static_assert(with_to(head_of(136, F_KING, 0), 136) + step_of(-16) ==
               with_to(head_of(136, F_KING, 0), 120));
 
-// The list is filled without a test per store while every piece still
-// finds room for the most slots it can write: a queen's 27 fields plus the
-// field that stops each of its 8 rays; the king needs its 8 steps and 2
-// castlings.  In single check no test is needed at all: each of the 15
-// other pieces reaches at most 7 fields of the check line, a pawn at most
-// 3 with four promotions each, and two pawns may take e.p.
-constexpr int PIECE_SLOTS = 35;
-constexpr int KING_SLOTS = 10;
-static_assert(15 * 12 + 2 + KING_SLOTS <= ML_MAX);
-
 inline void store_head(Move* mp, uint64_t head) {
     if constexpr (std::endian::native == std::endian::little) {
         std::memcpy(mp, &head, 8);
@@ -86,362 +76,394 @@ inline void finish_list(Move* first, Move* end) {
     (end - 1)->link = nullptr;
 }
 
-// What the generator makes of the moves it finds: the answer whether
-// there is one (every EMIT ends the search), their number, or the list.
-enum class Gen { Exists, Count, List };
+// What the generator makes of the moves it finds.  Each sink answers, for
+// every move it is given, whether the generator may stop: only the sink
+// that asks whether there is a move at all ever says so.  The sink is a
+// template argument, so that the answer is a constant where it is false
+// and the call leaves no trace in the list and count generators.
+//   add(head)          takes the move
+//   add_if(ok, head)   takes it when ok holds, without a branch on ok
+// The answers may not be dropped ([[nodiscard]]): a walk that ignored one
+// would go on after the first move where the walk should have ended.
 
-// kChecked: the list is made again with a test before every store, once
-// the free slots can no longer be trusted to hold the next piece's moves.
-#define EMIT(HEAD)                                 \
-    do {                                           \
-        if constexpr (M == Gen::Exists) {          \
-            return 1;                              \
-        } else if constexpr (M == Gen::Count) {    \
-            ++n;                                   \
-        } else {                                   \
-            if (kChecked && mp == lim) overflow(); \
-            store_head(mp, HEAD);                  \
-            ++mp;                                  \
-        }                                          \
-    } while (0)
-
-// Stores the move only when COND holds, without a branch on COND: the slot
-// is written anyway and kept by advancing past it.
-#define EMIT_IF(COND, HEAD)                     \
-    do {                                        \
-        const bool ok_ = (COND);                \
-        if constexpr (M == Gen::Exists) {       \
-            if (ok_) return 1;                  \
-        } else if constexpr (M == Gen::Count) { \
-            n += ok_;                           \
-        } else if (kChecked && mp == lim) {     \
-            if (ok_) overflow();                \
-        } else {                                \
-            store_head(mp, HEAD);               \
-            mp += ok_;                          \
-        }                                       \
-    } while (0)
-
-// The four promotions of a pawn move, in their fixed order.
-#define EMIT_PROMOS(FROM, TO, IDX)                                                \
-    do {                                                                          \
-        for (int8_t pf_ : promo_figs) EMIT(with_to(head_of(FROM, pf_, IDX), TO)); \
-    } while (0)
-
-// One ray of a slider in direction D: the empty fields, then the field
-// that stops it when an opponent stands there.
-#define EMIT_RAY(D)                                                       \
-    do {                                                                  \
-        const Field* t_ = f + F + (D);                                    \
-        uint64_t h_ = hf + step_of(D);                                    \
-        for (; t_->f_c == C_EMPTY; t_ += (D), h_ += step_of(D)) EMIT(h_); \
-        EMIT_IF(t_->f_c == O, h_);                                        \
-    } while (0)
-
-// The side to move S is a template argument, so that the pawn steps and
-// the rank tests are constants.
-template <Gen M, int S, bool kChecked>
-int generate(const Board& b, Movelist* l) {
-    constexpr int O = S ^ 1;
-    constexpr int base = S * 16;
-    constexpr uint32_t OM = 0xFFFFu << (16 * O);
-    constexpr uint32_t SM = ~OM;
-    constexpr int s = pawn_fwd[S];
-    constexpr int cap_lo = pawn_att[S][0], cap_hi = pawn_att[S][1];
-    constexpr int home = pawn_home_rank[S], promo_from = pawn_promo_from_rank[S];
-    const Field* f = b.b_f;
-    const int K = b.piece[base + KING_IDX];
-    const uint32_t CH = f[K].datt & OM;
-    const uint32_t P = f[K].iatt & OM;
-
-    [[maybe_unused]] int n = 0;
-    [[maybe_unused]] Move* mp = nullptr;
-    [[maybe_unused]] Move* lim = nullptr;
-    [[maybe_unused]] Move* guard = nullptr;  // beyond it a piece's moves may not fit
-    if constexpr (M == Gen::List) {
-        ml_clear(*l);
-        mp = l->slots;
-        lim = l->slots + ML_MAX;
-        guard = lim - PIECE_SLOTS;
+// Fills the list.  A move is stored whether it is kept or not and kept by
+// advancing past it, so a candidate that fails costs one store.  That
+// store needs no test: a side has fewer than ML_MAX legal moves (see
+// side_move_bound), so the slot after the last kept move always exists.
+struct ListSink {
+    Move* next;
+    [[nodiscard, gnu::always_inline]] bool add(uint64_t head) {
+        store_head(next, head);
+        ++next;
+        return false;
     }
+    [[nodiscard, gnu::always_inline]] bool add_if(bool ok, uint64_t head) {
+        store_head(next, head);
+        next += ok;
+        return false;
+    }
+};
+
+struct CountSink {
+    int n = 0;
+    [[nodiscard, gnu::always_inline]] bool add(uint64_t) {
+        ++n;
+        return false;
+    }
+    [[nodiscard, gnu::always_inline]] bool add_if(bool ok, uint64_t) {
+        n += ok;
+        return false;
+    }
+};
+
+// Whether a legal move exists: the first one ends the walk.
+struct ExistsSink {
+    [[nodiscard, gnu::always_inline]] bool add(uint64_t) { return true; }
+    [[nodiscard, gnu::always_inline]] bool add_if(bool ok, uint64_t) { return ok; }
+};
+
+// The walk over the legal moves of side S, in generation order: the pieces
+// by descending index, then the king.  Each method that hands moves to the
+// sink returns true when the sink wants no more, and its caller then
+// returns at once.  The side to move is a template argument, so that the
+// pawn steps and the rank tests are constants.
+template <class Sink, int S>
+class MoveWalk {
+  public:
+    static constexpr int opp = S ^ 1;
+    static constexpr int own_base = S * 16;
+    static constexpr uint32_t opp_mask = side_mask(opp);
+    static constexpr uint32_t own_mask = side_mask(S);
+    static constexpr int fwd = pawn_fwd[S];
+    static constexpr int cap_lo = pawn_att[S][0], cap_hi = pawn_att[S][1];
+    static constexpr int home = pawn_home_rank[S], promo_from = pawn_promo_from_rank[S];
+
+    // Finds the checkers and the pinned pieces, and counts the call.
+    [[gnu::always_inline]] MoveWalk(const Board& board, Sink out)
+        : sink(out), b(board), f(board.b_f), king_at(king_field(board, S)), ep(board.b_ep) {
+        find_checkers();
+        find_pins();
+        if (MoveCounters* k = b.counters) ++k->mg.calls[checkers][S];
+    }
+
+    // The moves of the pieces, then those of the king; castling is left to
+    // the caller.
+    [[nodiscard, gnu::always_inline]] bool all_moves() {
+        if (checkers == 0) {
+            if (moves_not_in_check()) return true;
+        } else if (checkers == 1) {
+            if (evasions()) return true;
+        }
+        return king_moves();
+    }
+
+    int king() const { return king_at; }
+    int checker_count() const { return checkers; }
+
+    Sink sink;
+
+  private:
+    const Board& b;
+    const Field* f;
+    const int king_at;
+    const int ep;         // b_ep, kept where the calls of ep_legal cannot change it
+    int checkers = 0;     // 0, 1, or 2 for two and more
+    int checker = -1;     // the piece index of the first checker
+    unsigned back = 0;    // bit d: no king step in direction d
+    uint32_t pinned = 0;  // own pieces pinned to the king, by index
+    // Four bits per own piece (by slot): a pinned piece's direction toward
+    // the king.  A word rather than an array, so that the whole walk can
+    // live in registers.
+    uint64_t pin_dirs = 0;
 
     // Check lines of line-piece checkers: the king may not step back along
     // them, since that field is covered through the king's own square.
     // Every checker counts (a set-up position may show more than two).
-    int nchk = 0;
-    unsigned back = 0;  // bit d: no king step in direction d
-    int checker = -1;
-    for (uint32_t c = CH; c; c &= c - 1) {
-        const int j = std::countr_zero(c);
-        const int cf = b.piece[j];
-        const int g = f[cf].f_f;
-        if (g >= F_BISHOP && g <= F_QUEEN) back |= 1u << (dir_of_diff(cf - K) ^ 1);
-        if (nchk == 0) checker = j;
-        if (nchk < 2) ++nchk;
-    }
-    if (MoveCounters* k = b.counters) ++k->mg.calls[nchk][S];
-
-    // Pinned own pieces: for each potential pinner, the piece between it
-    // and the king, when that piece is ours, may move only along the line
-    // (pin_of: its direction toward the king).
-    uint32_t pinned = 0;
-    int8_t pin_of[16];
-    for (uint32_t p = P; p; p &= p - 1) {
-        const int j = std::countr_zero(p);
-        const int d = dir_of_diff(b.piece[j] - K);
-        if (unsigned(d) > 7) continue;
-        const int D = dir_tab[d];
-        int X = K + D;
-        while (f[X].f_c == C_EMPTY) X += D;
-        if (f[X].f_c == S) {
-            pinned |= 1u << f[X].f_idx;
-            pin_of[f[X].f_idx & 15] = int8_t(d ^ 1);
+    [[gnu::always_inline]] void find_checkers() {
+        for (uint32_t c = f[king_at].datt & opp_mask; c; c &= c - 1) {
+            const int j = std::countr_zero(c);
+            const int cf = b.piece[j];
+            const int g = f[cf].f_f;
+            if (g >= F_BISHOP && g <= F_QUEEN) back |= 1u << (dir_of_diff(cf - king_at) ^ 1);
+            if (checkers == 0) checker = j;
+            if (checkers < 2) ++checkers;
         }
     }
 
-    if (nchk == 0) {
-        const int ep = b.b_ep;
-        const int top = base + b.max_piece[S] - 1;
+    // For each potential pinner, the piece between it and the king, when
+    // that piece is ours, may move only along the line.
+    [[gnu::always_inline]] void find_pins() {
+        for (uint32_t p = f[king_at].iatt & opp_mask; p; p &= p - 1) {
+            const int j = std::countr_zero(p);
+            const int d = dir_of_diff(b.piece[j] - king_at);
+            if (unsigned(d) > 7) continue;
+            const int step = dir_tab[d];
+            int x = king_at + step;
+            while (f[x].f_c == C_EMPTY) x += step;
+            if (f[x].f_c == S) {
+                pinned |= 1u << f[x].f_idx;
+                pin_dirs |= uint64_t(d ^ 1) << (4 * (f[x].f_idx & 15));
+            }
+        }
+    }
+
+    // The four promotions of a pawn move, in their fixed order.
+    [[nodiscard, gnu::always_inline]] bool promotions(int from, int to, int idx) {
+        for (int8_t fig : promo_figs)
+            if (sink.add(with_to(head_of(from, fig, idx), to))) return true;
+        return false;
+    }
+
+    // One ray of a line piece on `from` (head: its moves' head with m_to =
+    // from) in direction d: the empty fields, then the field that stops it
+    // when an opponent stands there.
+    [[nodiscard, gnu::always_inline]] bool ray(int from, uint64_t head, int d) {
+        int to = from + d;
+        uint64_t h = head + step_of(d);
+        for (; f[to].f_c == C_EMPTY; to += d, h += step_of(d))
+            if (sink.add(h)) return true;
+        return sink.add_if(f[to].f_c == opp, h);
+    }
+
+    [[nodiscard, gnu::always_inline]] bool jump(int from, uint64_t head, int d) {
+        const int c = f[from + d].f_c;
+        return sink.add_if(c == C_EMPTY || c == opp, head + step_of(d));
+    }
+
+    // The e.p. capture of the pawn on `from` toward to = from + d.
+    [[nodiscard, gnu::always_inline]] bool en_passant(int from, uint64_t head, int d) {
+        const int to = from + d;
+        if (ep == to - fwd && f[to].f_c == C_EMPTY && ep_legal(b, from, to, king_at))
+            return sink.add(head + step_of(d));
+        return false;
+    }
+
+    // A pawn that is not pinned; the moves short of promotion are kept
+    // free of branches on the board.
+    [[nodiscard, gnu::always_inline]] bool pawn_moves(int i, int from, uint64_t head) {
+        const int r = field_rank(from);
+        if (r != promo_from) {
+            const bool one = f[from + fwd].f_c == C_EMPTY;
+            return sink.add_if(one, head + step_of(fwd)) ||
+                   sink.add_if(one && r == home && f[from + 2 * fwd].f_c == C_EMPTY,
+                               head + step_of(2 * fwd)) ||
+                   sink.add_if(f[from + cap_lo].f_c == opp, head + step_of(cap_lo)) ||
+                   en_passant(from, head, cap_lo) ||
+                   sink.add_if(f[from + cap_hi].f_c == opp, head + step_of(cap_hi)) ||
+                   en_passant(from, head, cap_hi);
+        }
+        if (f[from + fwd].f_c == C_EMPTY && promotions(from, from + fwd, i)) return true;
+        if (f[from + cap_lo].f_c == opp && promotions(from, from + cap_lo, i)) return true;
+        return f[from + cap_hi].f_c == opp && promotions(from, from + cap_hi, i);
+    }
+
+    // A piece other than a pawn or the king that is not pinned.
+    [[nodiscard, gnu::always_inline]] bool piece_moves(int from, int fig, uint64_t head) {
+        switch (fig) {
+            case F_KNIGHT:
+                return jump(from, head, 14) || jump(from, head, -18) || jump(from, head, 31) ||
+                       jump(from, head, -33) || jump(from, head, 33) || jump(from, head, -31) ||
+                       jump(from, head, 18) || jump(from, head, -14);
+            case F_BISHOP:
+                return ray(from, head, 17) || ray(from, head, -17) || ray(from, head, -15) ||
+                       ray(from, head, 15);
+            case F_ROOK:
+                return ray(from, head, 1) || ray(from, head, -1) || ray(from, head, 16) ||
+                       ray(from, head, -16);
+            case F_QUEEN:
+                return ray(from, head, 1) || ray(from, head, -1) || ray(from, head, 16) ||
+                       ray(from, head, -16) || ray(from, head, 17) || ray(from, head, -17) ||
+                       ray(from, head, -15) || ray(from, head, 15);
+            case F_KING: return false;
+            default: panic("move_gen: figure %d", fig);
+        }
+    }
+
+    // A pinned piece moves only along the pin line, and only when it moves
+    // along such lines at all.
+    [[nodiscard, gnu::always_inline]] bool pinned_piece_moves(int i, int from, int fig,
+                                                              uint64_t head) {
+        const int pd = int(pin_dirs >> (4 * (i & 15))) & 15;
+        const int pin_step = dir_tab[pd];
+        switch (fig) {
+            case F_PAWN:
+                if (field_rank(from) != promo_from) {
+                    if ((pd >> 1) == 1 && f[from + fwd].f_c == C_EMPTY) {
+                        if (sink.add(head + step_of(fwd))) return true;
+                        if (field_rank(from) == home && f[from + 2 * fwd].f_c == C_EMPTY &&
+                            sink.add(head + step_of(2 * fwd)))
+                            return true;
+                    }
+                    for (int off : {cap_lo, cap_hi}) {
+                        if (pin_step != off && pin_step != -off) continue;
+                        if (f[from + off].f_c == opp) {
+                            if (sink.add(head + step_of(off))) return true;
+                        } else if (en_passant(from, head, off)) {
+                            return true;
+                        }
+                    }
+                } else {
+                    if ((pd >> 1) == 1 && f[from + fwd].f_c == C_EMPTY &&
+                        promotions(from, from + fwd, i))
+                        return true;
+                    for (int off : {cap_lo, cap_hi}) {
+                        if (pin_step != off && pin_step != -off) continue;
+                        if (f[from + off].f_c == opp && promotions(from, from + off, i))
+                            return true;
+                    }
+                }
+                return false;
+            case F_KNIGHT: return false;
+            case F_BISHOP:
+            case F_ROOK:
+            case F_QUEEN: {
+                const int pair = pd & ~1;
+                if (pair < (fig == F_BISHOP ? 4 : 0) || pair >= (fig == F_ROOK ? 4 : 8))
+                    return false;
+                return ray(from, head, dir_tab[pair]) || ray(from, head, dir_tab[pair + 1]);
+            }
+            case F_KING: return false;
+            default: panic("move_gen: figure %d", fig);
+        }
+    }
+
+    // Not in check: every piece but the king, by descending index.
+    [[nodiscard, gnu::always_inline]] bool moves_not_in_check() {
+        const int top = own_base + b.max_piece[S] - 1;
         // The m_idx byte of the head, kept in step with i.
         uint64_t head_idx = uint64_t(uint8_t(top)) << 40;
-        for (int i = top; i > base; --i, head_idx -= uint64_t(1) << 40) {
-            const int F = b.piece[i];
-            if (F < 0) continue;
-            if constexpr (M == Gen::List && !kChecked) {
-                // A list that may overflow is made again, checking every store.
-                if (mp > guard) [[unlikely]] {
-                    if (MoveCounters* k = b.counters) --k->mg.calls[nchk][S];
-                    return generate<Gen::List, S, true>(b, l);
-                }
-            }
-            const int fig = f[F].f_f;
-            const uint64_t hf = uint64_t(F) * 0x10001u + (uint64_t(uint8_t(fig)) << 32) + head_idx;
+        for (int i = top; i > own_base; --i, head_idx -= uint64_t(1) << 40) {
+            const int from = b.piece[i];
+            if (from < 0) continue;
+            const int fig = f[from].f_f;
+            const uint64_t head =
+                uint64_t(from) * 0x10001u + (uint64_t(uint8_t(fig)) << 32) + head_idx;
             if ((pinned >> i) & 1) [[unlikely]] {
-                // A pinned piece moves only along the pin line, and only
-                // when it moves along such lines at all.
-                const int pd = pin_of[i & 15];
-                const int pin_step = dir_tab[pd];
-                switch (fig) {
-                    case F_PAWN:
-                        if (field_rank(F) != promo_from) {
-                            if ((pd >> 1) == 1 && f[F + s].f_c == C_EMPTY) {
-                                EMIT(hf + step_of(s));
-                                if (field_rank(F) == home && f[F + 2 * s].f_c == C_EMPTY)
-                                    EMIT(hf + step_of(2 * s));
-                            }
-                            for (int off : {cap_lo, cap_hi}) {
-                                if (pin_step != off && pin_step != -off) continue;
-                                const int T = F + off;
-                                if (f[T].f_c == O)
-                                    EMIT(hf + step_of(off));
-                                else if (ep == T - s && f[T].f_c == C_EMPTY && ep_legal(b, F, T, K))
-                                    EMIT(hf + step_of(off));
-                            }
-                        } else {
-                            if ((pd >> 1) == 1 && f[F + s].f_c == C_EMPTY) EMIT_PROMOS(F, F + s, i);
-                            for (int off : {cap_lo, cap_hi}) {
-                                if (pin_step != off && pin_step != -off) continue;
-                                if (f[F + off].f_c == O) EMIT_PROMOS(F, F + off, i);
-                            }
-                        }
-                        break;
-                    case F_KNIGHT: break;
-                    case F_BISHOP:
-                    case F_ROOK:
-                    case F_QUEEN: {
-                        const int pair = pd & ~1;
-                        if (pair < (fig == F_BISHOP ? 4 : 0) || pair >= (fig == F_ROOK ? 4 : 8))
-                            break;
-                        EMIT_RAY(dir_tab[pair]);
-                        EMIT_RAY(dir_tab[pair + 1]);
-                        break;
-                    }
-                    case F_KING: break;
-                    default: panic("move_gen: figure %d", fig);
-                }
+                if (pinned_piece_moves(i, from, fig, head)) return true;
                 continue;
             }
             // Pawns first: they are the most common pieces.
             if (fig == F_PAWN) {
-                const int r = field_rank(F);
-                if (r != promo_from) {
-                    // The common case, kept free of branches on the board.
-                    const bool one = f[F + s].f_c == C_EMPTY;
-                    EMIT_IF(one, hf + step_of(s));
-                    EMIT_IF(one && r == home && f[F + 2 * s].f_c == C_EMPTY, hf + step_of(2 * s));
-                    EMIT_IF(f[F + cap_lo].f_c == O, hf + step_of(cap_lo));
-                    if (ep == F + cap_lo - s && f[F + cap_lo].f_c == C_EMPTY &&
-                        ep_legal(b, F, F + cap_lo, K))
-                        EMIT(hf + step_of(cap_lo));
-                    EMIT_IF(f[F + cap_hi].f_c == O, hf + step_of(cap_hi));
-                    if (ep == F + cap_hi - s && f[F + cap_hi].f_c == C_EMPTY &&
-                        ep_legal(b, F, F + cap_hi, K))
-                        EMIT(hf + step_of(cap_hi));
-                } else {
-                    if (f[F + s].f_c == C_EMPTY) EMIT_PROMOS(F, F + s, i);
-                    if (f[F + cap_lo].f_c == O) EMIT_PROMOS(F, F + cap_lo, i);
-                    if (f[F + cap_hi].f_c == O) EMIT_PROMOS(F, F + cap_hi, i);
-                }
+                if (pawn_moves(i, from, head)) return true;
                 continue;
             }
-            switch (fig) {
-                case F_KNIGHT: {
-#define KNIGHT_JUMP(D)                                      \
-    do {                                                    \
-        const int c_ = f[F + (D)].f_c;                      \
-        EMIT_IF(c_ == C_EMPTY || c_ == O, hf + step_of(D)); \
-    } while (0)
-                    KNIGHT_JUMP(14);
-                    KNIGHT_JUMP(-18);
-                    KNIGHT_JUMP(31);
-                    KNIGHT_JUMP(-33);
-                    KNIGHT_JUMP(33);
-                    KNIGHT_JUMP(-31);
-                    KNIGHT_JUMP(18);
-                    KNIGHT_JUMP(-14);
-#undef KNIGHT_JUMP
-                    break;
-                }
-                case F_BISHOP:
-                    EMIT_RAY(17);
-                    EMIT_RAY(-17);
-                    EMIT_RAY(-15);
-                    EMIT_RAY(15);
-                    break;
-                case F_ROOK:
-                    EMIT_RAY(1);
-                    EMIT_RAY(-1);
-                    EMIT_RAY(16);
-                    EMIT_RAY(-16);
-                    break;
-                case F_QUEEN:
-                    EMIT_RAY(1);
-                    EMIT_RAY(-1);
-                    EMIT_RAY(16);
-                    EMIT_RAY(-16);
-                    EMIT_RAY(17);
-                    EMIT_RAY(-17);
-                    EMIT_RAY(-15);
-                    EMIT_RAY(15);
-                    break;
-                case F_KING: break;
-                default: panic("move_gen: figure %d", fig);
-            }
+            if (piece_moves(from, fig, head)) return true;
         }
-    } else if (nchk == 1) {
-        // Only a capture of the checker or a piece put on the check line
-        // helps: walk from the king toward the checker.  These moves always
-        // fit (see KING_SLOTS).
+        return false;
+    }
+
+    // In single check only a capture of the checker or a piece put on the
+    // check line helps: walk from the king toward the checker.
+    [[nodiscard, gnu::always_inline]] bool evasions() {
         const int cf = b.piece[checker];
-        const int t = dir_tab[dir_of_diff(cf - K)];
-        const uint32_t king_bit = 1u << (base + KING_IDX);
-        for (int E = K + t;; E += t) {
-            const bool at_checker = E == cf;
-            uint32_t cand = f[E].datt & SM;
+        const int t = dir_tab[dir_of_diff(cf - king_at)];
+        for (int e = king_at + t;; e += t) {
+            const bool at_checker = e == cf;
+            uint32_t cand = f[e].datt & own_mask;
             if (!at_checker) {
-                const int p1 = E - s;
+                const int p1 = e - fwd;
                 if (f[p1].f_c == S) {
                     if (f[p1].f_f == F_PAWN) cand |= 1u << f[p1].f_idx;
                 } else if (f[p1].f_c == C_EMPTY) {
-                    const int p2 = p1 - s;
+                    const int p2 = p1 - fwd;
                     if (f[p2].f_c == S && f[p2].f_f == F_PAWN && field_rank(p2) == home)
                         cand |= 1u << f[p2].f_idx;
                 }
             }
-            cand &= ~king_bit;
+            cand &= ~king_bit(S);
             for (; cand; cand &= cand - 1) {
                 const int j = std::countr_zero(cand);
-                const int F = b.piece[j];
-                const int fig = f[F].f_f;
+                const int from = b.piece[j];
+                const int fig = f[from].f_f;
+                if ((pinned >> j) & 1) continue;
                 if (fig == F_PAWN) {
-                    if (!at_checker && F + s != E && F + 2 * s != E) continue;
-                    if ((pinned >> j) & 1) continue;
-                    if (field_rank(F) == promo_from)
-                        EMIT_PROMOS(F, E, j);
-                    else
-                        EMIT(with_to(head_of(F, F_PAWN, j), E));
-                } else {
-                    if ((pinned >> j) & 1) continue;
-                    EMIT(with_to(head_of(F, fig, j), E));
+                    if (!at_checker && from + fwd != e && from + 2 * fwd != e) continue;
+                    if (field_rank(from) == promo_from) {
+                        if (promotions(from, e, j)) return true;
+                    } else if (sink.add(with_to(head_of(from, F_PAWN, j), e))) {
+                        return true;
+                    }
+                } else if (sink.add(with_to(head_of(from, fig, j), e))) {
+                    return true;
                 }
             }
             if (at_checker) break;
         }
         // The checker is the pawn that has just double-stepped.  Taking it
         // e.p. empties two fields: either may open a line to the king.
-        if (cf == b.b_ep) {
-            for (int A : {cf - 1, cf + 1}) {
-                if (f[A].f_c == S && f[A].f_f == F_PAWN && ep_legal(b, A, cf + s, K))
-                    EMIT(with_to(head_of(A, F_PAWN, f[A].f_idx), cf + s));
+        if (cf == ep) {
+            for (int from : {cf - 1, cf + 1}) {
+                if (f[from].f_c == S && f[from].f_f == F_PAWN &&
+                    ep_legal(b, from, cf + fwd, king_at) &&
+                    sink.add(with_to(head_of(from, F_PAWN, f[from].f_idx), cf + fwd)))
+                    return true;
             }
         }
+        return false;
     }
 
-    if constexpr (M == Gen::List && !kChecked) {
-        if (lim - mp < KING_SLOTS) [[unlikely]] {
-            if (MoveCounters* k = b.counters) --k->mg.calls[nchk][S];
-            return generate<Gen::List, S, true>(b, l);
-        }
+    // Step n of the king, in direction d = dir_tab[n].
+    [[nodiscard, gnu::always_inline]] bool king_step(uint64_t head, int n, int d) {
+        const Field& t = f[king_at + d];
+        return sink.add_if(
+            t.f_c != C_BORDER && t.f_c != S && !(t.datt & opp_mask) && !((back >> n) & 1),
+            head + step_of(d));
     }
-    const uint64_t hk = with_to(head_of(K, F_KING, base + KING_IDX), K);
-#define KING_STEP(N, D)                                                                       \
-    do {                                                                                      \
-        const Field& t_ = f[K + (D)];                                                         \
-        EMIT_IF(t_.f_c != C_BORDER && t_.f_c != S && !(t_.datt & OM) && !((back >> (N)) & 1), \
-                hk + step_of(D));                                                             \
-    } while (0)
-    KING_STEP(0, 1);
-    KING_STEP(1, -1);
-    KING_STEP(2, 16);
-    KING_STEP(3, -16);
-    KING_STEP(4, 17);
-    KING_STEP(5, -17);
-    KING_STEP(6, -15);
-    KING_STEP(7, 15);
-#undef KING_STEP
 
-    if constexpr (M != Gen::Exists) {
-        // Without a list castling need not be looked at: whenever it is
-        // legal, the king's step toward the rook is legal too.
-        if (nchk == 0 && b.b_castle[S]) {
-            if constexpr (M == Gen::Count) {
-                const unsigned open = castlings_open(b, S, K);
-                n += int(open & 1) + int(open >> 1);
-            } else {
-                l->ml_end = mp;
-                castle_moves(b, *l);
-                mp = l->ml_end;
-            }
-        }
-        if constexpr (M == Gen::Count) return n;
-        l->ml_end = mp;
-        if (mp == l->slots) return 0;
-        finish_list(l->slots, mp);
-        l->ml_first = l->slots;
-        if (opt.stats >= 2 && b.counters) mg_record_list(b.counters->mg, b, *l, nchk);
-        return 1;
-    } else {
-        return 0;
+    [[nodiscard, gnu::always_inline]] bool king_moves() {
+        const uint64_t head = with_to(head_of(king_at, F_KING, own_base + KING_IDX), king_at);
+        return king_step(head, 0, 1) || king_step(head, 1, -1) || king_step(head, 2, 16) ||
+               king_step(head, 3, -16) || king_step(head, 4, 17) || king_step(head, 5, -17) ||
+               king_step(head, 6, -15) || king_step(head, 7, 15);
     }
+};
+
+template <int S>
+int list_moves(const Board& b, Movelist& l) {
+    ml_clear(l);
+    MoveWalk<ListSink, S> walk(b, ListSink{l.slots});
+    (void)walk.all_moves();  // a list is never stopped
+    l.ml_end = walk.sink.next;
+    if (walk.checker_count() == 0 && b.b_castle[S]) castle_moves(b, l);
+    if (l.ml_end == l.slots) return 0;
+    // Beyond the proven bound the last stores have already left the list:
+    // the invariant is broken, and the run ends here.
+    if (l.ml_end - l.slots >= ML_MAX) overflow();
+    finish_list(l.slots, l.ml_end);
+    l.ml_first = l.slots;
+    if (opt.stats >= 2 && b.counters) mg_record_list(b.counters->mg, b, l, walk.checker_count());
+    return 1;
 }
 
-#undef EMIT_RAY
-#undef EMIT_PROMOS
-#undef EMIT_IF
-#undef EMIT
+template <int S>
+int count_moves(const Board& b) {
+    MoveWalk<CountSink, S> walk(b, CountSink{});
+    (void)walk.all_moves();  // a count is never stopped
+    int n = walk.sink.n;
+    if (walk.checker_count() == 0 && b.b_castle[S]) {
+        const unsigned open = castlings_open(b, S, walk.king());
+        n += int(open & 1) + int(open >> 1);
+    }
+    return n;
+}
+
+// Castling need not be looked at: whenever it is legal, the king's step
+// toward the rook is legal too.
+template <int S>
+int has_move(const Board& b) {
+    MoveWalk<ExistsSink, S> walk(b, ExistsSink{});
+    return walk.all_moves();
+}
 
 }  // namespace
 
 int move_gen(const Board& b, Movelist* l) {
-    if (b.tomove == C_WHITE)
-        return l ? generate<Gen::List, 0, false>(b, l)
-                 : generate<Gen::Exists, 0, false>(b, nullptr);
-    return l ? generate<Gen::List, 1, false>(b, l) : generate<Gen::Exists, 1, false>(b, nullptr);
+    if (b.tomove == C_WHITE) return l ? list_moves<0>(b, *l) : has_move<0>(b);
+    return l ? list_moves<1>(b, *l) : has_move<1>(b);
 }
 
 int move_count(const Board& b) {
-    return b.tomove == C_WHITE ? generate<Gen::Count, 0, false>(b, nullptr)
-                               : generate<Gen::Count, 1, false>(b, nullptr);
+    return b.tomove == C_WHITE ? count_moves<0>(b) : count_moves<1>(b);
 }
 
 void mg_record_list(MoveGenStats& st, const Board& b, const Movelist& l, int k) {
@@ -457,19 +479,19 @@ void mg_record_list(MoveGenStats& st, const Board& b, const Movelist& l, int k) 
 }
 
 void castle_moves(const Board& b, Movelist& l) {
-    const int S = b.tomove;
-    const int K = b.piece[S * 16 + KING_IDX];
-    if (!b.b_castle[S] || (b.b_f[K].datt & (0xFFFFu << (16 * (S ^ 1))))) return;
-    const unsigned open = castlings_open(b, S, K);
-    for (int side = 0; side < 2; ++side) {
-        if (!((open >> side) & 1)) continue;
+    const int side = b.tomove;
+    const int king = king_field(b, side);
+    if (!b.b_castle[side] || (b.b_f[king].datt & side_mask(side ^ 1))) return;
+    const unsigned open = castlings_open(b, side, king);
+    for (int wing = 0; wing < 2; ++wing) {
+        if (!((open >> wing) & 1)) continue;
         if (l.ml_end == l.slots + ML_MAX) overflow();
         Move& m = *l.ml_end++;
         m = Move{};
-        m.m_from = int16_t(K);
-        m.m_to = int16_t(side == 0 ? K + 2 : K - 2);
+        m.m_from = int16_t(king);
+        m.m_to = int16_t(wing == 0 ? king + 2 : king - 2);
         m.m_fig = F_KING;
-        m.m_idx = int8_t(S * 16 + KING_IDX);
+        m.m_idx = int8_t(side * 16 + KING_IDX);
     }
 }
 

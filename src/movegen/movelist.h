@@ -26,6 +26,13 @@ constexpr int queen_reach(int x, int y) {
 //     the sum of the 15 largest reaches: 4 x 27 + 11 x 25 = 383.
 //   - The king has at most 8 moves: castling needs it on its home field,
 //     where it has only 5 neighbours.
+// The bound itself is never reached.  With fewer than 16 pieces the sum
+// loses a reach of at least 21.  With 16, only queens reach their queen
+// reach, and only with no own piece on their lines; but two of the 16
+// stand on one rank, and one of them is a queen that the other blocks.  So
+// a side has at most ML_MAX - 1 legal moves, and a generator that writes
+// every candidate into the slot after the last kept move and keeps it by
+// advancing (move_gen) never writes beyond the list.
 constexpr int side_move_bound() {
     int reach[64] = {};
     for (int i = 0; i < 64; ++i) reach[i] = queen_reach(i % 8, i / 8);
@@ -69,3 +76,12 @@ inline void ml_clear(Movelist& l) {
     l.ml_first = nullptr;
 }
 inline int ml_count(const Movelist& l) { return int(l.ml_end - l.slots); }
+
+// Empties l and makes m its only move (m may be one of l's own moves).
+inline void ml_single(Movelist& l, Move m) {
+    ml_clear(l);
+    m.link = nullptr;
+    l.slots[0] = m;
+    l.ml_end = l.slots + 1;
+    l.ml_first = l.slots;
+}

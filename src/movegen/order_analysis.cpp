@@ -143,7 +143,7 @@ int mobility(const Board& b, int i, int D, int KD, uint32_t PN) {
     const int F = b.piece[i];
     const int fig = f[F].f_f;
     const int pd = fig == F_KING || !PN ? NO_DIR : pin_dir(f, F, KD, PN);
-    const uint32_t AM = 0xFFFFu << (16 * A);
+    const uint32_t AM = side_mask(A);
     int n = 0;
     switch (fig) {
         case F_PAWN: {
@@ -309,12 +309,12 @@ bool lone_king_pass(const Board& b, Movelist& l, const DefenceView& v, int top) 
     const Field* f = b.b_f;
     const int A = b.tomove;
     const int D = A ^ 1;
-    const int K = b.piece[D * 16 + KING_IDX];
-    const int F = b.piece[A * 16 + KING_IDX];
-    const uint32_t DM = 0xFFFFu << (16 * D);
+    const int K = king_field(b, D);
+    const int F = king_field(b, A);
+    const uint32_t DM = side_mask(D);
     if (f[F].f_f != F_KING || ml_count(l) > MAX_STEPS) return false;
     unsigned open1 = v.OPEN2;
-    if (v.SOLE & (1u << (A * 16 + KING_IDX))) open1 |= area_bits(F_KING, F - K) & v.SINGLE;
+    if (v.SOLE & king_bit(A)) open1 |= area_bits(F_KING, F - K) & v.SINGLE;
     const int open2_count = popcount9(v.OPEN2);
     const uint32_t steps = lone_king_window(f, F, DM);
     const int flights = bit_count(steps & ring_at(0, 0));
@@ -393,12 +393,12 @@ int ana_att_moves(int n, const Board& b, Movelist& l) {
     const Field* f = b.b_f;
     const int A = b.tomove;
     const int D = A ^ 1;
-    const int K = b.piece[D * 16 + KING_IDX];
-    const int KA = b.piece[A * 16 + KING_IDX];
-    const uint32_t AM = 0xFFFFu << (16 * A);
-    const uint32_t DM = 0xFFFFu << (16 * D);
-    const uint32_t DK = 1u << (D * 16 + KING_IDX);
-    const uint32_t AK = 1u << (A * 16 + KING_IDX);
+    const int K = king_field(b, D);
+    const int KA = king_field(b, A);
+    const uint32_t AM = side_mask(A);
+    const uint32_t DM = side_mask(D);
+    const uint32_t DK = king_bit(D);
+    const uint32_t AK = king_bit(A);
     if (f[K].datt & AM) panic("ana_att_moves: check.\n");
     if (ml_count(l) < 2) return 0;
     // The piece values divided by 3 or 2: the mover's by depth n < 5, a

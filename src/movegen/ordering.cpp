@@ -180,10 +180,10 @@ void order_simple(const Board& b, Movelist& l) {
     const Field* f = b.b_f;
     const int A = b.tomove;
     const int D = A ^ 1;
-    const int KA = b.piece[A * 16 + KING_IDX];
-    const uint32_t KB = 1u << (A * 16 + KING_IDX);
-    const uint32_t DM = 0xFFFFu << (16 * D);
-    const uint32_t DK = 1u << (D * 16 + KING_IDX);
+    const int KA = king_field(b, A);
+    const uint32_t KB = king_bit(A);
+    const uint32_t DM = side_mask(D);
+    const uint32_t DK = king_bit(D);
     const bool in_check = (f[KA].datt & DM) != 0;
     int flights = -1;  // free neighbours of the king's field, once per list
 
@@ -191,7 +191,7 @@ void order_simple(const Board& b, Movelist& l) {
         const int F = m->m_from;
         const int T = m->m_to;
         int sum = 0;
-        const unsigned c = m->m_attr & 15u;
+        const unsigned c = m->m_attr & CK_ANY;
         if (c) {
             sum = (f[T].datt & DM & ~DK) ? -1 : 0;
             sum += check_bonus(c);

@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "board/history.h"
 #include "board/move_exec.h"
 #include "board/names.h"
 #include "ground/options.h"
@@ -14,6 +15,10 @@ int notation_short6() { return lang.out == LANG_GERMAN ? NF_SHORT6_DE : NF_SHORT
 int notation_short7() { return lang.out == LANG_GERMAN ? NF_SHORT7_DE : NF_SHORT7_EN; }
 
 namespace {
+
+// The history of the scratch copy below: one move deep, so it touches one
+// snapshot.  At namespace scope it is initialised before the program runs.
+History scratch_history;
 
 // The twelve slots of a short move text, in output order.
 enum Slot {
@@ -49,14 +54,14 @@ char rank_char(int fld) {
     return n[1];
 }
 
-// Opponent's legal replies after m: played on an untraced scratch copy,
-// so that a caller's board and trace stay untouched.  The copy is a local:
-// a static Board would need a guarded initialisation, which is C++ runtime
-// library support.
+// Opponent's legal replies after m: played on an untraced scratch copy in
+// a history of its own, so that a caller's board, its history and the
+// trace stay untouched.  The copy is a local: a static Board would need a
+// guarded initialisation, which is C++ runtime library support.
 bool leaves_no_reply(const Board& b, const Move& m) {
-    Board scratch;
-    board_copy_position(scratch, b);
+    Board scratch = b;
     scratch.trace = nullptr;
+    scratch.history = &scratch_history;
     move_exec(scratch, m);
     bool none = move_gen(scratch, nullptr) == 0;
     move_undo(scratch);
@@ -72,15 +77,11 @@ int text_length(const char* s) {
 }  // namespace
 
 void move_check_attr(const Board& b, Move& m) {
-    m.m_attr &= uint8_t(~0xF);
+    m.m_attr &= uint8_t(~CK_ANY);
     Movelist one;
-    ml_clear(one);
-    one.slots[0] = m;
-    one.slots[0].link = nullptr;
-    one.ml_end = one.slots + 1;
-    one.ml_first = one.slots;
+    ml_single(one, m);
     ml_ck_attr(b, one);
-    m.m_attr |= uint8_t(one.slots[0].m_attr & 0xF);
+    m.m_attr |= uint8_t(one.slots[0].m_attr & CK_ANY);
 }
 
 const char* move_text(const Board& b, const Move& m, int flags) {
@@ -110,7 +111,7 @@ const char* move_text(const Board& b, const Move& m, int flags) {
                 // Rivals come from the attack set, so a pinned twin still
                 // forces disambiguation.
                 const int c = from.f_c;
-                uint32_t rivals = b.b_f[m.m_to].datt & (0xFFFFu << (16 * c));
+                uint32_t rivals = b.b_f[m.m_to].datt & side_mask(c);
                 rivals &= ~(1u << from.f_idx);
                 int state = 7;  // 1: file tells apart, 2: rank tells apart, 4: no rival
                 for (; rivals; rivals &= rivals - 1) {

@@ -38,9 +38,7 @@ void report_result(SearchContext& ctx, Board& b, const ResultReport& r, const ch
         if (r.sol_list) {
             ml_copy(r.sol_list, keys);
         } else if (r.key_move && r.key_move->m_from >= 0) {
-            keys.slots[0] = *r.key_move;
-            keys.ml_end = keys.slots + 1;
-            ml_relink(keys);
+            ml_single(keys, *r.key_move);
         }
         solution_tree_print(ctx, b, len, r.defender, keys);
     }

@@ -22,13 +22,28 @@ constexpr int CELL = 7;
 constexpr int TAB = 8;
 constexpr int PV_SIZE = 200;
 
-// The list holds just its first move (in list order).
-void keep_first(Movelist& l) {
-    const Move first = *l.ml_first;
-    ml_clear(l);
-    l.slots[0] = first;
-    l.ml_end = l.slots + 1;
-    ml_relink(l);
+// The moves a tree continues with after a move: at a depth whose duals
+// are printed, every solution the analysis lists, or only the first when
+// the solution found is short enough that its duals are not; beyond that
+// depth, the one key the analysis finds without a list.  depth_moves is
+// the depth in moves, search(list, key) runs the analysis and moves_of
+// converts its verdict to the moves of the solution.
+template <class V, class Search, class MovesOf>
+V next_moves(Movelist& list, int depth_moves, Search search, MovesOf moves_of) {
+    ml_clear(list);
+    if (opt.dual < depth_moves) {
+        const V r = search(&list, nullptr);
+        if (!r.solved())
+            ml_clear(list);
+        else if (ml_count(list) >= 2 && moves_of(r) <= opt.dual)
+            ml_single(list, *list.ml_first);
+        return r;
+    }
+    Move key{};
+    key.m_from = -1;
+    const V r = search(nullptr, &key);
+    if (r.solved() && key.m_from >= 0) ml_single(list, key);
+    return r;
 }
 
 }  // namespace
@@ -112,25 +127,10 @@ void tree_defences(SearchContext& ctx, Board& b, int m, Movelist& list, int c) {
 }
 
 Verdict tree_next_keys(SearchContext& ctx, Board& b, int a, Movelist& list) {
-    ml_clear(list);
-    Verdict r;
-    if (opt.dual < a) {
-        r = ana_dispatch(ctx, b, a, &list, nullptr, nullptr);
-        if (!r.solved())
-            ml_clear(list);
-        else if (ml_count(list) >= 2 && r.moves() <= opt.dual)
-            keep_first(list);
-    } else {
-        Move key{};
-        key.m_from = -1;
-        r = ana_dispatch(ctx, b, a, nullptr, &key, nullptr);
-        if (r.solved() && key.m_from >= 0) {
-            list.slots[0] = key;
-            list.ml_end = list.slots + 1;
-            ml_relink(list);
-        }
-    }
-    return r;
+    return next_moves<Verdict>(
+        list, a,
+        [&](Movelist* keys, Move* key) { return ana_dispatch(ctx, b, a, keys, key, nullptr); },
+        [](Verdict r) { return r.moves(); });
 }
 
 void tree_help(SearchContext& ctx, Board& b, int p, Movelist& list, int c) {
@@ -154,28 +154,13 @@ void tree_help(SearchContext& ctx, Board& b, int p, Movelist& list, int c) {
 }
 
 PlyVerdict tree_next_help(SearchContext& ctx, Board& b, int p, Movelist& list) {
-    ml_clear(list);
-    PlyVerdict r;
     // The dual level counts moves, and an odd ply count is a move of its
     // own: the mating side's last ply is a subtree of depth 1, so with
     // -u 0 every mate of that ply is printed, as in direct play.
-    if (opt.dual < moves_spanning(p)) {
-        r = do_help(ctx, b, p, &list, nullptr);
-        if (!r.solved())
-            ml_clear(list);
-        else if (ml_count(list) >= 2 && moves_spanning(r.plies()) <= opt.dual)
-            keep_first(list);
-    } else {
-        Move key{};
-        key.m_from = -1;
-        r = do_help(ctx, b, p, nullptr, &key);
-        if (r.solved() && key.m_from >= 0) {
-            list.slots[0] = key;
-            list.ml_end = list.slots + 1;
-            ml_relink(list);
-        }
-    }
-    return r;
+    return next_moves<PlyVerdict>(
+        list, moves_spanning(p),
+        [&](Movelist* keys, Move* key) { return do_help(ctx, b, p, keys, key); },
+        [](PlyVerdict r) { return moves_spanning(r.plies()); });
 }
 
 int solution_tree_print(SearchContext& ctx, Board& b, int len, bool defender_first,

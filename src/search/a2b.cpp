@@ -25,8 +25,6 @@ constexpr int flight_steps[8] = {1, -1, 16, -16, 17, -17, -15, 15};
 // The four corner blocks of three king steps.
 constexpr int corner_blocks[4][3] = {{1, 16, 17}, {1, -16, -15}, {-1, 16, 15}, {-1, -16, -17}};
 
-constexpr uint32_t king_bit(int c) { return 1u << (16 * c + KING_IDX); }
-
 // Squares of the defending king's area that a pawn must take away: a
 // single flight (X, D) or a corner block (S1, S2, S3, D).
 struct Targets {
@@ -266,7 +264,7 @@ int a2b_bound(SearchContext& ctx, const Board& b, int h, int debug) {
     if (ctx.switches.a2b && b.fig_cnt[a][F_PAWN] == b.b_cnt[a] - 1 && b.b_ep == -1 &&
         b.b_castle[a] == 0) {
         ++ctx.stats.mdb_done;
-        const int A = b.piece[a * 16 + KING_IDX], D = b.piece[d * 16 + KING_IDX];
+        const int A = king_field(b, a), D = king_field(b, d);
         for (const int step : flight_steps) {
             const int x = D + step;
             const Field& f = b.b_f[x];

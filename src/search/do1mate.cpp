@@ -35,7 +35,7 @@ Verdict do1mate(SearchContext& ctx, Board& b, const AnaRequest* req) {
             if (b.trace) ana_progress(*b.trace, 1);
             const bool attr_known = ml.ml_flags & ML_ATTR_DONE;
             for (Move* m = ml.ml_first; m; m = m->link) {
-                if (attr_known && (m->m_attr & 15) == 0) continue;  // no check, no mate
+                if (attr_known && (m->m_attr & CK_ANY) == 0) continue;  // no check, no mate
                 move_exec(b, *m);
                 cost_done += 1;
                 count_att_exec(ctx.stats, 1);

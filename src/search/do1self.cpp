@@ -25,8 +25,8 @@
 void sm1_flights_prepare(const Board& b, Sm1Flights& ff) {
     const int att = b.tomove;
     ff.def = att ^ 1;
-    ff.k = b.piece[ff.def * 16 + KING_IDX];
-    ff.ak = b.piece[att * 16 + KING_IDX];
+    ff.k = king_field(b, ff.def);
+    ff.ak = king_field(b, att);
     ff.amask = side_mask(att);
     ff.free_sq = ff.xfree = ff.single = 0;
     ff.xset = ff.singleset = 0;
@@ -231,7 +231,7 @@ done:
 bool every_defence_reaches_goal(SearchContext& ctx, Board& b, const Movelist& def, bool mate_goal,
                                 double& work) {
     for (const Move* q = def.ml_first; q; q = q->link)
-        if (((q->m_attr & 15) != 0) != mate_goal) return false;
+        if (((q->m_attr & CK_ANY) != 0) != mate_goal) return false;
     const int att = b.tomove ^ 1;
     for (const Move* q = def.ml_first; q; q = q->link) {
         move_exec(b, *q);

@@ -35,7 +35,7 @@ Verdict do1stale(SearchContext& ctx, Board& b, const AnaRequest* req) {
             ml_ck_attr(b, ml);
             if (b.trace) ana_progress(*b.trace, 1);
             for (Move* m = ml.ml_first; m; m = m->link) {
-                if (m->m_attr & 15) continue;  // a checking move cannot stalemate
+                if (m->m_attr & CK_ANY) continue;  // a checking move cannot stalemate
                 move_exec(b, *m);
                 count_att_exec(ctx.stats, 1);
                 // A quiet-looking move that checks after all cannot

@@ -7,10 +7,8 @@
 #include "search/do_ana.h"
 
 #include <algorithm>
-#include <cstddef>
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
 #include <new>
 
 #include "acm/acm.h"
@@ -90,8 +88,9 @@ constexpr uint8_t ATTR_ANSWERED = 16;  // m_attr: reply known to be answered
 bool is_promotion(const Board& b, const Move& m) { return b.b_f[m.m_from].f_f != m.m_fig; }
 
 // The scalars and cant come first and the three lists last: a frame is
-// some 20 KB, and the fields each attacker move touches, with the first
-// slots of att, then share a few cache lines and one page.
+// some 28 KB (each list holds ML_MAX moves of 24 bytes), and the fields
+// each attacker move touches, with the first slots of att, then share a
+// few cache lines and one page.
 struct AnaNode {
     SearchContext& ctx;
     Board& b;
@@ -572,7 +571,7 @@ void arm_iteration_tests(AnaNode& n, int h) {
         n.flags |= FAC_ON;
         n.fac_mask = fac_kmask(n.ctx, b);
         ++n.work;
-        n.fac_kfield = b.piece[n.f * 16 + KING_IDX];
+        n.fac_kfield = king_field(b, n.f);
     }
     n.screen.armed = false;
     if (h == 1 && (n.flags & HELP) && (n.ctx.job_flags & JF_MATE) && n.ctx.switches.help_goal)
@@ -591,7 +590,7 @@ void arm_iteration_tests(AnaNode& n, int h) {
     // a. The check filter: at depth 1 only a check can mate and only a
     //    move that does not check can stalemate.
     if ((n.flags & (DIRECT_MATE | DIRECT_STALE)) && h == 1 && (n.att.ml_flags & ML_ATTR_DONE)) {
-        const bool checks = w.m_attr & 15;
+        const bool checks = w.m_attr & CK_ANY;
         int code = -1;
         if ((n.flags & DIRECT_MATE) && !checks) code = RC_NOT_CHECK;
         if ((n.flags & DIRECT_STALE) && checks) code = RC_IS_CHECK;
@@ -692,16 +691,9 @@ constexpr int SPLIT_MIN_DEPTH = 3;
 // K+R v K mates and the mates in 5 and 6).
 constexpr int SPLIT_DEFENCE_DEPTH = 5;
 
-// A position to start a thread's board from: the board up to its undo
-// snapshots.
-struct Position {
-    alignas(Board) unsigned char bytes[offsetof(Board, b_snap)];
-};
-void position_save(Position& p, const Board& b) { std::memcpy(p.bytes, &b, sizeof p.bytes); }
-void position_load(Board& b, const Position& p) {
-    std::memcpy(static_cast<void*>(&b), p.bytes, sizeof p.bytes);
-    b.b_snap_held = 0;
-}
+// A position to start a thread's board from: a board without a history
+// (it makes no move).
+using Position = Board;
 
 struct SplitAnswer {
     bool won;
@@ -800,7 +792,7 @@ struct TaskPlace {
 TaskPlace task_place(SearchContext& ctx, Board& b, int owner, int worker, const Position& pos) {
     if (worker == owner) return {ctx, b};
     WorkerSlot& slot = ctx.threads->slots[worker];
-    position_load(slot.board, pos);
+    slot.board = pos;
     search_context_attach(slot.ctx, slot.board);
     return {slot.ctx, slot.board};
 }
@@ -882,7 +874,7 @@ bool split_iteration(AnaNode& n, int h, bool& solved, Verdict& result) {
         prepare_slot(th.slots[i], n, shared);
         exec0[i] = th.slots[i].ctx.moves.exec;
     }
-    position_save(sp.pos, n.b);
+    sp.pos = n.b;
     th.active = &sp;
     workers_fork(sp.count, split_task, &sp, nullptr);
     th.active = nullptr;
@@ -975,7 +967,7 @@ bool split_defences(AnaNode& n, const Move& w, int h, int& s) {
     int answered = 1;
     if (ds.r[0].solved() && ds.count > 1) {
         ds.cut = ds.count - 2;
-        position_save(ds.pos, n.b);
+        ds.pos = n.b;
         workers_fork(ds.count - 1, defence_task, &ds, &ds.cut);
         answered = ds.cut + 2;
     }

@@ -51,9 +51,9 @@ Sides sides_of(const Board& b, int attacker) {
     s.d = attacker ^ 1;
     s.A = side_mask(s.a);
     s.D = side_mask(s.d);
-    s.K = b.piece[s.a * 16 + KING_IDX];
-    s.DK = b.piece[s.d * 16 + KING_IDX];
-    s.kbit = piece_bit(s.a * 16 + KING_IDX);
+    s.K = king_field(b, s.a);
+    s.DK = king_field(b, s.d);
+    s.kbit = king_bit(s.a);
     return s;
 }
 

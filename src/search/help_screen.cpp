@@ -73,7 +73,7 @@ void flight_screen_prepare(FlightScreen& fs, const Board& b) {
     const int D = b.tomove, M = D ^ 1;
     const Field* f = b.b_f;
     const uint32_t mm = side_mask(M);
-    const int K = b.piece[D * 16 + KING_IDX];
+    const int K = king_field(b, D);
     fs.armed = false;
     fs.king = K;
     // Castling is a candidate of its own, and a line piece x-raying the
@@ -150,7 +150,7 @@ bool has_move(const Board& b, int P, int O) {
 void mobile_screen_prepare(MobileScreen& ms, const Board& b) {
     const int O = b.tomove ^ 1;
     const Field* f = b.b_f;
-    const int K = b.piece[O * 16 + KING_IDX];
+    const int K = king_field(b, O);
     const uint32_t pinners = f[K].iatt & side_mask(O ^ 1);
     ms.units = 0;
     for (int idx = O * 16 + b.max_piece[O] - 1; idx > O * 16 && ms.units < MOBILE_UNITS; --idx) {

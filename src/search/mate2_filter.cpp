@@ -184,7 +184,7 @@ struct M2Work {
         m2.cand_pieces = 0;
         // 1. Castling: with an empty path every move is tried; with one own
         // piece in the way, that piece's moves may open it.
-        const int K = b.piece[m2.a * 16 + KING_IDX];
+        const int K = king_field(b, m2.a);
         for (int side = 0; side < 2; ++side) {
             if (!(b.b_castle[m2.a] & (1u << side))) continue;
             const int step = side == 0 ? 1 : -1, n = side == 0 ? 2 : 3;
@@ -212,7 +212,7 @@ struct M2Work {
             return;
         }
         // 3.
-        m2.D = b.piece[m2.d * 16 + KING_IDX];
+        m2.D = king_field(b, m2.d);
         // 4. Flights and their escape values.
         int8_t verdict[25];  // -1 not judged, 0 no, else the value added
         for (auto& v : verdict) v = -1;

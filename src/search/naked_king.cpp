@@ -39,8 +39,6 @@ static_assert(naked_rules[0][0] == 74 && naked_rules[0][3] == 10 && naked_rules[
 // Distance of a file or rank from the nearer border.
 constexpr int border_steps[8] = {0, 1, 2, 3, 3, 2, 1, 0};
 
-constexpr uint32_t king_bit(int c) { return 1u << (16 * c + KING_IDX); }
-
 bool on_line_dir(int n) { return n >= 0 && n < 8; }
 bool orthogonal(int n) { return n >= 0 && n < 4; }
 
@@ -51,8 +49,6 @@ int last_piece(const Board& b, int c) {
         if (b.piece[c * 16 + i] >= 0) return c * 16 + i;
     return -1;
 }
-
-int king_field(const Board& b, int c) { return b.piece[c * 16 + KING_IDX]; }
 
 // A piece of colour a attacks field t and x-rays field k.
 bool pins_through(const Board& b, int t, int k, int a) {

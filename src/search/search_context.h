@@ -5,6 +5,7 @@
 #pragma once
 
 #include "acm/acm.h"
+#include "board/history.h"
 #include "board/move_exec.h"
 #include "input/job.h"
 #include "search/fac.h"
@@ -60,6 +61,9 @@ struct SearchContext {
     MoveCounters moves;
     // The run's execution trace (-t), or null (the default): untraced.
     ExecTrace* trace = nullptr;
+    // The moves made on the board it plays on, kept for their undo
+    // (Board::history).
+    History history;
     // Threads the analysis asked for keys may share its attacker moves
     // among (-j); its answer is the same with any number.
     int workers = 1;
@@ -70,11 +74,15 @@ struct SearchContext {
     bool memory_per_thread = false;
 };
 
-// Lets the board count its moves into the context's counters and print
-// them in its trace.
+// Lets the board count its moves into the context's counters, print them
+// in its trace and keep them in its history, which serves one board at a
+// time: the board starts there with no move to take back.
 inline void search_context_attach(SearchContext& ctx, Board& b) {
     b.counters = &ctx.moves;
     b.trace = ctx.trace;
+    b.history = &ctx.history;
+    ctx.history.depth = 0;
+    ctx.history.held = 0;
 }
 
 // Prepares the context for the next job: its type and memory flags.  What

@@ -33,13 +33,14 @@ class AcmCorpus : public at::AcmTest {
         acm_prepare_job(mem);
         acm_init_job(mem, run.ctx.acm_flags, job.jobtype);
         const Board before = b;
+        const int made = moves_made(b);
         Movelist sol;
         ml_clear(sol);
         Outcome o;
         o.result = ana_dispatch(ctx(), b, depth, &sol, nullptr, nullptr);
         for (const Move* m = sol.ml_first; m; m = m->link) o.keys.insert(ts::coord_text(b, *m));
         EXPECT_EQ(std::memcmp(before.b_packed, b.b_packed, sizeof b.b_packed), 0) << p.fen;
-        EXPECT_EQ(before.b_usp, b.b_usp) << p.fen;
+        EXPECT_EQ(moves_made(b), made) << p.fen;
         return o;
     }
 

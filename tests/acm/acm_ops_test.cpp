@@ -1,5 +1,6 @@
 // Look-up with creation and eviction, pinning, storing results, and the
 // probe of the position after a move without executing it.
+#include <cstddef>
 #include <cstring>
 #include <set>
 #include <string>
@@ -271,7 +272,7 @@ TEST_F(AcmOps, SnoopNeverCreatesAndLeavesTheBoardAlone) {
     ASSERT_TRUE(find_move(b, "e1", "g1", m));
     EXPECT_EQ(acm_snoop(mem, b, m), nullptr);
     EXPECT_EQ(mem.stats.created, 0u);
-    EXPECT_EQ(std::memcmp(&before, &b, sizeof b), 0);
+    EXPECT_EQ(std::memcmp(&before, &b, offsetof(Board, history)), 0);  // a copy has no history
 }
 
 TEST_F(AcmOps, SnoopOfCastlingClearsBothRightsAndMovesTheRook) {

@@ -12,7 +12,7 @@
 namespace bt {
 
 using ts::place_pieces;
-using ts::same_board;
+using ts::same_position;
 using ts::sq;
 
 // Attack sets recomputed from the occupation alone, with file/rank

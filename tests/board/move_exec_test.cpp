@@ -1,9 +1,10 @@
-// Execution and undo: records, state changes, exact restoration, trace.
+// Execution and undo: state changes, exact restoration, the kept positions, trace.
 #include "board/move_exec.h"
 
 #include <gtest/gtest.h>
 
 #include <random>
+#include <string>
 #include <vector>
 
 #include "../support/capture.h"
@@ -37,21 +38,14 @@ struct ExecTest : ::testing::Test {
         b.b_ep = int16_t(ep);
         start = b;
     }
-    // The top record in memory order: length word first.
-    std::vector<int> record() const {
-        std::vector<int> v;
-        for (int k = 0; k < b.b_undo[b.b_usp]; ++k) v.push_back(b.b_undo[b.b_usp + k]);
-        return v;
-    }
-    // Command codes of the top record, last change first.
-    std::vector<int> commands() const {
-        static const int operands[9] = {0, 0, 0, 1, 1, 1, 1, 4, 4};
-        std::vector<int> v;
-        const int end = b.b_usp + b.b_undo[b.b_usp];
-        for (int p = b.b_usp + 1; p < end; p += 1 + operands[b.b_undo[p]]) v.push_back(b.b_undo[p]);
-        return v;
-    }
     void exec(const char* from, const char* to, int fig) { move_exec(b, mv(from, to, fig)); }
+    // Move k of the knights' round trip g1-f3, g8-f6, f3-g1, f6-g8: every
+    // fourth move comes back to the position of the round's start.
+    void knight_shuffle(int k) {
+        static const char* const trip[][2] = {
+            {"g1", "f3"}, {"g8", "f6"}, {"f3", "g1"}, {"f6", "g8"}};
+        exec(trip[k % 4][0], trip[k % 4][1], F_KNIGHT);
+    }
 };
 
 TEST_F(ExecTest, DoubleStepSetsEpOnlyNextToEnemyPawn) {
@@ -75,26 +69,16 @@ TEST_F(ExecTest, DoubleStepSetsEpOnlyNextToEnemyPawn) {
         exec(c.from, c.to, F_PAWN);
         const int want = c.ep ? sq(c.ep) : -1;
         EXPECT_EQ(b.b_ep, want) << c.fen;
-        const int pawn = b.b_f[sq(c.to)].f_idx;
-        // Pushed: TAKE from, PUT to, then EP_SET if any; memory shows the
-        // last push first after the length word.
-        std::vector<int> rec{0, DD_PUT, sq(c.to), DD_TAKE, sq(c.from), pawn, c.tomove, F_PAWN};
-        if (c.ep) rec.insert(rec.begin() + 1, DD_EP_SET);
-        rec[0] = int(rec.size());
-        EXPECT_EQ(record(), rec) << c.fen;
+        EXPECT_TRUE(attacks_exact(b)) << c.fen;
         move_undo(b);
-        EXPECT_TRUE(same_board(b, start)) << c.fen;
+        EXPECT_TRUE(same_position(b, start)) << c.fen;
     }
 }
 
-TEST_F(ExecTest, CastlingKingSideRecordAndUndo) {
+TEST_F(ExecTest, CastlingKingSideAndUndo) {
     setup("r3k2r/8/8/8/8/8/8/R3K2R", 0, 3, 3);
     const int rook_h1 = b.b_f[sq("h1")].f_idx;
     exec("e1", "g1", F_KING);
-    std::vector<int> want{17,      DD_PUT,   sq("f1"), DD_TAKE,  sq("h1"),  rook_h1,
-                          0,       F_ROOK,   DD_PUT,   sq("g1"), DD_CASTLE, 3,
-                          DD_TAKE, sq("e1"), 0,        0,        F_KING};
-    EXPECT_EQ(record(), want);
     EXPECT_EQ(b.b_f[sq("g1")].f_f, F_KING);
     EXPECT_EQ(b.b_f[sq("f1")].f_idx, rook_h1);
     EXPECT_EQ(b.b_f[sq("h1")].f_c, C_EMPTY);
@@ -105,23 +89,21 @@ TEST_F(ExecTest, CastlingKingSideRecordAndUndo) {
     EXPECT_TRUE(attacks_exact(b));
     EXPECT_TRUE(derived_exact(b));
     move_undo(b);
-    EXPECT_TRUE(same_board(b, start));
+    EXPECT_TRUE(same_position(b, start));
 }
 
-TEST_F(ExecTest, CastlingQueenSideWithEpClearedIsTheLongestRecord) {
+TEST_F(ExecTest, CastlingQueenSideClearsEpAndUndoes) {
     setup("r3k2r/8/8/8/4P3/8/8/4K3", 1, 0, 3, sq("e4"));
     const int rook_a8 = b.b_f[sq("a8")].f_idx;
     exec("e8", "c8", F_KING);
-    std::vector<int> want{19,      DD_PUT,   sq("d8"), DD_TAKE,   sq("a8"), rook_a8,     1,
-                          F_ROOK,  DD_PUT,   sq("c8"), DD_CASTLE, 3,        DD_EP_CLEAR, sq("e4"),
-                          DD_TAKE, sq("e8"), 16,       1,         F_KING};
-    EXPECT_EQ(record(), want);
+    EXPECT_EQ(b.b_f[sq("d8")].f_idx, rook_a8);
     EXPECT_EQ(b.b_f[sq("d8")].f_f, F_ROOK);
+    EXPECT_EQ(b.b_castle[1], 0);
     EXPECT_EQ(b.b_ep, -1);
     EXPECT_TRUE(attacks_exact(b));
     EXPECT_TRUE(derived_exact(b));
     move_undo(b);
-    EXPECT_TRUE(same_board(b, start));
+    EXPECT_TRUE(same_position(b, start));
     EXPECT_EQ(b.b_ep, sq("e4"));
 }
 
@@ -130,16 +112,15 @@ TEST_F(ExecTest, CastlingRightsLostByMovesAndCaptures) {
         const char *from, *to;
         int tomove;
         int white, black;  // rights afterwards
-        bool own_cmd, opp_cmd;
     } cases[] = {
-        {"a1", "a2", 0, 1, 3, true, false},   // queen-side rook
-        {"h1", "h2", 0, 2, 3, true, false},   // king-side rook
-        {"e1", "f1", 0, 0, 3, true, false},   // king
-        {"b2", "b3", 0, 3, 3, false, false},  // another piece
-        {"b2", "h8", 0, 3, 2, false, true},   // takes rook h8
-        {"a1", "a8", 0, 1, 1, true, true},    // rook takes rook a8
-        {"h8", "h1", 1, 2, 2, true, true},    // black rook takes rook h1
-        {"e8", "d8", 1, 3, 0, true, false},   // black king
+        {"a1", "a2", 0, 1, 3},  // queen-side rook
+        {"h1", "h2", 0, 2, 3},  // king-side rook
+        {"e1", "f1", 0, 0, 3},  // king
+        {"b2", "b3", 0, 3, 3},  // another piece
+        {"b2", "h8", 0, 3, 2},  // takes rook h8
+        {"a1", "a8", 0, 1, 1},  // rook takes rook a8
+        {"h8", "h1", 1, 2, 2},  // black rook takes rook h1
+        {"e8", "d8", 1, 3, 0},  // black king
     };
     for (const Case& c : cases) {
         setup("r3k2r/8/8/8/8/8/1B6/R3K2R", c.tomove, 3, 3);
@@ -147,32 +128,25 @@ TEST_F(ExecTest, CastlingRightsLostByMovesAndCaptures) {
         exec(c.from, c.to, b.b_f[sq(c.from)].f_f);
         EXPECT_EQ(b.b_castle[0], c.white) << c.from << c.to;
         EXPECT_EQ(b.b_castle[1], c.black) << c.from << c.to;
-        bool own = false, opp = false;
-        for (int cmd : commands()) {
-            own |= cmd == DD_CASTLE;
-            opp |= cmd == DD_CASTLE_OPP;
-        }
-        EXPECT_EQ(own, c.own_cmd) << c.from << c.to;
-        EXPECT_EQ(opp, c.opp_cmd) << c.from << c.to;
         if (victim >= 0) {
             EXPECT_EQ(b.piece[victim], -1);
         }
         EXPECT_TRUE(attacks_exact(b));
         move_undo(b);
-        EXPECT_TRUE(same_board(b, start)) << c.from << c.to;
+        EXPECT_TRUE(same_position(b, start)) << c.from << c.to;
     }
 }
 
-TEST_F(ExecTest, CaptureOnH8RecordsOpponentRightsBeforeTheSwap) {
+TEST_F(ExecTest, CaptureOnH8TakesTheOpponentsRightAndUndoes) {
     setup("r3k2r/8/8/8/8/8/1B6/4K3", 0, 0, 3);
     const int bishop = b.b_f[sq("b2")].f_idx, rook = b.b_f[sq("h8")].f_idx;
     exec("b2", "h8", F_BISHOP);
-    std::vector<int> want{13, DD_SWAP, sq("h8"), rook,   1, F_ROOK,  DD_CASTLE_OPP,
-                          3,  DD_TAKE, sq("b2"), bishop, 0, F_BISHOP};
-    EXPECT_EQ(record(), want);
+    EXPECT_EQ(b.b_f[sq("h8")].f_idx, bishop);
+    EXPECT_EQ(b.piece[rook], -1);
     EXPECT_EQ(b.b_castle[1], 2);
     move_undo(b);
-    EXPECT_TRUE(same_board(b, start));
+    EXPECT_TRUE(same_position(b, start));
+    EXPECT_EQ(b.b_castle[1], 3);
 }
 
 TEST_F(ExecTest, PromotionWithCaptureKeepsThePawnIndex) {
@@ -193,7 +167,7 @@ TEST_F(ExecTest, PromotionWithCaptureKeepsThePawnIndex) {
     EXPECT_TRUE(attacks_exact(b));
     EXPECT_TRUE(derived_exact(b));
     move_undo(b);
-    EXPECT_TRUE(same_board(b, start));
+    EXPECT_TRUE(same_position(b, start));
     EXPECT_EQ(b.fig_cnt[0][F_PAWN], 1);
     EXPECT_EQ(b.b_f[sq("h8")].f_idx, rook);
 }
@@ -206,7 +180,7 @@ TEST_F(ExecTest, PromotionWithoutCapture) {
     EXPECT_TRUE(attacks_exact(b));
     EXPECT_TRUE(derived_exact(b));
     move_undo(b);
-    EXPECT_TRUE(same_board(b, start));
+    EXPECT_TRUE(same_position(b, start));
 }
 
 TEST_F(ExecTest, EnPassantAfterDoubleStepAndUndo) {
@@ -217,9 +191,7 @@ TEST_F(ExecTest, EnPassantAfterDoubleStepAndUndo) {
     const Board after_step = b;
     const int wp = b.b_f[sq("e5")].f_idx, bp = b.b_f[sq("d5")].f_idx;
     exec("e5", "d6", F_PAWN);
-    std::vector<int> want{15,          DD_TAKE,  sq("d5"), bp,       1,  F_PAWN, DD_PUT, sq("d6"),
-                          DD_EP_CLEAR, sq("d5"), DD_TAKE,  sq("e5"), wp, 0,      F_PAWN};
-    EXPECT_EQ(record(), want);
+    EXPECT_EQ(b.b_f[sq("d6")].f_idx, wp);
     EXPECT_EQ(b.b_f[sq("d5")].f_c, C_EMPTY);
     EXPECT_EQ(b.piece[bp], -1);
     EXPECT_EQ(b.b_cnt[1], 1);
@@ -227,10 +199,10 @@ TEST_F(ExecTest, EnPassantAfterDoubleStepAndUndo) {
     EXPECT_TRUE(attacks_exact(b));
     EXPECT_TRUE(derived_exact(b));
     move_undo(b);
-    EXPECT_TRUE(same_board(b, after_step));
+    EXPECT_TRUE(same_position(b, after_step));
     EXPECT_EQ(b.b_ep, sq("d5"));
     move_undo(b);
-    EXPECT_TRUE(same_board(b, before));
+    EXPECT_TRUE(same_position(b, before));
 }
 
 TEST_F(ExecTest, CountersAndSideToMove) {
@@ -249,15 +221,16 @@ TEST_F(ExecTest, CountersAndSideToMove) {
     EXPECT_EQ(ts::test_counters().exec, n + 1);  // undo is not an execution
 }
 
-// Each board counts into the counters it points at: a copy of the position
+// Each board counts into the counters it points at: a copy of the board
 // shares them, a board without counters plays all the same and counts
 // nothing.
 TEST_F(ExecTest, MovesCountWhereTheBoardPoints) {
     setup("4k3/8/8/8/8/8/8/4K2R", 0);
     MoveCounters mine;
     b.counters = &mine;
-    Board copy;
-    board_copy_position(copy, b);
+    Board copy = b;
+    History own;
+    copy.history = &own;
     const uint32_t shared = ts::test_counters().exec;
     exec("h1", "h5", F_ROOK);
     move_exec(copy, ts::legal_move(copy, "e1d1"));
@@ -266,9 +239,35 @@ TEST_F(ExecTest, MovesCountWhereTheBoardPoints) {
     EXPECT_EQ(mine.made.by_fig[0][F_KING], 1u);
     copy.counters = nullptr;
     move_exec(copy, ts::legal_move(copy, "e8e7"));
-    EXPECT_EQ(copy.b_depth, 2);
+    EXPECT_EQ(moves_made(copy), 2);
     EXPECT_EQ(mine.exec, 2u);
     EXPECT_EQ(ts::test_counters().exec, shared);
+}
+
+// A copy takes the position, not the moves made on it: it has no history
+// until it is given one, and then plays beside the original without
+// touching the positions the original keeps.
+TEST_F(ExecTest, ACopyPlaysInAHistoryOfItsOwn) {
+    setup("rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR", 0, 3, 3);
+    exec("e2", "e4", F_PAWN);
+    const Board after_e4 = b;
+    EXPECT_EQ(after_e4.history, nullptr);
+    EXPECT_EQ(moves_made(after_e4), 0);
+    Board copy = b;
+    History own;
+    copy.history = &own;
+    move_exec(copy, ts::legal_move(copy, "e7e5"));
+    exec("d7", "d5", F_PAWN);
+    move_exec(copy, ts::legal_move(copy, "g1f3"));
+    move_undo(b);
+    EXPECT_TRUE(same_position(b, after_e4));
+    move_undo(copy);
+    move_undo(copy);
+    EXPECT_TRUE(same_position(copy, after_e4));
+    EXPECT_EQ(own.depth, 0);
+    move_undo(b);
+    EXPECT_TRUE(same_position(b, start));
+    EXPECT_EQ(moves_made(b), 0);
 }
 
 // Random pseudo-legal games (check ignored, kings never captured),
@@ -333,42 +332,37 @@ TEST_F(ExecTest, RandomGamesUndoToIdenticalBoards) {
             move_exec(b, m);
             ASSERT_TRUE(attacks_exact(b)) << "game " << game << " ply " << ply;
             ASSERT_TRUE(derived_exact(b)) << "game " << game << " ply " << ply;
-            ASSERT_GE(b.b_undo[b.b_usp], 8);
-            ASSERT_LE(b.b_undo[b.b_usp], 19);
         }
         while (!history.empty()) {
             move_undo(b);
-            ASSERT_TRUE(same_board(b, history.back()))
+            ASSERT_TRUE(same_position(b, history.back()))
                 << "game " << game << " undo " << history.size();
             history.pop_back();
+            ASSERT_EQ(moves_made(b), int(history.size()));
         }
-        EXPECT_TRUE(same_board(b, start));
+        EXPECT_TRUE(same_position(b, start));
     }
 }
 
-// Undo copies saved fields back for the first SNAP_PLIES moves and rebuilds
-// the attack sets beyond them; a game of special moves is undone exactly
-// below, across and above that depth.
-TEST_F(ExecTest, UndoIsExactBelowAcrossAndBeyondTheSavedDepth) {
+// Undo copies back the position kept for each of up to SNAP_PLIES moves
+// made at once; a game of special moves is undone exactly near the root and
+// where its last move fills the last kept position.
+TEST_F(ExecTest, UndoIsExactUpToTheLastKeptPosition) {
     struct Ply {
         const char *from, *to;
         int fig;
     };
-    const Ply shuffle[] = {{"g1", "f3", F_KNIGHT},
-                           {"g8", "f6", F_KNIGHT},
-                           {"f3", "g1", F_KNIGHT},
-                           {"f6", "g8", F_KNIGHT}};
     const Ply game[] = {{"e2", "e4", F_PAWN},  {"d4", "e3", F_PAWN},  {"e1", "c1", F_KING},
                         {"e3", "e2", F_PAWN},  {"b7", "a8", F_QUEEN}, {"e2", "d1", F_KNIGHT},
                         {"a8", "a7", F_QUEEN}, {"h8", "h1", F_ROOK}};
-    for (const int rounds : {0, SNAP_PLIES / 4 - 2, SNAP_PLIES / 4, SNAP_PLIES / 4 + 3}) {
+    static_assert(SNAP_PLIES % 4 == 0);
+    for (const int rounds : {0, SNAP_PLIES / 4 - 3, SNAP_PLIES / 4 - 2}) {
         setup("r3k1nr/1P6/8/8/3p4/8/4P3/R3K1NR", 0, 3, 3);
         std::vector<Board> history;
-        for (int r = 0; r < rounds; ++r)
-            for (const Ply& p : shuffle) {
-                history.push_back(b);
-                exec(p.from, p.to, p.fig);
-            }
+        for (int k = 0; k < 4 * rounds; ++k) {
+            history.push_back(b);
+            knight_shuffle(k);
+        }
         for (const Ply& p : game) {
             history.push_back(b);
             exec(p.from, p.to, p.fig);
@@ -376,13 +370,14 @@ TEST_F(ExecTest, UndoIsExactBelowAcrossAndBeyondTheSavedDepth) {
         }
         ASSERT_EQ(b.b_castle[0], 0) << rounds;
         ASSERT_EQ(b.b_castle[1], 0) << rounds;
+        ASSERT_EQ(moves_made(b), 4 * rounds + 8);
         while (!history.empty()) {
             move_undo(b);
-            ASSERT_TRUE(same_board(b, history.back())) << rounds << " undo " << history.size();
+            ASSERT_TRUE(same_position(b, history.back())) << rounds << " undo " << history.size();
             ASSERT_TRUE(attacks_exact(b)) << rounds << " undo " << history.size();
             history.pop_back();
         }
-        EXPECT_TRUE(same_board(b, start)) << rounds;
+        EXPECT_TRUE(same_position(b, start)) << rounds;
     }
 }
 
@@ -416,23 +411,21 @@ TEST_F(ExecTest, SiblingsUndoToTheSamePosition) {
             ASSERT_TRUE(attacks_exact(b)) << nodes;
             self(self, depth - 1);
             move_undo(b);
-            ASSERT_TRUE(same_board(b, parent)) << "node " << nodes << " move " << k;
+            ASSERT_TRUE(same_position(b, parent)) << "node " << nodes << " move " << k;
         }
     };
     for (const Start& s : starts) {
         setup(s.fen, s.tomove, s.rights, s.rights, s.ep);
         walk(walk, 3);
-        EXPECT_TRUE(same_board(b, start)) << s.fen;
+        EXPECT_TRUE(same_position(b, start)) << s.fen;
     }
-    // The same walk across the last saved depth: its siblings below are
-    // copied back, those beyond it replayed.
+    // The same walk down to the last kept position.
     setup(starts[0].fen, 0, 3, 3);
-    const char* shuffle[][2] = {{"g1", "f3"}, {"g8", "f6"}, {"f3", "g1"}, {"f6", "g8"}};
-    for (int k = 0; k < SNAP_PLIES - 2; ++k) exec(shuffle[k % 4][0], shuffle[k % 4][1], F_KNIGHT);
-    ASSERT_EQ(b.b_depth, SNAP_PLIES - 2);
+    for (int k = 0; k < SNAP_PLIES - 3; ++k) knight_shuffle(k);
+    ASSERT_EQ(moves_made(b), SNAP_PLIES - 3);
     const Board deep = b;
     walk(walk, 3);
-    EXPECT_TRUE(same_board(b, deep));
+    EXPECT_TRUE(same_position(b, deep));
     EXPECT_GT(nodes, 1000);
 }
 
@@ -440,7 +433,7 @@ TEST_F(ExecTest, SiblingsUndoToTheSamePosition) {
 // saved anew before the next one: its undo comes back to the changed
 // position, not to the one the first sibling saved.
 TEST_F(ExecTest, PositionChangedBetweenSiblingsIsSavedAgain) {
-    // The copied position has saved a snapshot of its own.
+    // The position assigned has saved a snapshot in a history of its own.
     Board other;
     place_pieces(other, "4k3/8/8/8/8/8/3P4/4K1N1", 0);
     move_exec(other, mv("d2", "d4", F_PAWN));
@@ -452,7 +445,7 @@ TEST_F(ExecTest, PositionChangedBetweenSiblingsIsSavedAgain) {
     const Change changes[] = {
         {"piece added",
          [](Board& x, const Board&) { board_add_piece(x, C_BLACK, F_ROOK, sq("a5")); }},
-        {"position copied", [](Board& x, const Board& o) { board_copy_position(x, o); }},
+        {"position assigned", [](Board& x, const Board& o) { x = o; }},
     };
     for (const Change& c : changes) {
         for (const bool nested : {false, true}) {
@@ -469,8 +462,9 @@ TEST_F(ExecTest, PositionChangedBetweenSiblingsIsSavedAgain) {
                 move_exec(b, *m);
                 ASSERT_TRUE(attacks_exact(b)) << c.name << " nested " << nested;
                 move_undo(b);
-                ASSERT_TRUE(same_board(b, changed)) << c.name << " nested " << nested;
+                ASSERT_TRUE(same_position(b, changed)) << c.name << " nested " << nested;
             }
+            EXPECT_EQ(moves_made(b), nested ? 1 : 0) << c.name;
         }
     }
 }
@@ -485,27 +479,36 @@ TEST_F(ExecTest, DebugLevelChecksAConsistentBoardSilently) {
         move_undo(b);
     });
     EXPECT_EQ(out, "");
-    EXPECT_TRUE(same_board(b, start));
+    EXPECT_TRUE(same_position(b, start));
 }
 
 using ExecDeathTest = ExecTest;
 
-TEST_F(ExecDeathTest, CorruptedCommandWordPanics) {
+// Undo without a move to take back, on a fresh board and after the last
+// move was taken back, panics instead of copying back a stale position.
+TEST_F(ExecDeathTest, UndoWithoutAMoveMadePanics) {
     setup("4k3/8/8/8/8/8/4P3/4K3", 0);
+    EXPECT_DEATH(move_undo(b), "Panic: move_undo: no move to take back");
     exec("e2", "e3", F_PAWN);
-    b.b_undo[b.b_usp + 1] = 9;
-    EXPECT_DEATH(move_undo(b), "Panic: move_undo: DDcmd 9");
+    move_undo(b);
+    EXPECT_DEATH(move_undo(b), "Panic: move_undo: no move to take back");
 }
 
-TEST_F(ExecDeathTest, LengthWordNotMatchingTheCommandsPanics) {
+TEST_F(ExecDeathTest, ABoardWithoutAHistoryMakesNoMove) {
     setup("4k3/8/8/8/8/8/4P3/4K3", 0);
-    exec("e2", "e3", F_PAWN);
-    Board shorter = b, longer = b, empty = start;
-    --shorter.b_undo[shorter.b_usp];
-    ++longer.b_undo[longer.b_usp];
-    EXPECT_DEATH(move_undo(shorter), "Panic: move_undo: size error, [0-9a-f]+ [0-9a-f]+");
-    EXPECT_DEATH(move_undo(longer), "Panic: move_undo: size error, [0-9a-f]+ [0-9a-f]+");
-    EXPECT_DEATH(move_undo(empty), "Panic: move_undo: size error");
+    Board copy = b;
+    EXPECT_DEATH(move_exec(copy, mv("e2", "e3", F_PAWN)),
+                 "Panic: move_exec: the board has no history");
+    EXPECT_DEATH(move_undo(copy), "Panic: move_undo: no move to take back");
+}
+
+// No run makes more moves at once than the board keeps positions for; a
+// move beyond them panics before it writes past them.
+TEST_F(ExecDeathTest, MoveBeyondTheKeptPositionsPanics) {
+    setup("4k1n1/8/8/8/8/8/8/4K1N1", 0);
+    for (int k = 0; k < SNAP_PLIES; ++k) knight_shuffle(k);
+    const std::string want = "Panic: move_exec: " + std::to_string(SNAP_PLIES) + " moves made";
+    EXPECT_DEATH(exec("e1", "d1", F_KING), want);
 }
 
 TEST_F(ExecDeathTest, DebugLevelStopsOnABrokenBoard) {

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "board/board.h"
+#include "board/history.h"
 #include "board/tables.h"
 #include "board_fixture.h"
 
@@ -171,9 +172,16 @@ TEST(Setup, ClearedBoard) {
     Board b;
     std::memset(static_cast<void*>(&b), 0x5a, sizeof b);
     MoveCounters counters;
-    b.counters = &counters;  // the one member the clearing keeps
+    History history;
+    history.depth = 3;
+    history.held = 7;
+    b.counters = &counters;  // the two members the clearing keeps
+    b.history = &history;
     board_clear(b);
     EXPECT_EQ(b.counters, &counters);
+    EXPECT_EQ(b.history, &history);
+    EXPECT_EQ(history.depth, 0);  // a new position: no move to take back
+    EXPECT_EQ(history.held, 0u);
     int playing = 0;
     for (int f = 0; f < BOARD_FIELDS; ++f) {
         const Field& x = b.b_f[f];
@@ -188,7 +196,7 @@ TEST(Setup, ClearedBoard) {
     }
     EXPECT_EQ(playing, 64);
     EXPECT_EQ(b.b_ep, -1);
-    EXPECT_EQ(b.b_usp, UNDO_WORDS);
+    EXPECT_EQ(moves_made(b), 0);
     EXPECT_EQ(b.piece[31], -1);
     EXPECT_EQ(b.max_piece[1], 0);
 }

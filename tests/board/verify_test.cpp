@@ -26,8 +26,8 @@ struct VerifyTest : ::testing::Test {
 
 TEST_F(VerifyTest, ConsistentBoardPassesAndStaysUnchanged) {
     const Board copy = b;
-    EXPECT_EQ(ts::capture_stdout([&] { board_verify(b, "kalvo", 1134, true); }), "");
-    EXPECT_EQ(std::memcmp(&copy, &b, sizeof b), 0);
+    EXPECT_EQ(ts::capture_stdout([&] { board_verify(b, CheckPoint::BeforeJob, true); }), "");
+    EXPECT_EQ(std::memcmp(&copy, &b, offsetof(Board, history)), 0);  // a copy has no history
 }
 
 // Each fault, its report lines in order, and exit status 1 without the
@@ -79,7 +79,7 @@ TEST_F(VerifyTest, FaultsReportTheirMessagesAndExit) {
     for (const Case& c : cases) {
         SetUp();
         c.spoil(b, a5, e4);
-        ts::ChildRun r = ts::run_child([&] { board_verify(b, "kalvo", 1125, false); });
+        ts::ChildRun r = ts::run_child([&] { board_verify(b, CheckPoint::CheckOnly, false); });
         EXPECT_EQ(r.status, 1) << c.name;
         std::vector<std::string> want;
         for (const std::string& m : c.lines)
@@ -98,19 +98,45 @@ TEST_F(VerifyTest, FaultsReportTheirMessagesAndExit) {
 
 TEST_F(VerifyTest, SideToMoveAttackingTheKing) {
     place_pieces(b, "7k/8/8/8/8/8/8/K6R", 0);
-    ts::ChildRun r = ts::run_child([&] { board_verify(b, "move", 954, false); });
+    ts::ChildRun r = ts::run_child([&] { board_verify(b, CheckPoint::BeforeMove, false); });
     EXPECT_EQ(r.status, 1);
     EXPECT_EQ(r.lines_starting("Board PANIC"),
               std::vector<std::string>{"Board PANIC: from 'move' line 954: can beat king"});
     b.tomove = 1;  // the other side to move: a check, not a fault
-    r = ts::run_child([&] { board_verify(b, "move", 954, false); });
+    r = ts::run_child([&] { board_verify(b, CheckPoint::BeforeMove, false); });
     EXPECT_EQ(r.status, 0);
     EXPECT_EQ(r.out, "");
 }
 
+// Each check point reports under the unit and number its reports have
+// always carried.
+TEST_F(VerifyTest, CheckPointsKeepTheirReportedPlace) {
+    struct Case {
+        CheckPoint at;
+        const char* place;
+    } const cases[] = {
+        {CheckPoint::BeforeMove, "'move' line 954"},
+        {CheckPoint::AfterMove, "'move' line 1214"},
+        {CheckPoint::BeforeUndo, "'move' line 807"},
+        {CheckPoint::AfterUndo, "'move' line 934"},
+        {CheckPoint::CheckOnly, "'kalvo' line 1125"},
+        {CheckPoint::BeforeJob, "'kalvo' line 1134"},
+        {CheckPoint::AfterJob, "'kalvo' line 1153"},
+        {CheckPoint::BeforeSnoop, "'kalvo' line 2740"},
+        {CheckPoint::AfterSnoop, "'kalvo' line 2741"},
+    };
+    b.b_f[sq("a5")].iatt = 0;
+    for (const Case& c : cases) {
+        ts::ChildRun r = ts::run_child([&] { board_verify(b, c.at, false); });
+        EXPECT_EQ(r.lines_starting("Board PANIC"),
+                  std::vector<std::string>{std::string("Board PANIC: from ") + c.place +
+                                           ": missing iatt"});
+    }
+}
+
 TEST_F(VerifyTest, FatalFlagEndsInPanic) {
     b.b_f[sq("a5")].iatt = 0;
-    ts::ChildRun r = ts::run_child([&] { board_verify(b, "move", 1214, true); });
+    ts::ChildRun r = ts::run_child([&] { board_verify(b, CheckPoint::AfterMove, true); });
     EXPECT_EQ(r.signal, SIGABRT);
     EXPECT_EQ(r.lines_starting("Board PANIC"),
               std::vector<std::string>{"Board PANIC: from 'move' line 1214: missing iatt"});
@@ -119,7 +145,7 @@ TEST_F(VerifyTest, FatalFlagEndsInPanic) {
 using VerifyDeathTest = VerifyTest;
 TEST_F(VerifyDeathTest, FatalPanicMessage) {
     ++b.b_cnt[0];
-    EXPECT_DEATH(board_verify(b, "kalvo", 1153, true), "Panic: illegal board");
+    EXPECT_DEATH(board_verify(b, CheckPoint::AfterJob, true), "Panic: illegal board");
 }
 
 TEST(BoardReport, FormatFollowsTheMode) {

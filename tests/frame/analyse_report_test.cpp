@@ -46,7 +46,7 @@ TEST(AnalyseAndReport, VerdictAfterThePrefixKeysAndTreeOnlyWhenSolved) {
         EXPECT_EQ(capture_stdout([&] { analyse_and_report(run.job(), b, r, "\t", c.tree); }),
                   c.want);
         EXPECT_EQ(r.result, Verdict::solved_in(1));
-        EXPECT_EQ(b.b_usp, UNDO_WORDS);
+        EXPECT_EQ(moves_made(b), 0);
     }
 
     // Not solved: the bound after the prefix, and no tree even when asked.

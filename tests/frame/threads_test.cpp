@@ -65,10 +65,13 @@ std::string first_difference(const std::string& a, const std::string& b) {
     }
 }
 
+// Without the memory (-m): the threads' shared memory may know a deeper
+// failure, or a refutation, sooner or later than one thread's, and the
+// refutation table then shows it (bench/par_diff.py counts those jobs).
 TEST(Threads, EveryJobTypeGivesTheOutputOfOneThread) {
     const std::string jobs = deep_corpus_jobs();
     ASSERT_GT(jobs.size(), 1000u);
-    for (const char* opts : {"-L"}) {
+    for (const char* opts : {"-L -m"}) {
         const ts::RunOutput one = ts::run_kalvo(opts, jobs, "jobs");
         ASSERT_EQ(one.status, 0) << one.err;
         ASSERT_NE(one.out.find("Solution"), std::string::npos);

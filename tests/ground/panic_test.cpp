@@ -14,10 +14,10 @@ TEST(Panic, FlushesStdoutFirstAndAborts) {
     ts::ChildRun r = ts::run_child(
         [] {
             std::printf("partial line");
-            panic("move_undo: DDcmd %d", 7);
+            panic("move_exec: %d moves made", 64);
         },
         true);
-    EXPECT_EQ(r.out, "partial linePanic: move_undo: DDcmd 7\n");
+    EXPECT_EQ(r.out, "partial linePanic: move_exec: 64 moves made\n");
     EXPECT_EQ(r.signal, SIGABRT);
 }
 

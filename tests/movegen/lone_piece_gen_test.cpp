@@ -153,7 +153,7 @@ struct Coverage {
 bool check_position(Board& b, const std::string& fen, Coverage& cov) {
     if (!load_fen(b, fen.c_str()) || !playable(b)) return false;
     const int S = b.tomove;
-    const uint32_t checkers = b.b_f[b.piece[S * 16 + KING_IDX]].datt & (0xFFFFu << (16 * (S ^ 1)));
+    const uint32_t checkers = b.b_f[king_field(b, S)].datt & side_mask(S ^ 1);
     if (std::popcount(checkers) > 2) return false;
     SCOPED_TRACE(fen);
     Movelist all, lone;

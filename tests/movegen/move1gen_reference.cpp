@@ -73,8 +73,8 @@ void ml_ck_attr(const Board& b, Movelist& l) {
     if (l.ml_flags & ML_ATTR_DONE) return;
     const Field* f = b.b_f;
     const int A = b.tomove;
-    const int K = b.piece[(A ^ 1) * 16 + KING_IDX];
-    const uint32_t AM = 0xFFFFu << (16 * A);
+    const int K = king_field(b, A ^ 1);
+    const uint32_t AM = side_mask(A);
     const uint32_t xk = f[K].iatt & AM;
     uint32_t ckset = 0;
 
@@ -426,7 +426,7 @@ int Gen::scan_line(int F, int idx, int g, unsigned R) {
                 // checker further out, step in between on T.  They are taken
                 // lowest index first; the first that ends the direction or
                 // moves the scan on decides.
-                bool end = false;
+                bool direction_done = false;
                 int jump = -1;
                 uint32_t q = f[T].datt & DM & ~dking;
                 while (q) {
@@ -438,22 +438,22 @@ int Gen::scan_line(int F, int idx, int g, unsigned R) {
                     if (f[PQ].f_f == F_PAWN) {
                         if (!on_line || dq == n || !excused(PQ, dq, F)) take = false;
                     } else if (!on_line) {
-                        end = true;
+                        direction_done = true;
                         break;
                     } else if (dq == n) {
                         // A line piece further out on this ray that sees T
                         // takes anything that lands between it and T.
                         if (occupied)
-                            end = true;
+                            direction_done = true;
                         else
                             jump = PQ;
                         break;
                     } else if (!excused(PQ, dq, F)) {
-                        end = true;
+                        direction_done = true;
                         break;
                     }
                 }
-                if (end) break;
+                if (direction_done) break;
                 if (jump >= 0) {
                     const int J = jump - s;
                     if (J == T) {
@@ -508,8 +508,8 @@ int in_check_candidates(const Board& b, Movelist& l) {
 
 int is_pinned(const Board& b, int field) {
     const int S = b.tomove;
-    const int KA = b.piece[S * 16 + KING_IDX];
-    const uint32_t pinners = b.b_f[KA].iatt & (0xFFFFu << (16 * (S ^ 1)));
+    const int KA = king_field(b, S);
+    const uint32_t pinners = b.b_f[KA].iatt & side_mask(S ^ 1);
     return pinners && pin_line(b.b_f, field, KA, pinners) != NO_PIN;
 }
 
@@ -519,14 +519,14 @@ int move1gen(const Board& b, Movelist& l) {
     ++stats.calls[A];
     ml_clear(l);
     const Field* f = b.b_f;
-    const uint32_t AM = 0xFFFFu << (16 * A);
+    const uint32_t AM = side_mask(A);
     const uint32_t DM = ~AM;
-    const int KA = b.piece[A * 16 + KING_IDX];
-    const int K = b.piece[D * 16 + KING_IDX];
+    const int KA = king_field(b, A);
+    const int K = king_field(b, D);
 
     if (f[KA].datt & DM) return in_check_candidates(b, l);
 
-    Gen g{b, f, A, D, K, KA, AM, DM, 1u << (D * 16 + KING_IDX), f[KA].iatt & DM, l.slots};
+    Gen g{b, f, A, D, K, KA, AM, DM, king_bit(D), f[KA].iatt & DM, l.slots};
     g.end = l.slots + ML_MAX;
 
     if (b.b_ep >= 0) g.en_passant();

@@ -30,8 +30,6 @@ using ts::coord_text;
 using ts::load_fen;
 using ts::side_in_check;
 
-uint32_t colour_mask(int c) { return 0xFFFFu << (16 * c); }
-
 std::string fen_of(const Board& b) {
     char buf[96];
     char* p = fen_board_text(b, buf);
@@ -91,11 +89,11 @@ std::vector<Move> legal_moves(const Board& b) {
 // check and the side to move has at most two checkers.
 bool playable(const Board& b) {
     const int S = b.tomove;
-    const int KS = b.piece[S * 16 + KING_IDX];
-    const int KO = b.piece[(S ^ 1) * 16 + KING_IDX];
+    const int KS = king_field(b, S);
+    const int KO = king_field(b, S ^ 1);
     if (KS < 0 || KO < 0) return false;
-    if (b.b_f[KO].datt & colour_mask(S)) return false;
-    return std::popcount(b.b_f[KS].datt & colour_mask(S ^ 1)) <= 2;
+    if (b.b_f[KO].datt & side_mask(S)) return false;
+    return std::popcount(b.b_f[KS].datt & side_mask(S ^ 1)) <= 2;
 }
 
 struct Tally {
@@ -186,7 +184,7 @@ void play_random(Board& b, std::mt19937& rng, int plies, Visit visit) {
         if (!move_gen(b, nullptr)) break;
         move_exec(b, pick_move(b, rng));
     }
-    while (played-- > 0 && b.b_usp < UNDO_WORDS) move_undo(b);
+    while (played-- > 0 && moves_made(b) > 0) move_undo(b);
 }
 
 void random_game(Board& b, std::mt19937& rng, int plies, Tally& t) {
@@ -207,8 +205,8 @@ int chebyshev(int a, int b) {
 // A random position around a cornered or hemmed-in king: the attacker's
 // pieces gather near it, the defender's own pieces crowd it.
 bool random_position(Board& b, std::mt19937& rng) {
+    ts::attach(b);
     board_clear(b);
-    ts::count_on(b);
     const int A = int(rng() % 2), D = A ^ 1;
     auto any_field = [&] { return field_at(int(rng() % 8), int(rng() % 8)); };
     int KD;
@@ -262,7 +260,7 @@ bool random_position(Board& b, std::mt19937& rng) {
     for (int i = 0; i < nd && b.max_piece[D] < 16; ++i)
         place(D, def_figs[rng() % 8], rng() % 10 < 6 ? KD : -1, 1);
     for (int c = 0; c < 2; ++c) {
-        const int K = b.piece[c * 16 + KING_IDX];
+        const int K = king_field(b, c);
         if (K != king_home[c]) continue;
         for (int side = 0; side < 2; ++side) {
             const int R = castle_rook[c + 2 * side];
@@ -444,8 +442,8 @@ TEST(MatePat, AgreesWithBoardAttacks) {
                 const int fig = pf < 2 ? F_PAWN : pf - 1;
                 const int colour = pf == 1 ? C_BLACK : C_WHITE;
                 if (fig == F_KING && chebyshev(F, K) < 2) continue;
+                ts::attach(b);
                 board_clear(b);
-                ts::count_on(b);
                 board_add_piece(b, colour, fig, F);
                 unsigned c = 0;
                 for (int k = 0; k < 9; ++k)
@@ -475,8 +473,8 @@ TEST(MatePat, AgreesWithBoardAttacks) {
                     if (!playing_field(F)) continue;
                     unsigned best = 0;
                     for (int colour = 0; colour < (fig == F_PAWN ? 2 : 1); ++colour) {
+                        ts::attach(b);
                         board_clear(b);
-                        ts::count_on(b);
                         board_add_piece(b, colour, fig, F);
                         unsigned c = 0;
                         for (int k = 0; k < 9; ++k)

@@ -75,10 +75,8 @@ TEST(MoveCount, CountsTheCallByNumberOfCheckers) {
     ts::test_counters().mg = MoveGenStats{};
 }
 
-// 218 moves, the most a legal position has: beyond the point where the
-// generator stops trusting the free slots, so the list is made again with
-// every store checked.  It must still be whole, each move once, in piece
-// order, and the call counted once.
+// 218 moves, the most a legal position has: the list must be whole, each
+// move once, in piece order, and the call counted once.
 TEST(MoveCount, ListNearTheSlotLimitIsWhole) {
     static Board b;
     ASSERT_TRUE(load_fen(b, "R6R/3Q4/1Q4Q1/4Q3/2Q4Q/Q4Q2/pp1Q4/kBNN1KB1 w - -"));

@@ -249,6 +249,17 @@ TEST(MoveGen, RelinkAndCopy) {
     ml_clear(dst);
     ml_relink(dst);
     EXPECT_EQ(dst.ml_first, nullptr);
+    // A list cut down to its own head in list order (the reversed source's
+    // last slot): one move, linked alone, the flags cleared.
+    src.ml_first = src.slots + 19;
+    const Move kept = src.slots[19];
+    ml_single(src, *src.ml_first);
+    ASSERT_EQ(ml_count(src), 1);
+    EXPECT_EQ(src.ml_first, src.slots);
+    EXPECT_EQ(src.slots[0].link, nullptr);
+    EXPECT_EQ(src.slots[0].m_from, kept.m_from);
+    EXPECT_EQ(src.slots[0].m_to, kept.m_to);
+    EXPECT_EQ(src.ml_flags | src.ml_ckset, 0u);
 }
 
 TEST(MoveGen, Statistics) {

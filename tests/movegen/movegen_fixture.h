@@ -19,7 +19,7 @@ namespace mgtest {
 using ts::coord_text;
 using ts::king_attacked;
 using ts::load_fen;
-using ts::same_board;
+using ts::same_position;
 using ts::sq;
 
 // Moves in list order.

@@ -129,7 +129,7 @@ TEST(OrderAnalysis, SortsEveryListItIsGiven) {
             if (!move_gen(b, &l) || ml_count(l) < 2) continue;
             before = b;
             ASSERT_EQ(ana_att_moves(n, b, l), 4) << r.fen;
-            ASSERT_TRUE(same_board(b, before)) << r.fen;
+            ASSERT_TRUE(same_position(b, before)) << r.fen;
             std::vector<int> seen(ML_MAX, 0);
             int count = 0, last = 1 << 20;
             for (const Move* m = l.ml_first; m; m = m->link, ++count) {

@@ -106,11 +106,11 @@ TEST(Perft, UndoRestoresTheBoard) {
                 Board mid = b;
                 move_exec(b, *r2);
                 move_undo(b);
-                ASSERT_TRUE(same_board(b, mid))
+                ASSERT_TRUE(same_position(b, mid))
                     << r.fen << " " << coord_text(before, *m) << " " << coord_text(mid, *r2);
             }
             move_undo(b);
-            ASSERT_TRUE(same_board(b, before)) << r.fen << " " << coord_text(before, *m);
+            ASSERT_TRUE(same_position(b, before)) << r.fen << " " << coord_text(before, *m);
             ++moves;
         }
     }
@@ -118,7 +118,8 @@ TEST(Perft, UndoRestoresTheBoard) {
 }
 
 // Random games with the consistency check at every execution and undo:
-// any broken attack set or count ends the run with a report.
+// any broken attack set or count ends the run with a report.  Each game
+// goes as deep as the board keeps positions for its undo.
 TEST(Perft, RandomGamesStayConsistent) {
     static Board b;
     std::mt19937 rng(12345);
@@ -127,12 +128,12 @@ TEST(Perft, RandomGamesStayConsistent) {
     opt.debug = 1;
     testing::internal::CaptureStdout();
     int played = 0;
-    for (int game = 0; game < 40; ++game) {
+    for (int game = 0; game < 50; ++game) {
         const char* fen =
             game < 6 ? perft_cases[game].fen : data[size_t(game) * 11 % data.size()].fen.c_str();
         ASSERT_TRUE(load_fen(b, fen));
         int depth = 0;
-        for (; depth < 80; ++depth) {
+        for (; depth < SNAP_PLIES; ++depth) {
             Movelist l;
             if (!move_gen(b, &l)) break;
             const Move& m = l.slots[rng() % unsigned(ml_count(l))];

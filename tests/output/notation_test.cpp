@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <cctype>
+#include <cstddef>
 #include <cstring>
 #include <string>
 
@@ -217,7 +218,7 @@ TEST(MoveText, MateTestLeavesBoardAndTrace) {
     EXPECT_EQ(trace.nest, 0);
     EXPECT_STREQ(t, "exd8=Q#");
     EXPECT_EQ(printed, "");
-    EXPECT_EQ(std::memcmp(&before, &b, sizeof b), 0);
+    EXPECT_EQ(std::memcmp(&before, &b, offsetof(Board, history)), 0);  // a copy has no history
 }
 
 TEST(MoveCheckAttr, ReplacesLowBitsKeepsAnswered) {

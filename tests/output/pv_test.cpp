@@ -26,11 +26,11 @@ std::string pv_of(const PvCase& c, size_t size) {
     Board b;
     EXPECT_TRUE(reptest::load(b, c.fen, c.type));
     const Move k = reptest::legal_move(b, c.key);
-    const int usp = b.b_usp;
+    const int made = moves_made(b);
     char buf[256];
     std::memset(buf, 'x', sizeof buf);
     pv_build(run.job(), b, c.depth, c.defender_first, &k, buf, size);
-    EXPECT_EQ(b.b_usp, usp);
+    EXPECT_EQ(moves_made(b), made);
     EXPECT_LT(std::strlen(buf), size);
     return buf;
 }

@@ -32,7 +32,7 @@ std::string analysed(const char* fen, int depth, int mode, bool with_table = tru
     job_clock_start();
     const std::string out = reptest::capture_stdout([&] { job_analyse(run.job(), b, r); });
     job.ana_mode = AM_ATTACK;
-    EXPECT_EQ(b.b_usp, UNDO_WORDS);
+    EXPECT_EQ(moves_made(b), 0);
     static const std::regex secs("Time \\(([a-z]+)\\) = [0-9.]+ sec");
     return std::regex_replace(out, secs, "Time ($1) = T sec");
 }

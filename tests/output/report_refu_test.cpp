@@ -87,7 +87,7 @@ TEST_F(RefuPrint, EveryMovePlayedIsTakenBack) {
     refu_note_reply(t.get(), &qc7, keep(reply("c5c7", "c1c7")), Verdict::fails_within(2));
     const std::string out = capture_stdout([&] { refu_tab_print(&b, t.get()); });
     EXPECT_EQ(out, "refu  1: Qc7     Rxc7    [  2-]\n");
-    EXPECT_EQ(b.b_usp, UNDO_WORDS);  // every move taken back
+    EXPECT_EQ(moves_made(b), 0);  // every move taken back
 }
 
 // A reply without an origin is no move: "--" and the reason, and the first

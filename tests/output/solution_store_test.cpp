@@ -397,7 +397,7 @@ TEST(LongSolution, EveryCorpusTreeExpandsToThePlainTreeAndFreesItsNodes) {
         if (len < 1) continue;
         const Trees t = both_trees(run.job(), b, len, false, sol);
         EXPECT_EQ(so_nodes_in_use(), 0);
-        ASSERT_EQ(b.b_usp, UNDO_WORDS);
+        ASSERT_EQ(moves_made(b), 0);
         expect_cover(t, false);
         ++trees;
 

@@ -193,7 +193,7 @@ TEST(SolutionTree, EveryCorpusTreeReplaysToTheGoal) {
         const int len = r.moves();
         const std::string out =
             capture_stdout([&] { solution_tree_print(run.job(), b, len, false, sol); });
-        ASSERT_EQ(b.b_usp, UNDO_WORDS);
+        ASSERT_EQ(moves_made(b), 0);
 
         std::vector<Cell> cells;
         std::string why;

@@ -26,8 +26,8 @@ namespace {
 using Keys = std::set<std::string>;
 
 void setup(Board& b, const char* fen, int jobtype) {
+    ts::attach(b);
     board_clear(b);
-    ts::count_on(b);
     lang.in = LANG_ENGLISH;  // standard FEN: B is a bishop
     ASSERT_TRUE(fen_read(fen, b)) << fen;
     job_set_type(jobtype);

@@ -174,8 +174,8 @@ void random_position(Board& b, std::mt19937& rng, int max_white, int max_black, 
         int wk = int(rng() % 64), bk;
         do bk = int(rng() % 64);
         while (std::abs(bk % 8 - wk % 8) <= 1 && std::abs(bk / 8 - wk / 8) <= 1);
+        ts::attach(b);
         board_clear(b);
-        ts::count_on(b);
         board_add_piece(b, C_WHITE, F_KING, field_at(wk % 8, wk / 8));
         board_add_piece(b, C_BLACK, F_KING, field_at(bk % 8, bk / 8));
         occ[wk] = occ[bk] = 1;
@@ -191,8 +191,8 @@ void random_position(Board& b, std::mt19937& rng, int max_white, int max_black, 
             }
         b.tomove = int8_t(rng() % 2);
         const int c = b.tomove;
-        const uint32_t other_king_att = b.b_f[b.piece[(c ^ 1) * 16]].datt & (0xffffu << (16 * c));
-        uint32_t checkers = b.b_f[b.piece[c * 16]].datt & (0xffffu << (16 * (c ^ 1)));
+        const uint32_t other_king_att = b.b_f[king_field(b, c ^ 1)].datt & side_mask(c);
+        uint32_t checkers = b.b_f[king_field(b, c)].datt & side_mask(c ^ 1);
         int nchk = 0;
         for (; checkers; checkers &= checkers - 1) ++nchk;
         if (!other_king_att && nchk <= 2) return;
@@ -208,6 +208,7 @@ class Do1Test : public ::testing::Test {
   protected:
     void SetUp() override {
         b = std::make_unique<Board>();
+        ts::keep_history(*b);
         before = std::make_unique<Board>();
         job_set_type(JT_MATE);
     }
@@ -287,7 +288,7 @@ TEST_P(MateTable, KeysAreTheMatingMovesInCandidateOrder) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Positions, MateTable, ::testing::ValuesIn(mate_cases),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& test) { return std::string(test.param.name); });
 
 TEST_F(Do1Test, KeySlotAloneStopsAtTheFirstMate) {
     setup(*b, "6k1/5ppp/8/8/8/8/8/R3R1K1", C_WHITE);
@@ -395,7 +396,7 @@ TEST_P(StaleTable, KeysAreTheStalematingMovesInListOrder) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Positions, StaleTable, ::testing::ValuesIn(stale_cases),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& test) { return std::string(test.param.name); });
 
 // ---------------------------------------------------------- depth 0
 
@@ -439,7 +440,7 @@ TEST_P(GoalTable, GoalAlreadyOnTheBoard) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Positions, GoalTable, ::testing::ValuesIn(goal_cases),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& test) { return std::string(test.param.name); });
 
 TEST_F(Do1Test, DepthZeroOfADirectTypePanics) {
     setup(*b, free_pos, C_WHITE);
@@ -489,7 +490,7 @@ TEST_P(SelfTable, ResultsAndKeysAgreeWithBruteForce) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Positions, SelfTable, ::testing::ValuesIn(self_cases),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& test) { return std::string(test.param.name); });
 
 TEST_F(Do1Test, BareDefenderAnsweredWithoutGeneration) {
     setup(*b, "4k3/8/8/8/8/8/8/R3K3", C_WHITE);
@@ -582,7 +583,7 @@ TEST_P(FlightTable, DiscardsOnlyMovesLeavingAFlight) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Positions, FlightTable, ::testing::ValuesIn(flight_cases),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& test) { return std::string(test.param.name); });
 
 // ------------------------------------------------------- differential
 
@@ -656,9 +657,11 @@ void corpus_differential(SearchContext& ctx, Goal g, const char* type, int min_k
     std::vector<Board> positions = one_move_positions(type);
     ASSERT_GT(positions.size(), 20u) << "problem corpus missing?";
     int keyed = 0;
-    for (size_t i = 0; i < positions.size() && !::testing::Test::HasFailure(); ++i)
+    for (size_t i = 0; i < positions.size() && !::testing::Test::HasFailure(); ++i) {
+        ts::keep_history(positions[i]);
         keyed += check_position(ctx, positions[i], g,
                                 std::string(type) + " position " + std::to_string(i));
+    }
     EXPECT_GE(keyed, min_keyed);
 }
 
@@ -697,6 +700,7 @@ TEST_F(Do1Test, FlightTestNeverDiscardsAKey) {
     Sm1Filter count{};
     for (size_t i = 0; i < positions.size(); ++i) {
         Board& p = positions[i];
+        ts::keep_history(p);
         Sm1Flights ff;
         sm1_flights_prepare(p, ff);
         for (const Move& m : legal_moves(p)) {
@@ -729,6 +733,7 @@ class Do1MemoryTest : public Do1Test {
     // A position from the corpus with a key, or with none.
     void load_position(Goal g, const char* type, bool keyed) {
         for (Board& p : one_move_positions(type)) {
+            ts::keep_history(p);
             if (brute_keys(p, g).empty() != keyed) {
                 *b = p;
                 return;
@@ -782,7 +787,7 @@ TEST_P(MemoryTable, StoredResultsAnswerOrSearch) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Positions, MemoryTable, ::testing::ValuesIn(memory_cases),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& test) { return std::string(test.param.name); });
 
 TEST_F(Do1MemoryTest, ProvenResultsAreNoted) {
     struct {

@@ -37,8 +37,8 @@ TEST_P(HelpCorpus, EveryHelpProblemAgrees) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Options, HelpCorpus, ::testing::Values("", "-m", "-E 8"),
-                         [](const ::testing::TestParamInfo<const char*>& info) {
-                             const std::string o = info.param;
+                         [](const ::testing::TestParamInfo<const char*>& test) {
+                             const std::string o = test.param;
                              return o.empty()   ? std::string("memory")
                                     : o == "-m" ? std::string("no_memory")
                                                 : std::string("memory_probe");

@@ -29,7 +29,7 @@ namespace {
 // ---------------------------------------------------------------- set-up
 
 bool side_in_check(const Board& b, int c) {
-    return b.b_f[b.piece[c * 16 + KING_IDX]].datt & (0xffffu << (16 * (c ^ 1)));
+    return b.b_f[king_field(b, c)].datt & side_mask(c ^ 1);
 }
 
 struct HelpTest : ::testing::Test {
@@ -42,8 +42,8 @@ struct HelpTest : ::testing::Test {
     }
     void TearDown() override { opt.e_level = 0; }
     void load(const char* fen, int jobtype) {
+        ts::attach(b);
         board_clear(b);
-        ts::count_on(b);
         ASSERT_TRUE(fen_read(fen, b)) << fen;
         ASSERT_FALSE(side_in_check(b, b.tomove ^ 1)) << fen;
         job_set_type(jobtype);

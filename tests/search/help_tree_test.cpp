@@ -50,6 +50,7 @@ struct HelpTreeTest : ::testing::Test {
         opt.e_level = saved_e;
     }
     void load(const char* fen, int jobtype) {
+        ts::keep_history(b);
         board_clear(b);
         ASSERT_TRUE(fen_read(fen, b)) << fen;
         job_set_type(jobtype);
@@ -187,6 +188,7 @@ long tree_lines(const std::string& out) {
 void random_position(Board& b, std::mt19937& rng) {
     const char* figs = "QRBNPP";
     for (;;) {
+        ts::keep_history(b);
         board_clear(b);
         bool occ[64] = {};
         const int wk = int(rng() % 64);

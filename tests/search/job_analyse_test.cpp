@@ -31,8 +31,8 @@ Analysed analyse(const char* fen, int jobtype, int depth, int mode) {
     static Board b;
     static Movelist sol;
     static auto refu = std::make_unique<RefuTab>();
+    ts::attach(b);
     board_clear(b);
-    ts::count_on(b);
     EXPECT_TRUE(fen_read(fen, b)) << fen;
     job_set_type(jobtype);
     job.ana_mode = mode;
@@ -107,8 +107,8 @@ TEST(JobAnalyse, DefenderVerdicts) {
 TEST(JobAnalyse, EscapesAreExactlyTheMovesAfterWhichTheOpponentFails) {
     ts::TestRun run;
     static Board b;
+    ts::attach(b);
     board_clear(b);
-    ts::count_on(b);
     ASSERT_TRUE(fen_read("k7/8/1K6/2Q5/8/8/8/2r5 b - -", b));
     job_set_type(JT_MATE);
     run.ctx.acm_flags = 0;

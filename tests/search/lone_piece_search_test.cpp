@@ -31,6 +31,7 @@ constexpr int8_t def_figs[5] = {F_PAWN, F_PAWN, F_KNIGHT, F_BISHOP, F_ROOK};
 // in check; the attacker has its king and one piece.
 void lone_position(Board& b, std::mt19937& rng, int n_def) {
     for (;;) {
+        ts::keep_history(b);
         board_clear(b);
         bool occ[64] = {};
         auto free_sq = [&](bool pawn) {

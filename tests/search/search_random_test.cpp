@@ -51,6 +51,7 @@ using ts::self_type;
 void random_position(Board& b, std::mt19937& rng, int n_att, int n_def, const char* att_figs,
                      const char* def_figs) {
     for (;;) {
+        ts::keep_history(b);
         board_clear(b);
         int occ[64] = {};
         const int wk = int(rng() % 64);

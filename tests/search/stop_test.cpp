@@ -68,6 +68,7 @@ TEST_F(StopCorpus, StoppedResultsAreProven) {
     constexpr int POINTS = 24;  // stops per problem, spread over its time
     for (const ts::Problem& p : problems) {
         SCOPED_TRACE(p.fen + " " + p.type + " " + std::to_string(p.depth));
+        ts::keep_history(*b);
         board_clear(*b);
         ASSERT_TRUE(fen_read(p.fen.c_str(), *b));
         *before = *b;
@@ -134,6 +135,7 @@ void watch(int h, int goal, bool solved) {
 
 TEST(Stop, AtTheEndOfAnIterationTheSearchReturnsItsProof) {
     auto b = std::make_unique<Board>();
+    ts::keep_history(*b);
     board_clear(*b);
     ASSERT_TRUE(fen_read("8/8/8/3k4/8/8/8/R3K3 w - -", *b));
     const auto before = std::make_unique<Board>(*b);

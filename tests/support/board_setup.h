@@ -9,20 +9,13 @@
 #include <string>
 
 #include "board/board.h"
+#include "board/history.h"
+#include "board_attach.h"
 #include "ground/options.h"
 #include "input/fen.h"
 #include "movegen/move_gen.h"
 
 namespace ts {
-
-// The counters every board of the test program counts into, as the job's
-// board counts into its search context's (place_pieces and load_fen attach
-// the board).
-inline MoveCounters& test_counters() {
-    static MoveCounters c;
-    return c;
-}
-inline void count_on(Board& b) { b.counters = &test_counters(); }
 
 // Field index of a square name such as "e4".
 inline int sq(const char* s) { return field_at(s[0] - 'a', s[1] - '1'); }
@@ -56,8 +49,8 @@ enum class Order {
 // may go on after a blank).  Castling rights none, no e.p. pawn.
 inline void place_pieces(Board& b, const char* placement, int tomove = C_WHITE,
                          Order order = Order::reading) {
+    attach(b);  // first: the history the board had may be gone
     board_clear(b);
-    count_on(b);
     b.tomove = int8_t(tomove);
     char grid[8][8] = {};  // [rank][file]: the letter, 0 for an empty square
     int rank = 7, file = 0;
@@ -103,8 +96,8 @@ inline void place_pieces(Board& b, const char* placement, int tomove = C_WHITE,
 // A whole FEN read by the program's reader with English piece letters.
 inline bool load_fen(Board& b, const char* fen) {
     lang.in = LANG_ENGLISH;
+    attach(b);  // first: the history the board had may be gone
     board_clear(b);
-    count_on(b);
     return fen_read(fen, b);
 }
 
@@ -117,8 +110,8 @@ inline std::string coord_text(const Board& b, const Move& m) {
 
 // The king of colour c stands attacked, by the attack sets of the Board.
 inline bool king_attacked(const Board& b, int c) {
-    const uint32_t opp = 0xFFFFu << (16 * (c ^ 1));
-    return (b.b_f[b.piece[c * 16 + KING_IDX]].datt & opp) != 0;
+    const uint32_t opp = side_mask(c ^ 1);
+    return (b.b_f[king_field(b, c)].datt & opp) != 0;
 }
 
 inline bool side_in_check(const Board& b) { return king_attacked(b, b.tomove); }
@@ -149,7 +142,8 @@ inline Move legal_move(const Board& b, const char* coord) {
 }
 
 // The same position with the same state: every member, f_idx only where a
-// piece stands, and b_usp, but not the contents of the undo stack.
+// piece stands.  The moves made on each are not compared: a copy of a
+// board keeps none of them.
 inline ::testing::AssertionResult same_position(const Board& a, const Board& b) {
     for (int i = 0; i < BOARD_FIELDS; ++i) {
         const Field &x = a.b_f[i], &y = b.b_f[i];
@@ -171,18 +165,7 @@ inline ::testing::AssertionResult same_position(const Board& a, const Board& b) 
     TS_SAME(b_packed);
     TS_SAME(fig_cnt);
     TS_SAME(b_sliders);
-    TS_SAME(b_usp);
 #undef TS_SAME
-    return ::testing::AssertionSuccess();
-}
-
-// same_position, and the live part of the undo stack as well.
-inline ::testing::AssertionResult same_board(const Board& a, const Board& b) {
-    ::testing::AssertionResult r = same_position(a, b);
-    if (!r) return r;
-    if (std::memcmp(a.b_undo + a.b_usp, b.b_undo + b.b_usp,
-                    sizeof(int16_t) * size_t(UNDO_WORDS - a.b_usp)))
-        return ::testing::AssertionFailure() << "undo stack";
     return ::testing::AssertionSuccess();
 }
 

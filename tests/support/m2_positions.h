@@ -16,6 +16,7 @@
 #include "board/board.h"
 #include "board/move_exec.h"
 #include "board/position_output.h"
+#include "board_attach.h"
 #include "ground/options.h"
 #include "input/fen.h"
 #include "input/job.h"
@@ -154,11 +155,12 @@ inline bool setup_quiet(const Board& b) {
 // to move out of check.
 inline bool load(Board& b, const std::string& fen) {
     lang.in = LANG_ENGLISH;
+    ts::keep_history(b);
     board_clear(b);
     if (!fen_read(fen.c_str(), b) || !setup_quiet(b)) return false;
     const int opp = b.tomove ^ 1;
-    const uint32_t own = 0xffffu << (16 * b.tomove);
-    return !(b.b_f[b.piece[opp * 16 + KING_IDX]].datt & own);
+    const uint32_t own = side_mask(b.tomove);
+    return !(b.b_f[king_field(b, opp)].datt & own);
 }
 
 // A neighbour of a problem position: one piece other than a king moved to
@@ -221,8 +223,8 @@ inline bool fails_in_2(Board& b, const Move& w) {
     bool fails;
     if (!move_gen(b, &replies)) {
         const int d = b.tomove;
-        const uint32_t att = 0xffffu << (16 * (d ^ 1));
-        fails = !(b.b_f[b.piece[d * 16 + KING_IDX]].datt & att);  // stalemate
+        const uint32_t att = side_mask(d ^ 1);
+        fails = !(b.b_f[king_field(b, d)].datt & att);  // stalemate
     } else {
         fails = false;
         for (const Move* q = replies.ml_first; q && !fails; q = q->link) {
