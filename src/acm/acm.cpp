@@ -36,6 +36,43 @@ void found_trace(const AcmMemory& m, const char* op, int probe, const AcmNode& n
     acm_node_dump(m, nd, true);
 }
 
+// Holds the stripe lock of a slot of a shared table while it lives.  The
+// look-ups are made for both kinds of table (Shared), so that the table of
+// one thread pays no test per slot.
+template <bool Shared>
+struct SlotLock {
+    SlotLock(const AcmTable&, const AcmNode&) {}
+};
+template <>
+struct SlotLock<true> {
+    uint8_t* lock;
+    SlotLock(const AcmTable& t, const AcmNode& nd)
+        : lock(&t.locks[uint32_t(&nd - t.nodes) % ACM_LOCK_STRIPES * ACM_LOCK_SPACING]) {
+        while (__atomic_test_and_set(lock, __ATOMIC_ACQUIRE))
+            while (__atomic_load_n(lock, __ATOMIC_RELAXED)) __builtin_ia32_pause();
+    }
+    ~SlotLock() { __atomic_clear(lock, __ATOMIC_RELEASE); }
+    SlotLock(const SlotLock&) = delete;
+    SlotLock& operator=(const SlotLock&) = delete;
+};
+
+// The lock of a single node, taken only in a shared table.
+struct NodeLock {
+    uint8_t* lock;
+    NodeLock(const AcmTable& t, const AcmNode& nd)
+        : lock(t.shared ? &t.locks[uint32_t(&nd - t.nodes) % ACM_LOCK_STRIPES * ACM_LOCK_SPACING]
+                        : nullptr) {
+        if (!lock) return;
+        while (__atomic_test_and_set(lock, __ATOMIC_ACQUIRE))
+            while (__atomic_load_n(lock, __ATOMIC_RELAXED)) __builtin_ia32_pause();
+    }
+    ~NodeLock() {
+        if (lock) __atomic_clear(lock, __ATOMIC_RELEASE);
+    }
+    NodeLock(const NodeLock&) = delete;
+    NodeLock& operator=(const NodeLock&) = delete;
+};
+
 // True when slot nd, met at the given probe, holds the position (h, w,
 // xkey); it is then pinned once more and counted in `found`.  Another
 // position under the same hash and key word is a collision, reported at
@@ -43,6 +80,9 @@ void found_trace(const AcmMemory& m, const char* op, int probe, const AcmNode& n
 bool holds(AcmMemory& m, AcmNode& nd, uint32_t h, const uint32_t w[8], uint16_t xkey, int probe,
            const char* op, uint32_t& found) {
     if (nd.hash != h || nd.xkey != xkey) return false;
+    // Only threads sharing the table pin one node this often; the position
+    // is then looked for further on, as another one.
+    if (nd.refs == UINT8_MAX) return false;
     ++m.stats.compared;
     if (!same_board(nd.packed, w)) {
         if (m.tab.debug >= 1) acm_collision_report(m, op, h, w, xkey, nd);
@@ -58,7 +98,7 @@ AcmNode* create(AcmMemory& m, AcmNode& nd, uint32_t h, const uint32_t w[8], uint
     nd.hash = h;
     std::memcpy(nd.packed, w, sizeof nd.packed);
     nd.xkey = xkey;
-    nd.info = 0;
+    __atomic_store_n(&nd.info, uint8_t(0), __ATOMIC_RELAXED);
     nd.refs = 1;
     ++m.stats.created;
     if (m.tab.debug >= 2) {
@@ -150,23 +190,14 @@ uint32_t key_after(const Board& b, const Move& m, bool as_executed, uint32_t w[8
     return acm_hash(w, xkey);
 }
 
-}  // namespace
-
-AcmNode* acm_search(AcmMemory& m, const Board& b) {
-    ++m.stats.searches;
-    m.run.overhead += 1.0;
-    if (m.tab.n == 0) return nullptr;
-
-    uint32_t w[8];
-    acm_packed_words(b, w);
-    const uint16_t xkey = acm_xkey_of(b);
-    const uint32_t h = acm_hash(w, xkey);
+template <bool Shared>
+AcmNode* search_in(AcmMemory& m, const uint32_t w[8], uint16_t xkey, uint32_t h) {
     AcmProbeRun run(h, m.tab.n, m.tab.recip);
-
     AcmNode* candidate = nullptr;
     for (int i = 0; i < ACM_PROBES; ++i) {
         if (i > 0) run.next();
         AcmNode& nd = m.tab.nodes[run.slot];
+        const SlotLock<Shared> lock(m.tab, nd);
         if (nd.hash == 0) return create(m, nd, h, w, xkey);
         if (holds(m, nd, h, w, xkey, i, "acm_search", m.stats.found_search)) return &nd;
         if (!candidate && nd.refs == 0) candidate = &nd;
@@ -181,7 +212,17 @@ AcmNode* acm_search(AcmMemory& m, const Board& b) {
         return nullptr;
     }
     // The sixth slot goes first when it holds strictly less proven work.
-    AcmNode& victim = (last.refs == 0 && last.info < candidate->info) ? last : *candidate;
+    // In a shared table the slots may have changed since they were seen:
+    // the victim is taken only if it is still free.
+    AcmNode* pick = candidate;
+    {
+        const SlotLock<Shared> lock(m.tab, last);
+        if (last.refs == 0 && last.info < __atomic_load_n(&candidate->info, __ATOMIC_RELAXED))
+            pick = &last;
+    }
+    AcmNode& victim = *pick;
+    const SlotLock<Shared> lock(m.tab, victim);
+    if (victim.refs != 0) return nullptr;
     ++m.stats.evicted;
     ++m.stats.forg[victim.info];
     if (m.tab.debug >= 2) {
@@ -189,6 +230,34 @@ AcmNode* acm_search(AcmMemory& m, const Board& b) {
         acm_node_dump(m, victim, true);
     }
     return create(m, victim, h, w, xkey);
+}
+
+template <bool Shared>
+AcmNode* snoop_in(AcmMemory& m, const uint32_t w[8], uint16_t xkey, uint32_t h) {
+    AcmProbeRun run(h, m.tab.n, m.tab.recip);
+    for (int i = 0; i < ACM_PROBES; ++i) {
+        if (i > 0) run.next();
+        AcmNode& nd = m.tab.nodes[run.slot];
+        const SlotLock<Shared> lock(m.tab, nd);
+        if (nd.hash == 0) break;
+        if (holds(m, nd, h, w, xkey, i, "acm_snoop", m.stats.found_snoop)) return &nd;
+    }
+    if (m.tab.debug >= 2) std::printf("acm_snoop NOT found.\n");
+    return nullptr;
+}
+
+}  // namespace
+
+AcmNode* acm_search(AcmMemory& m, const Board& b) {
+    ++m.stats.searches;
+    m.run.overhead += 1.0;
+    if (m.tab.n == 0) return nullptr;
+
+    uint32_t w[8];
+    acm_packed_words(b, w);
+    const uint16_t xkey = acm_xkey_of(b);
+    const uint32_t h = acm_hash(w, xkey);
+    return m.tab.shared ? search_in<true>(m, w, xkey, h) : search_in<false>(m, w, xkey, h);
 }
 
 AcmNode* acm_snoop(AcmMemory& m, const Board& b, const Move& mv) {
@@ -202,15 +271,7 @@ AcmNode* acm_snoop(AcmMemory& m, const Board& b, const Move& mv) {
     if (opt.debug > 0) board_verify(b, CheckPoint::AfterSnoop, true);
     if (m.tab.n == 0) return nullptr;
 
-    AcmProbeRun run(h, m.tab.n, m.tab.recip);
-    for (int i = 0; i < ACM_PROBES; ++i) {
-        if (i > 0) run.next();
-        AcmNode& nd = m.tab.nodes[run.slot];
-        if (nd.hash == 0) break;
-        if (holds(m, nd, h, w, xkey, i, "acm_snoop", m.stats.found_snoop)) return &nd;
-    }
-    if (m.tab.debug >= 2) std::printf("acm_snoop NOT found.\n");
-    return nullptr;
+    return m.tab.shared ? snoop_in<true>(m, w, xkey, h) : snoop_in<false>(m, w, xkey, h);
 }
 
 uint32_t acm_slot_after(const AcmMemory& m, const Board& b, const Move& mv) {
@@ -239,15 +300,49 @@ void acm_note(AcmMemory& m, AcmNode* node, Verdict v, double cost) {
         std::printf("acm_note: [%u] (%u,%.0f)\n", unsigned(node->info), unsigned(byte), cost);
         acm_node_dump(m, *node, true);
     }
-    if (byte <= node->info) return;
+    {
+        const NodeLock lock(m.tab, *node);
+        const uint8_t was = node->info;
+        if (byte <= was) return;
+        __atomic_store_n(&node->info, byte, __ATOMIC_RELAXED);
+        if (was != 0) ++m.stats.upgr[was];
+    }
     ++m.stats.made[byte];
     m.stats.cost[byte] += cost;
-    if (node->info != 0) ++m.stats.upgr[node->info];
-    node->info = byte;
     if (v.solved() && opt.ppp_level >= 1) ppp_note(m, *node, v);
 }
 
 void acm_release_unpinned() { panic("acm_release: node not pinned"); }
+
+void acm_release_shared(const AcmMemory& m, AcmNode* node) {
+    const NodeLock lock(m.tab, *node);
+    if (node->refs == 0) acm_release_unpinned();
+    --node->refs;
+}
+
+void acm_pin(const AcmMemory& m, AcmNode* node) {
+    if (!node) return;
+    const NodeLock lock(m.tab, *node);
+    ++node->refs;
+}
+
+bool acm_table_share(AcmMemory& from) {
+    if (!from.tab.locks)
+        from.tab.locks = static_cast<uint8_t*>(std::calloc(ACM_LOCK_STRIPES, ACM_LOCK_SPACING));
+    from.tab.shared = from.tab.locks != nullptr;
+    return from.tab.shared;
+}
+
+void acm_table_lend(const AcmMemory& from, AcmMemory& to) {
+    to.tab = from.tab;
+    to.tab.debug = 0;
+}
+
+void acm_table_unshare(AcmMemory& from) { from.tab.shared = false; }
+
+void acm_table_forget_loan(AcmMemory& to) {
+    if (to.tab.shared) to.tab = AcmTable{};
+}
 
 void acm_release_trace(const AcmMemory& m, const AcmNode& node) {
     std::printf("acm_release:\n");

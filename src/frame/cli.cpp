@@ -12,6 +12,7 @@
 #include "ground/clock.h"
 #include "ground/options.h"
 #include "ground/panic.h"
+#include "ground/workers.h"
 
 namespace {
 
@@ -31,6 +32,7 @@ constexpr UsageLine usage_lines[] = {
     {"-g", "move generator test"},
     {"-G N", "count tree width N plies deep"},
     {"-i", "disable goal-directed help pruning"},
+    {"-j N", "solve each job with N threads (0: one per core)"},
     {"-l -L", "increment solution print depth / complete"},
     {"-m", "do not use adaptive memory"},
     {"-M N", "use N MB memory (transposition table) (-1==dft)"},
@@ -55,10 +57,10 @@ constexpr UsageLine usage_lines[] = {
     {"--help", "print this usage on standard output"},
     {"--version", "print the version on standard output"},
 };
-static_assert(sizeof usage_lines / sizeof usage_lines[0] == 32);
+static_assert(sizeof usage_lines / sizeof usage_lines[0] == 33);
 
 constexpr bool takes_argument(char c) {
-    for (const char* a = "EGHMOZz"; *a; ++a)
+    for (const char* a = "EGHMOZjz"; *a; ++a)
         if (c == *a) return true;
     return false;
 }
@@ -171,6 +173,11 @@ void apply_number(char c, long v) {
         case 'E': opt.e_level = v; break;
         case 'G': opt.tree_width = v; break;
         case 'H': opt.h_level = v; break;
+        case 'j':
+            if (v < 0 || v > MAX_WORKERS)
+                option_value_error("Threads -j %ld out of range (0 to %d)\n", v, MAX_WORKERS);
+            opt.workers = v == 0 ? cores_online() : int(v);
+            break;
         case 'M': opt.mem_mb = v; break;
         case 'O': opt.o_level = v; break;
         case 'Z': opt.default_depth = v; break;

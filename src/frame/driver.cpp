@@ -60,6 +60,18 @@ int clamp_int(long v) { return v > INT_MAX ? INT_MAX : v < INT_MIN ? INT_MIN : i
 
 }  // namespace
 
+namespace {
+
+// The threads of a job's search: those of -j, but one where the search
+// prints as it goes (the trace, the debug checks, -e, the proven positions
+// of -p), which only one thread can print in order.
+int search_workers() {
+    if (opt.trace || opt.debug || opt.special_debug || opt.e_level || opt.ppp_level) return 1;
+    return opt.workers;
+}
+
+}  // namespace
+
 void process_file(const char* name) {
     int d0 = clamp_int(opt.depth_override > 0 ? opt.depth_override : opt.default_depth);
     Board board;
@@ -77,6 +89,9 @@ void process_file(const char* name) {
     SearchContext ctx;
     ctx.memory = &memory;
     ctx.sink.depth_line = stats_depth_line;
+    ctx.workers = search_workers();
+    SearchThreads* threads = search_threads_make(ctx.workers);
+    ctx.threads = threads;
     if (opt.trace != 0) ctx.trace = &trace;
     ctx.switches.help_goal = opt.help_goal;
     search_context_attach(ctx, board);
@@ -113,6 +128,7 @@ void process_file(const char* name) {
         stdout_flush_checked();
         if (opt.debug > 0) board_verify(board, CheckPoint::AfterJob, true);
     }
+    search_threads_free(threads);
 }
 
 void job_run(SearchContext& ctx, Board& b, int n, EpdRecord* e, Movelist& sol) {

@@ -107,4 +107,4 @@ void time_report(const char* label, double x) {
     std::printf("\n");
 }
 
-double cost_done = 0;
+thread_local constinit double cost_done = 0;

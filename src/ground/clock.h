@@ -36,4 +36,4 @@ void time_report(const char* label, double secs);
 // The run's work counter, the yardstick beside the clock: the analyses
 // advance it by the work they do (the moves they generate and execute), the
 // execution trace and the memory's statistics read it.  Never cleared.
-extern double cost_done;
+extern thread_local constinit double cost_done;

@@ -14,6 +14,7 @@ struct Options {
     int special_debug = 0;         // -D level
     long e_level = 0;              // -e level, -E N
     bool gen_test = false;         // -g
+    int workers = 1;               // -j N, 0 = one per core: threads of one job's search
     bool help_goal = true;         // -i clears: goal-directed help pruning
     long tree_width = 0;           // -G N
     long h_level = 0;              // -h level, -H N (read by nothing)

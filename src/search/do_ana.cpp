@@ -8,9 +8,12 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
+#include <new>
 
 #include "acm/acm.h"
 #include "acm/acm_flags.h"
+#include "acm/acm_table.h"
 #include "board/move_exec.h"
 #include "board/names.h"
 #include "board/tables.h"
@@ -18,6 +21,7 @@
 #include "ground/options.h"
 #include "ground/panic.h"
 #include "ground/stop.h"
+#include "ground/workers.h"
 #include "movegen/check_attr.h"
 #include "movegen/lone_piece_gen.h"
 #include "movegen/move1gen.h"
@@ -281,6 +285,9 @@ Verdict sub_analysis(SearchContext& ctx, Board& b, int h) {
     }
 }
 
+bool split_defences_wanted(const AnaNode& n, int h);
+bool split_defences(AnaNode& n, const Move& w, int h, int& s);
+
 // Depth h >= 2: does every defence against w leave a win in h - 1?
 bool defences_answered(AnaNode& n, const Move& w, int v, int h, int& s) {
     Board& b = n.b;
@@ -332,6 +339,7 @@ bool defences_answered(AnaNode& n, const Move& w, int v, int h, int& s) {
     if (nd >= 2 && (n.ctx.acm_flags & ACM_USE) &&
         (h - 1 >= 5 || ml_count(n.att) >= snoop_min_moves[h]) && snoop_replies(n, w, h, s))
         return false;
+    if (split_defences_wanted(n, h)) return split_defences(n, w, h, s);
     for (Move* q = n.def.ml_first; q; q = q->link) {
         if (q->m_attr & ATTR_ANSWERED) continue;
         move_exec(b, *q);
@@ -352,7 +360,8 @@ bool defences_answered(AnaNode& n, const Move& w, int v, int h, int& s) {
 }
 
 // Executes w and answers it; true when w wins within h, else false with s.
-bool try_move(AnaNode& n, const Move& w, int v, int h, int& s) {
+// Inlined into the attacker loop, as before the threads' split called it.
+[[gnu::always_inline]] inline bool try_move(AnaNode& n, const Move& w, int v, int h, int& s) {
     Board& b = n.b;
     if ((n.flags & DIRECT_MATE) && h == 2) ++n.ctx.stats.mate2_mvx;
     move_exec(b, w);
@@ -574,8 +583,9 @@ void arm_iteration_tests(AnaNode& n, int h) {
 
 // The attacker-move filters, in their fixed order: each may reject w at
 // depth h without executing it.  True with s, the depth w is known to fail
-// at, when one does.
-bool attacker_move_filters(AnaNode& n, const Move& w, int h, int& s) {
+// at, when one does.  Inlined into the attacker loop, its hot caller, also
+// now that the threads' split calls it too.
+[[gnu::always_inline]] inline bool attacker_move_filters(AnaNode& n, const Move& w, int h, int& s) {
     const Board& b = n.b;
     // a. The check filter: at depth 1 only a check can mate and only a
     //    move that does not check can stalemate.
@@ -662,6 +672,321 @@ void end_iteration(AnaNode& n, int& h, bool solved) {
     }
 }
 
+// ------------------------------------------------------------ the root split
+// The analysis asked for keys shares the attacker moves of an iteration
+// among threads (SearchContext::workers).  Each thread answers moves on a
+// board and context of its own, with the caller's memory table, and notes
+// what the move writes into the refutation table aside.  Then the caller
+// walks the list in its order as the loop of one thread does: known
+// failures, the filters (the promotion memory depends on the moves
+// before), and each move's answer with its notes, so that the keys, the
+// refutation table and its order come out as with one thread.  A move the
+// filters reject was answered in vain.  While a split runs, a deeper frame
+// with threads idle shares its defences the same way (split_defences).
+
+// Below this depth an iteration is too short to share.
+constexpr int SPLIT_MIN_DEPTH = 3;
+// Defences are shared from this many moves to go after them: below, a
+// group costs more to hand out than its tasks take (measured on the deep
+// K+R v K mates and the mates in 5 and 6).
+constexpr int SPLIT_DEFENCE_DEPTH = 5;
+
+// A position to start a thread's board from: a board without a history
+// (it makes no move).
+using Position = Board;
+
+struct SplitAnswer {
+    bool won;
+    int s;
+    int prom_from, prom_to, prom_val;  // the promotion it refuted; prom_from -1 none
+    double work;                       // the root's work for it
+    double cost;                       // the cost_done of another thread
+    bool has_refu;
+    RefuEntry refu;
+    int n_solu;
+    RefuEntry solu[ML_MAX];  // the replies answered, in the order noted
+};
+
+// What a thread other than the program's plays on.
+struct WorkerSlot {
+    SearchContext ctx;
+    Board board;
+    RefuTab refu;
+    AcmMemory memory;  // the run's table lent, or (memory_per_thread) its own
+};
+
+struct Split;
+
+}  // namespace
+
+// The places of the threads, made by the run for -j and kept for it.
+struct SearchThreads {
+    int workers;
+    SplitAnswer answers[ML_MAX];
+    WorkerSlot slots[MAX_WORKERS];
+    // The split running, set and cleared by the program's thread while no
+    // other thread works.
+    const Split* active = nullptr;
+};
+
+SearchThreads* search_threads_make(int workers) {
+    if (workers < 2) return nullptr;
+    void* p = std::calloc(1, sizeof(SearchThreads));
+    if (!p) return nullptr;
+    SearchThreads* t = new (p) SearchThreads();
+    t->workers = std::min(workers, MAX_WORKERS);
+    return t;
+}
+
+void search_threads_free(SearchThreads* t) {
+    if (!t) return;
+    // The slots' memories hold loans of the run's table or tables of their own.
+    for (WorkerSlot& slot : t->slots) acm_table_forget_loan(slot.memory);
+    t->~SearchThreads();
+    std::free(t);
+}
+
+namespace {
+
+struct Split {
+    AnaNode* root;
+    int h;
+    Position pos;  // the root position
+    int count;
+    const Move* moves[ML_MAX];
+    int index[ML_MAX];  // each move's slot in the root's list
+};
+
+// A thread's copy of the job and its memory, made by the program's thread
+// before the split starts: the run's table lent, or a table of its own
+// (SearchContext::memory_per_thread).
+void prepare_slot(WorkerSlot& slot, const AnaNode& root, bool shared) {
+    SearchContext& c = slot.ctx;
+    c.jobtype = root.ctx.jobtype;
+    c.job_flags = root.ctx.job_flags;
+    c.acm_flags = root.ctx.acm_flags;
+    c.switches = root.ctx.switches;
+    c.workers = root.ctx.workers;
+    c.threads = root.ctx.threads;
+    c.memory_per_thread = root.ctx.memory_per_thread;
+    c.sink = SearchSink{};
+    c.trace = nullptr;
+    c.memory = &slot.memory;
+    fac_reset(c.fac);
+    search_context_attach(c, slot.board);
+    if (!(c.acm_flags & ACM_USE)) return;
+    if (shared) {
+        acm_table_lend(*root.ctx.memory, slot.memory);
+        return;
+    }
+    acm_table_forget_loan(slot.memory);
+    acm_init_job(slot.memory, c.acm_flags, c.jobtype);
+}
+
+// The board and context a task plays on: the frame's own for the thread
+// that shares it, else the thread's slot, set to the position.
+struct TaskPlace {
+    SearchContext& ctx;
+    Board& b;
+};
+TaskPlace task_place(SearchContext& ctx, Board& b, int owner, int worker, const Position& pos) {
+    if (worker == owner) return {ctx, b};
+    WorkerSlot& slot = ctx.threads->slots[worker];
+    slot.board = pos;
+    search_context_attach(slot.ctx, slot.board);
+    return {slot.ctx, slot.board};
+}
+
+void split_task(void* arg, int worker, int number) {
+    Split& sp = *static_cast<Split*>(arg);
+    AnaNode& root = *sp.root;
+    WorkerSlot& slot = root.ctx.threads->slots[worker];
+    const TaskPlace at = task_place(root.ctx, root.b, 0, worker, sp.pos);
+    const double cost0 = cost_done;
+
+    AnaRequest req{nullptr, nullptr, &slot.refu};
+    AnaNode n(at.ctx, at.b, root.g, &req);
+    n.flags = root.flags;
+    n.work = 0;
+    ml_copy(&root.att, n.att);  // the snoop asks for its length
+    slot.refu.n_refu = slot.refu.n_solu = 0;
+    Move w = *sp.moves[number];
+    w.link = nullptr;
+    n.w_promotes = is_promotion(at.b, w);
+
+    SplitAnswer& a = root.ctx.threads->answers[number];
+    a.s = 0;
+    a.won = try_move(n, w, sp.index[number], sp.h, a.s);
+    a.prom_from = n.prom_from;
+    a.prom_to = n.prom_to;
+    a.prom_val = n.prom_val;
+    a.work = n.work;
+    a.cost = worker == 0 ? 0 : cost_done - cost0;
+    a.has_refu = slot.refu.n_refu > 0;
+    if (a.has_refu) a.refu = slot.refu.refu_tab[0];
+    a.n_solu = std::min<int>(slot.refu.n_solu, ML_MAX);
+    std::copy(slot.refu.solu_tab, slot.refu.solu_tab + a.n_solu, a.solu);
+}
+
+// The answer of a move, taken as if the caller had answered it.
+void take_answer(AnaNode& n, const SplitAnswer& a) {
+    n.work += a.work;
+    cost_done += a.cost;
+    if (recording(n)) {
+        RefuTab* t = n.req->refu;
+        for (int i = 0; i < a.n_solu; ++i)
+            solu_note(t, &a.solu[i].move, &a.solu[i].reply, a.solu[i].value, a.solu[i].flag);
+        if (a.has_refu) {
+            const RefuEntry& e = a.refu;
+            refu_note(t, &e.move, refu_reply_none(e.reply) ? nullptr : &e.reply, e.code, e.value,
+                      e.flag);
+        }
+    }
+    if (a.prom_from >= 0) {
+        n.prom_from = a.prom_from;
+        n.prom_to = a.prom_to;
+        n.prom_val = a.prom_val;
+    }
+}
+
+bool split_wanted(const AnaNode& n, int h) {
+    return n.req && n.ctx.threads && !n.ctx.threads->active && h >= SPLIT_MIN_DEPTH &&
+           ml_count(n.att) >= 2 && workers_start(n.ctx.threads->workers) > 0;
+}
+
+// Step 8 of do_ana on several threads; true when do_ana returns result.
+bool split_iteration(AnaNode& n, int h, bool& solved, Verdict& result) {
+    Split sp;
+    sp.root = &n;
+    sp.h = h;
+    sp.count = 0;
+    for (Move* w = n.att.ml_first; w; w = w->link) {
+        const int v = int(w - n.att.slots);
+        if (n.cant[v] >= h) continue;
+        sp.moves[sp.count] = w;
+        sp.index[sp.count++] = v;
+    }
+    SearchThreads& th = *n.ctx.threads;
+    const bool memory = (n.ctx.acm_flags & ACM_USE) && n.ctx.memory;
+    const bool shared = memory && !n.ctx.memory_per_thread && acm_table_share(*n.ctx.memory);
+    uint32_t exec0[MAX_WORKERS];
+    for (int i = 1; i < th.workers; ++i) {
+        prepare_slot(th.slots[i], n, shared);
+        exec0[i] = th.slots[i].ctx.moves.exec;
+    }
+    sp.pos = n.b;
+    th.active = &sp;
+    workers_fork(sp.count, split_task, &sp, nullptr);
+    th.active = nullptr;
+    if (shared) acm_table_unshare(*n.ctx.memory);
+    // The moves the threads made count as the job's.
+    for (int i = 1; i < th.workers; ++i) n.ctx.moves.exec += th.slots[i].ctx.moves.exec - exec0[i];
+
+    int k = 0;
+    for (Move* w = n.att.ml_first;; w = w->link) {
+        if (stop_requested()) {
+            result = solved ? Verdict::solved_in(h) : Verdict::fails_within(h - 1);
+            return true;
+        }
+        if (!w) break;
+        const int v = int(w - n.att.slots);
+        if (n.cant[v] >= h) {
+            n.mincant = std::min<int>(n.mincant, n.cant[v]);
+            ++n.ctx.stats.mvskip[std::min(h, STAT_DEPTHS - 1)];
+            continue;
+        }
+        const SplitAnswer& a = th.answers[k++];
+        int s = 0;
+        if (attacker_move_filters(n, *w, h, s)) {
+            n.cant[v] = uint8_t(s);
+            n.mincant = std::min(n.mincant, s);
+            continue;
+        }
+        take_answer(n, a);
+        if (!a.won) {
+            n.cant[v] = uint8_t(a.s);
+            n.mincant = std::min(n.mincant, a.s);
+            continue;
+        }
+        result = Verdict::solved_in(h);
+        solved = true;
+        if (ana_take_key(n.req, *w)) continue;
+        note_node(n, result);
+        return true;
+    }
+    return false;
+}
+
+// The defences of one attacker move, shared among idle threads: the first
+// is answered by the frame alone, as most refutations are first; when it
+// does not refute, the others are answered side by side, and the frame
+// takes the answers in order up to the first that refutes (those after it
+// were answered in vain, or not at all when the cut came first).
+struct DefenceSplit {
+    AnaNode* n;
+    int owner;  // the thread of the frame
+    int h;
+    Position pos;  // the position after the attacker's move
+    int count;
+    int cut;  // task number (index - 1) of the first defence known to refute
+    Move* q[ML_MAX];
+    Verdict r[ML_MAX];
+};
+
+void answer_defence(DefenceSplit& ds, int worker, int i) {
+    const TaskPlace at = task_place(ds.n->ctx, ds.n->b, ds.owner, worker, ds.pos);
+    move_exec(at.b, *ds.q[i]);
+    count_def_exec(at.ctx.stats, ds.h);
+    ds.r[i] = sub_analysis(at.ctx, at.b, ds.h);
+    move_undo(at.b);
+}
+
+// Task `number` answers the defence after the first.
+void defence_task(void* arg, int worker, int number) {
+    DefenceSplit& ds = *static_cast<DefenceSplit*>(arg);
+    answer_defence(ds, worker, number + 1);
+    if (!ds.r[number + 1].solved()) workers_cut(&ds.cut, number);
+}
+
+bool split_defences_wanted(const AnaNode& n, int h) {
+    return n.ctx.threads && n.ctx.threads->active && h - 1 >= SPLIT_DEFENCE_DEPTH &&
+           workers_idle() > 0;
+}
+
+// The defence loop of defences_answered with the defences shared.
+bool split_defences(AnaNode& n, const Move& w, int h, int& s) {
+    DefenceSplit ds;
+    ds.n = &n;
+    ds.owner = worker_self();
+    ds.h = h;
+    ds.count = 0;
+    for (Move* q = n.def.ml_first; q; q = q->link)
+        if (!(q->m_attr & ATTR_ANSWERED)) ds.q[ds.count++] = q;
+    if (ds.count == 0) return true;
+    answer_defence(ds, ds.owner, 0);
+    int answered = 1;
+    if (ds.r[0].solved() && ds.count > 1) {
+        ds.cut = ds.count - 2;
+        ds.pos = n.b;
+        workers_fork(ds.count - 1, defence_task, &ds, &ds.cut);
+        answered = ds.cut + 2;
+    }
+    for (int i = 0; i < answered; ++i) {
+        const Move& q = *ds.q[i];
+        const Verdict r = ds.r[i];
+        ++n.work;
+        if (r.solved()) {
+            note_answered(n, w, q, r);
+            continue;
+        }
+        note_reply(n, w, q, r);
+        s = r.moves() + 1;
+        remember_promotion(n, w, q, s);
+        return false;
+    }
+    return true;
+}
+
 }  // namespace
 
 Verdict do_ana(SearchContext& ctx, Board& b, int depth, const AnaRequest* req) {
@@ -678,7 +1003,7 @@ Verdict do_ana(SearchContext& ctx, Board& b, int depth, const AnaRequest* req) {
                               : do1selfstale(ctx, b, req, &n.att, &n.list_depth, &got);
         if (r.solved() || r.moves() >= n.g) return r;
         if (got) {
-            ++got->refs;
+            acm_pin(*ctx.memory, got);
             n.node = got;
         }
         h = r.moves() + 1;
@@ -727,34 +1052,37 @@ Verdict do_ana(SearchContext& ctx, Board& b, int depth, const AnaRequest* req) {
         // Step 7. The tests armed for this iteration.
         arm_iteration_tests(n, h);
         const Mate2Scope m2_scope(n, h);
-
-        // Step 8. Every attacker move: known failures, the filters, then
-        // the move itself with every defence.  A request to stop ends the
-        // node between two moves, before any result of a stopped child is
-        // built upon: the keys found so far, else the failure at h - 1 that
-        // the iterations before proved.
-        for (Move* w = n.att.ml_first;; w = w->link) {
-            if (stop_requested())
-                return solved ? Verdict::solved_in(h) : Verdict::fails_within(h - 1);
-            if (!w) break;
-            const int v = int(w - n.att.slots);
-            if (n.cant[v] >= h) {
-                n.mincant = std::min<int>(n.mincant, n.cant[v]);
-                ++ctx.stats.mvskip[std::min(h, STAT_DEPTHS - 1)];
-                continue;
+        if (split_wanted(n, h)) {
+            if (split_iteration(n, h, solved, result)) return result;
+        } else {
+            // Step 8. Every attacker move: known failures, the filters, then
+            // the move itself with every defence.  A request to stop ends the
+            // node between two moves, before any result of a stopped child is
+            // built upon: the keys found so far, else the failure at h - 1 that
+            // the iterations before proved.
+            for (Move* w = n.att.ml_first;; w = w->link) {
+                if (stop_requested())
+                    return solved ? Verdict::solved_in(h) : Verdict::fails_within(h - 1);
+                if (!w) break;
+                const int v = int(w - n.att.slots);
+                if (n.cant[v] >= h) {
+                    n.mincant = std::min<int>(n.mincant, n.cant[v]);
+                    ++ctx.stats.mvskip[std::min(h, STAT_DEPTHS - 1)];
+                    continue;
+                }
+                int s = 0;
+                if (attacker_move_filters(n, *w, h, s) || !try_move(n, *w, v, h, s)) {
+                    n.cant[v] = uint8_t(s);
+                    n.mincant = std::min(n.mincant, s);
+                    continue;
+                }
+                // Step 9. A key.
+                result = Verdict::solved_in(h);
+                solved = true;
+                if (ana_take_key(req, *w)) continue;  // more keys wanted
+                note_node(n, result);
+                return result;
             }
-            int s = 0;
-            if (attacker_move_filters(n, *w, h, s) || !try_move(n, *w, v, h, s)) {
-                n.cant[v] = uint8_t(s);
-                n.mincant = std::min(n.mincant, s);
-                continue;
-            }
-            // Step 9. A key.
-            result = Verdict::solved_in(h);
-            solved = true;
-            if (ana_take_key(req, *w)) continue;  // more keys wanted
-            note_node(n, result);
-            return result;
         }
 
         // Step 10. The end of the iteration.

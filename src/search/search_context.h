@@ -34,6 +34,14 @@ struct SearchSink {
     void (*iteration_done)(int h, int goal, bool solved) = nullptr;
 };
 
+struct SearchThreads;
+
+// The places of the threads of -j N (N > 1, at most MAX_WORKERS): boards,
+// contexts and memories for each; null when N is 1 or they cannot be had.
+// Kept for the run; the context of each job points at them.
+SearchThreads* search_threads_make(int workers);
+void search_threads_free(SearchThreads* threads);
+
 struct SearchContext {
     int jobtype = JT_MATE;
     int job_flags = JF_DIRECT | JF_MATE;
@@ -56,6 +64,14 @@ struct SearchContext {
     // The moves made on the board it plays on, kept for their undo
     // (Board::history).
     History history;
+    // Threads the analysis asked for keys may share its attacker moves
+    // among (-j); its answer is the same with any number.
+    int workers = 1;
+    // Their places (search_threads_make), or null: then one thread.
+    SearchThreads* threads = nullptr;
+    // Test hook: the threads search with memory tables of their own instead
+    // of sharing the caller's.
+    bool memory_per_thread = false;
 };
 
 // Lets the board count its moves into the context's counters, print them

@@ -181,6 +181,7 @@ const std::string USAGE =
     "\t-g\tmove generator test\n"
     "\t-G N\tcount tree width N plies deep\n"
     "\t-i\tdisable goal-directed help pruning\n"
+    "\t-j N\tsolve each job with N threads (0: one per core)\n"
     "\t-l -L\tincrement solution print depth / complete\n"
     "\t-m\tdo not use adaptive memory\n"
     "\t-M N\tuse N MB memory (transposition table) (-1==dft)\n"
