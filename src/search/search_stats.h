@@ -28,7 +28,7 @@ struct SearchStats {
     uint32_t anti_calls, anti_lists, anti_moves, anti_succ;
     uint32_t snoop_lists[STAT_DEPTHS], snoop_lsum[STAT_DEPTHS], snoop_steps[STAT_DEPTHS];
     uint32_t snoop_lists_ok[STAT_DEPTHS], snoop_steps_ok[STAT_DEPTHS], snoop_lsum_ok[STAT_DEPTHS];
-    double acm_lookups;  // every acm_search and acm_snoop
+    double acm_lookups;      // every acm_search and acm_snoop
     uint32_t help_screened;  // helpmate moves the flight screen kept from execution
 
     // Mate-in-2 filter: failed builds, the escape-value histogram, how each
