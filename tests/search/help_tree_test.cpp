@@ -12,6 +12,7 @@
 
 #include "../support/board_setup.h"
 #include "../support/corpus.h"
+#include "../support/random_position.h"
 #include "../support/reference_search.h"
 
 #include "../support/search_setup.h"
@@ -183,36 +184,6 @@ long tree_lines(const std::string& out) {
     return n;
 }
 
-// A few pieces of either colour anywhere (pawns off the first and last
-// rank), either side to move, the side not to move not in check.
-void random_position(Board& b, std::mt19937& rng) {
-    const char* figs = "QRBNPP";
-    for (;;) {
-        ts::keep_history(b);
-        board_clear(b);
-        bool occ[64] = {};
-        const int wk = int(rng() % 64);
-        int bk;
-        do bk = int(rng() % 64);
-        while (std::abs(bk % 8 - wk % 8) <= 1 && std::abs(bk / 8 - wk / 8) <= 1);
-        occ[wk] = occ[bk] = true;
-        board_add_piece(b, C_WHITE, F_KING, field_at(wk % 8, wk / 8));
-        board_add_piece(b, C_BLACK, F_KING, field_at(bk % 8, bk / 8));
-        for (int colour : {C_WHITE, C_BLACK}) {
-            for (int i = int(rng() % 3); i > 0; --i) {
-                const int fig = ts::fig_of_letter(figs[rng() % std::strlen(figs)]);
-                int s;
-                do s = int(rng() % 64);
-                while (occ[s] || (fig == F_PAWN && (s < 8 || s >= 56)));
-                occ[s] = true;
-                board_add_piece(b, colour, fig, field_at(s % 8, s / 8));
-            }
-        }
-        b.tomove = int8_t(rng() % 2);
-        if (!ts::king_attacked(b, b.tomove ^ 1)) return;
-    }
-}
-
 std::string fen_of(const Board& b) {
     char board[100], colour[4];
     fen_board_text(b, board);
@@ -254,7 +225,8 @@ TEST_F(HelpTreeTest, CompleteTreeShowsEverySolution) {
     int trees = 0;
     for (int attempt = 0; attempt < 20000 && trees < 300; ++attempt) {
         const int type = attempt % 2 ? JT_HELPSTALE : JT_HELPMATE;
-        random_position(b, rng);
+        // Up to two pieces a side, either side to move.
+        ts::random_position(b, rng, 2, 2, "QRBNPP", "QRBNPP");
         job_set_type(type);
         // The shortest solution; a tree has at least two plies (one move
         // and the reply, or the mating side's move and one more move).

@@ -18,6 +18,7 @@
 #include "../support/board_setup.h"
 #include "../support/corpus.h"
 #include "../support/placement.h"
+#include "../support/random_position.h"
 #include "../support/reference_search.h"
 #include "../support/search_setup.h"
 #include "acm/acm.h"
@@ -43,42 +44,6 @@ using ts::ref_move_wins;
 using ts::ref_wins;
 using ts::ref_won_already;
 using ts::self_type;
-
-// ------------------------------------------------------- random positions
-
-// Kings apart, pawns off the first and last rank, the side not to move not
-// in check.  The attacker (white or black) draws from att_figs.
-void random_position(Board& b, std::mt19937& rng, int n_att, int n_def, const char* att_figs,
-                     const char* def_figs) {
-    for (;;) {
-        ts::keep_history(b);
-        board_clear(b);
-        int occ[64] = {};
-        const int wk = int(rng() % 64);
-        int bk;
-        do bk = int(rng() % 64);
-        while (std::abs(bk % 8 - wk % 8) <= 1 && std::abs(bk / 8 - wk / 8) <= 1);
-        occ[wk] = occ[bk] = 1;
-        board_add_piece(b, C_WHITE, F_KING, field_at(wk % 8, wk / 8));
-        board_add_piece(b, C_BLACK, F_KING, field_at(bk % 8, bk / 8));
-        const int att = int(rng() % 2);
-        for (int side = 0; side < 2; ++side) {
-            const int colour = side == 0 ? att : att ^ 1;
-            const char* figs = side == 0 ? att_figs : def_figs;
-            const int count = int(rng() % ((side == 0 ? n_att : n_def) + 1));
-            for (int i = 0; i < count; ++i) {
-                const int fig = ts::fig_of_letter(figs[rng() % std::strlen(figs)]);
-                int s;
-                do s = int(rng() % 64);
-                while (occ[s] || (fig == F_PAWN && (s < 8 || s >= 56)));
-                occ[s] = 1;
-                board_add_piece(b, colour, fig, field_at(s % 8, s / 8));
-            }
-        }
-        b.tomove = int8_t(att);
-        if (!ts::king_attacked(b, att ^ 1)) return;
-    }
-}
 
 // A corpus position of the job type with few pieces, one of its pieces
 // (not a king) moved to another free square or taken off, castling and
@@ -329,7 +294,7 @@ TEST_P(SearchRandom, AgreesWithFullWidthSearch) {
         if (param.corpus_type)
             corpus_neighbour(*b, rng, grids);
         else
-            random_position(*b, rng, param.n_att, param.n_def, param.att_figs, param.def_figs);
+            ts::random_position(*b, rng, param.n_att, param.n_def, param.att_figs, param.def_figs);
         *before = *b;
         SCOPED_TRACE("position " + std::to_string(i));
         const int g = param.depth;
@@ -441,9 +406,9 @@ TEST(JobQuestion, NeedsAMoveOfTheSideToMove) {
         // After the first 600 only positions without a move: a lone king
         // to move against up to five pieces.
         if (i < 600)
-            random_position(*b, rng, 2, 2, "QRBNP", "QRBNP");
+            ts::random_position(*b, rng, 2, 2, "QRBNP", "QRBNP");
         else
-            random_position(*b, rng, 0, 5, "", "QQRRBNP");
+            ts::random_position(*b, rng, 0, 5, "", "QQRRBNP");
         const bool stuck = move_gen(*b, nullptr) == 0;
         if (i >= 600 && !stuck) continue;
         *before = *b;
