@@ -268,12 +268,13 @@ done
 
 # Two machines through a stand-in ssh that runs the command here with the
 # machine's own kalvo first on the PATH; each logs the records it solved.
+# Their login shell is sh, not bash, as on many machines.
 cat >"$tmp/bin/ssh" <<'STUB'
 #!/usr/bin/env bash
 while [ $# -gt 0 ]; do case "$1" in -[lpoSiFE]) shift 2 ;; -*) shift ;; *) break ;; esac; done
 host=$1; shift
 [ "${1:-}" = -- ] && shift
-PATH=$MACHINES/$host:$PATH exec bash -c "$*"
+SHELL=/bin/sh PATH=$MACHINES/$host:$PATH exec sh -c "$*"
 STUB
 chmod +x "$tmp/bin/ssh"
 for host in alpha beta; do
