@@ -255,6 +255,7 @@ Verdict defender_analysis(SearchContext& ctx, Board& b, JobRun& r, int n) {
         ml_ck_attr(b, firsts);
         if (opt.answer_heuristic) order_att_moves(n + 1, b, firsts);
         const ProgressScope progress(ctx, n);
+        const ExactAnswers printed(ctx);  // each move's answer goes into the table
         const int count = ml_count(firsts);
         int done = 0, lost = 0;
         for (Move* m = firsts.ml_first; m; m = m->link) {

@@ -37,6 +37,7 @@ Verdict ana_dispatch(SearchContext& ctx, Board& b, int depth, Movelist* sol, Mov
 }
 
 Verdict ana_job(SearchContext& ctx, Board& b, int depth, Movelist* sol, Move* key, RefuTab* refu) {
+    const ExactAnswers printed(ctx);
     const Verdict v = ana_dispatch(ctx, b, depth, sol, key, refu);
     // Only a side without a move reaches a goal in 0 moves; the generator
     // is asked only then, so that ordinary jobs count no extra call.

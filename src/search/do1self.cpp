@@ -148,7 +148,10 @@ Verdict do1self(SearchContext& ctx, Board& b, const AnaRequest* req, Movelist* l
         ctx.stats.acm_lookups += 1.0;
         if (node_out) *node_out = node;
         c = 2;
-        if (node && (ctx.acm_flags & ACM_TRUST)) {
+        // The analysis whose answer is printed does not read its own node:
+        // what it holds depends on the jobs before and on the threads'
+        // timing (SearchContext::exact_answers).
+        if (node && (ctx.acm_flags & ACM_TRUST) && !(req && ctx.exact_answers)) {
             const Verdict known = acm_verdict(*node);
             if (known.moves() >= 2) {
                 acm_note_used(*ctx.memory, Verdict::fails_within(1));

@@ -132,6 +132,27 @@ struct AnaNode {
 
 bool recording(const AnaNode& n) { return n.flags & RECORD_REFU; }
 
+// With the memory, the analysis asked for keys whose answer is printed
+// (SearchContext::exact_answers) states only what its own iterations
+// prove: its verdict and its refutation table are printed, and
+// a deeper failure, or a refutation found by a look-up, comes from what the
+// memory happens to hold, which the jobs before and the timing of the
+// threads decide.  So it does not look up its replies, reads of its own
+// node only a solution within the depth (exact, and not even that when it
+// records the table, whose answered defences come from every iteration),
+// notes a failure with the depth it proves and tries the move again at the
+// next depth.  The failures it knows without a search (the material, a
+// reply that mates, a move's own reason) stay as they are; so does every
+// figure without the memory, where it is the search's own.
+bool exact_top(const AnaNode& n) {
+    return n.req && n.ctx.exact_answers && (n.ctx.acm_flags & ACM_USE);
+}
+
+// What a reply that refutes at depth h, answered by r, is noted with.
+Verdict refuted_by(const AnaNode& n, Verdict r, int h) {
+    return exact_top(n) ? Verdict::fails_within(std::min(r.moves(), h - 1)) : r;
+}
+
 void note_reason(AnaNode& n, const Move& w, int code, int depth) {
     if (recording(n)) refu_note_reason(n.req->refu, &w, code, depth);
 }
@@ -336,7 +357,7 @@ bool defences_answered(AnaNode& n, const Move& w, int v, int h, int& s) {
         }
     }
     if (opt.answer_heuristic && nd >= 2) n.work += order_att_moves(h, b, n.def);
-    if (nd >= 2 && (n.ctx.acm_flags & ACM_USE) &&
+    if (nd >= 2 && (n.ctx.acm_flags & ACM_USE) && !exact_top(n) &&
         (h - 1 >= 5 || ml_count(n.att) >= snoop_min_moves[h]) && snoop_replies(n, w, h, s))
         return false;
     if (split_defences_wanted(n, h)) return split_defences(n, w, h, s);
@@ -345,12 +366,13 @@ bool defences_answered(AnaNode& n, const Move& w, int v, int h, int& s) {
         move_exec(b, *q);
         ++n.work;
         count_def_exec(n.ctx.stats, h);
-        const Verdict r = sub_analysis(n.ctx, b, h);
+        Verdict r = sub_analysis(n.ctx, b, h);
         move_undo(b);
         if (r.solved()) {
             note_answered(n, w, *q, r);
             continue;
         }
+        r = refuted_by(n, r, h);
         note_reply(n, w, *q, r);
         s = r.moves() + 1;
         remember_promotion(n, w, *q, s);
@@ -372,6 +394,7 @@ bool defences_answered(AnaNode& n, const Move& w, int v, int h, int& s) {
         const PlyVerdict r = help_odd(n.ctx, b, 2 * h - 1, nullptr);
         won = r.solved();
         s = moves_spanning(r.plies());
+        if (exact_top(n)) s = std::min(s, h);
     } else if (h == 1) {
         won = final_position_wins(n, v, s);
     } else {
@@ -487,6 +510,7 @@ bool probe_memory(AnaNode& n, int& h, bool wants_keys, Verdict& result) {
     const Verdict known = acm_verdict(*n.node);
     const int u = known.moves();
     if (u == 0) return false;
+    if (exact_top(n) && (recording(n) || !known.solved() || u > n.g)) return false;
     if (u > n.g) {
         acm_note_used(*n.ctx.memory, Verdict::fails_within(n.g));
         result = Verdict::fails_within(known.failure_depth());
@@ -577,6 +601,10 @@ void arm_iteration_tests(AnaNode& n, int h) {
     if (h == 1 && (n.flags & HELP) && (n.ctx.job_flags & JF_MATE) && n.ctx.switches.help_goal)
         flight_screen_prepare(n.screen, b);
     n.mincant = std::min(n.list_depth, NEVER);
+    // The ordering sorts the defences from the order it finds them in; a
+    // thread answering a move of the split starts from a fresh list, so the
+    // analysis asked for keys starts from one at each depth too.
+    if (n.req) n.def_for = -1;
     n.prom_from = n.prom_to = -1;
     n.prom_val = 0;
 }
@@ -769,6 +797,7 @@ void prepare_slot(WorkerSlot& slot, const AnaNode& root, bool shared) {
     c.workers = root.ctx.workers;
     c.threads = root.ctx.threads;
     c.memory_per_thread = root.ctx.memory_per_thread;
+    c.exact_answers = root.ctx.exact_answers;
     c.sink = SearchSink{};
     c.trace = nullptr;
     c.memory = &slot.memory;
@@ -979,8 +1008,9 @@ bool split_defences(AnaNode& n, const Move& w, int h, int& s) {
             note_answered(n, w, q, r);
             continue;
         }
-        note_reply(n, w, q, r);
-        s = r.moves() + 1;
+        const Verdict noted = refuted_by(n, r, h);
+        note_reply(n, w, q, noted);
+        s = noted.moves() + 1;
         remember_promotion(n, w, q, s);
         return false;
     }

@@ -72,6 +72,22 @@ struct SearchContext {
     // Test hook: the threads search with memory tables of their own instead
     // of sharing the caller's.
     bool memory_per_thread = false;
+    // The answer of the analysis asked for keys is printed (ana_job, the
+    // defender analysis): it states only what its own iterations prove,
+    // never a deeper failure the memory happened to hold (do_ana).
+    bool exact_answers = false;
+};
+
+// Marks the analyses run while it lives as those whose answers are printed.
+struct ExactAnswers {
+    SearchContext& ctx;
+    bool was;
+    explicit ExactAnswers(SearchContext& c) : ctx(c), was(c.exact_answers) {
+        ctx.exact_answers = true;
+    }
+    ~ExactAnswers() { ctx.exact_answers = was; }
+    ExactAnswers(const ExactAnswers&) = delete;
+    ExactAnswers& operator=(const ExactAnswers&) = delete;
 };
 
 // Lets the board count its moves into the context's counters, print them

@@ -65,13 +65,13 @@ std::string first_difference(const std::string& a, const std::string& b) {
     }
 }
 
-// Without the memory (-m): the threads' shared memory may know a deeper
-// failure, or a refutation, sooner or later than one thread's, and the
-// refutation table then shows it (bench/par_diff.py counts those jobs).
+// With the memory, which the threads share: what it holds at any moment
+// depends on their timing, and nothing of that may show (bench/par_diff.py
+// runs many more jobs).
 TEST(Threads, EveryJobTypeGivesTheOutputOfOneThread) {
     const std::string jobs = deep_corpus_jobs();
     ASSERT_GT(jobs.size(), 1000u);
-    for (const char* opts : {"-L -m"}) {
+    for (const char* opts : {"-L"}) {
         const ts::RunOutput one = ts::run_kalvo(opts, jobs, "jobs");
         ASSERT_EQ(one.status, 0) << one.err;
         ASSERT_NE(one.out.find("Solution"), std::string::npos);
@@ -82,6 +82,55 @@ TEST(Threads, EveryJobTypeGivesTheOutputOfOneThread) {
                 << j << " " << opts;
         }
     }
+}
+
+// What the memory holds when a job begins is a matter of the jobs before
+// it, and with threads of their timing; the job's output is not.  Each
+// job alone and after the same position searched before (as deep, or
+// deeper) prints the same verdict and refutation table (none in help play).
+TEST(Threads, OutputDoesNotDependOnWhatTheMemoryHeld) {
+    struct Case {
+        const char* fen;
+        int before, depth;  // the depth searched first, the job's
+        const char* type;
+    };
+    const Case cases[] = {
+        {"8/6k1/8/8/8/4K3/8/R7 w - -", 6, 4, ""},                     // no mate in 4
+        {"k2K4/2b5/7P/8/P6Q/8/8/7R w - -", 4, 4, ""},                 // mate in 3
+        {"5r2/7P/8/3P1Q2/8/8/8/k3K2R w K -", 4, 4, ""},               // mate in 4
+        {"1B6/2Q5/3Pb2R/5k2/N5nP/3K3P/1b3P2/8 w - -", 5, 4, "js\n"},  // no selfmate
+        {"8/7P/6RN/6P1/1P2K3/8/8/3k3b w - -", 4, 3, "jh\n"},          // no helpmate
+    };
+    for (const Case& c : cases) {
+        const std::string job =
+            std::string("F ") + c.fen + "\nz" + std::to_string(c.depth) + "w\n" + c.type + ".\n";
+        const std::string before =
+            std::string("F ") + c.fen + "\nz" + std::to_string(c.before) + "w\n" + c.type + ".\n";
+        const ts::RunOutput alone = ts::run_kalvo("", "L E\n" + job, "alone");
+        const ts::RunOutput after = ts::run_kalvo("", "L E\n" + before + job, "after");
+        ASSERT_EQ(alone.status, 0) << alone.err;
+        ASSERT_EQ(after.status, 0) << after.err;
+        const std::string want = comparable(alone.out);
+        const std::string got = comparable(after.out);
+        const size_t job_start = want.find("Reading job:");
+        const size_t second = got.find("Reading job:", got.find("Reading job:") + 1);
+        ASSERT_NE(second, std::string::npos) << got;
+        ASSERT_NE(want.find("olution"), std::string::npos) << want;
+        EXPECT_EQ(first_difference(want.substr(job_start), got.substr(second)), "")
+            << c.fen << " after depth " << c.before;
+    }
+}
+
+// A root with one move to try at each depth: one thread used to reorder
+// the defences it had ordered at the depth before, a thread of the split
+// ordered a fresh list, and the two found different first refutations.
+TEST(Threads, DefencesAreOrderedAsByOneThread) {
+    const std::string job = "L E\nF 8/8/8/8/k7/8/7r/7K w - -\nz5w\njs\n.\n";
+    const ts::RunOutput one = ts::run_kalvo("-m", job, "one");
+    ASSERT_EQ(one.status, 0) << one.err;
+    ASSERT_NE(one.out.find("refu  1: Kg1"), std::string::npos) << one.out;
+    const ts::RunOutput two = ts::run_kalvo("-m -j 2", job, "one");
+    EXPECT_EQ(first_difference(comparable(one.out), comparable(two.out)), "");
 }
 
 TEST(Threads, BulkRecordsAreThoseOfOneThread) {
