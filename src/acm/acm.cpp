@@ -5,6 +5,8 @@
 #include <cstdio>
 #include <cstring>
 
+#include <sched.h>
+
 #include "acm/acm_dump.h"
 #include "acm/acm_key.h"
 #include "board/tables.h"
@@ -36,6 +38,21 @@ void found_trace(const AcmMemory& m, const char* op, int probe, const AcmNode& n
     acm_node_dump(m, nd, true);
 }
 
+// Takes a stripe lock.  It is held for a few loads and stores; a thread
+// that waits longer than that waits for a holder the system has put aside
+// (more threads than free cores), and gives its core away meanwhile.
+void stripe_lock(uint8_t* lock) {
+    for (int spins = 0; __atomic_test_and_set(lock, __ATOMIC_ACQUIRE);)
+        while (__atomic_load_n(lock, __ATOMIC_RELAXED)) {
+            if (++spins < 64) {
+                __builtin_ia32_pause();
+            } else {
+                sched_yield();
+                spins = 0;
+            }
+        }
+}
+
 // Holds the stripe lock of a slot of a shared table while it lives.  The
 // look-ups are made for both kinds of table (Shared), so that the table of
 // one thread pays no test per slot.
@@ -48,8 +65,7 @@ struct SlotLock<true> {
     uint8_t* lock;
     SlotLock(const AcmTable& t, const AcmNode& nd)
         : lock(&t.locks[uint32_t(&nd - t.nodes) % ACM_LOCK_STRIPES * ACM_LOCK_SPACING]) {
-        while (__atomic_test_and_set(lock, __ATOMIC_ACQUIRE))
-            while (__atomic_load_n(lock, __ATOMIC_RELAXED)) __builtin_ia32_pause();
+        stripe_lock(lock);
     }
     ~SlotLock() { __atomic_clear(lock, __ATOMIC_RELEASE); }
     SlotLock(const SlotLock&) = delete;
@@ -62,9 +78,7 @@ struct NodeLock {
     NodeLock(const AcmTable& t, const AcmNode& nd)
         : lock(t.shared ? &t.locks[uint32_t(&nd - t.nodes) % ACM_LOCK_STRIPES * ACM_LOCK_SPACING]
                         : nullptr) {
-        if (!lock) return;
-        while (__atomic_test_and_set(lock, __ATOMIC_ACQUIRE))
-            while (__atomic_load_n(lock, __ATOMIC_RELAXED)) __builtin_ia32_pause();
+        if (lock) stripe_lock(lock);
     }
     ~NodeLock() {
         if (lock) __atomic_clear(lock, __ATOMIC_RELEASE);
@@ -94,10 +108,12 @@ bool holds(AcmMemory& m, AcmNode& nd, uint32_t h, const uint32_t w[8], uint16_t 
     return true;
 }
 
+// Threads that share the table read the key words of a slot without its
+// lock (seems_to_hold), so each is stored whole.
 AcmNode* create(AcmMemory& m, AcmNode& nd, uint32_t h, const uint32_t w[8], uint16_t xkey) {
-    nd.hash = h;
-    std::memcpy(nd.packed, w, sizeof nd.packed);
-    nd.xkey = xkey;
+    __atomic_store_n(&nd.hash, h, __ATOMIC_RELAXED);
+    for (int i = 0; i < 8; ++i) __atomic_store_n(&nd.packed[i], w[i], __ATOMIC_RELAXED);
+    __atomic_store_n(&nd.xkey, xkey, __ATOMIC_RELAXED);
     __atomic_store_n(&nd.info, uint8_t(0), __ATOMIC_RELAXED);
     nd.refs = 1;
     ++m.stats.created;
@@ -190,8 +206,42 @@ uint32_t key_after(const Board& b, const Move& m, bool as_executed, uint32_t w[8
     return acm_hash(w, xkey);
 }
 
+// In a shared table, without the lock: does slot nd seem to hold the
+// position?  Only a hint, taken while another thread may be writing the
+// slot (each word is read whole, not the slot): a slot that seems to is
+// locked and asked again (holds) before it is used, and one that does not
+// seem to is passed over as a slot that does not hold it.  So a look-up
+// takes a lock only where it finds the position, and the threads reading
+// the same slots do not take turns for them.
+bool seems_to_hold(const AcmNode& nd, uint32_t h, const uint32_t w[8], uint16_t xkey) {
+    if (__atomic_load_n(&nd.hash, __ATOMIC_RELAXED) != h) return false;
+    if (__atomic_load_n(&nd.xkey, __ATOMIC_RELAXED) != xkey) return false;
+    uint32_t diff = 0;
+    for (int i = 0; i < 8; ++i) diff |= __atomic_load_n(&nd.packed[i], __ATOMIC_RELAXED) ^ w[i];
+    return diff == 0;
+}
+
+// The slot of the run that holds the position, found as seems_to_hold
+// finds it and pinned under its lock; null when none does.  The scan ends
+// at the first free slot, as the locked one does.
+AcmNode* find_shared(AcmMemory& m, const uint32_t w[8], uint16_t xkey, uint32_t h, const char* op,
+                     uint32_t& found) {
+    AcmProbeRun run(h, m.tab.n, m.tab.recip);
+    for (int i = 0; i < ACM_PROBES; ++i) {
+        if (i > 0) run.next();
+        AcmNode& nd = m.tab.nodes[run.slot];
+        if (__atomic_load_n(&nd.hash, __ATOMIC_RELAXED) == 0) return nullptr;
+        if (!seems_to_hold(nd, h, w, xkey)) continue;
+        const SlotLock<true> lock(m.tab, nd);
+        if (holds(m, nd, h, w, xkey, i, op, found)) return &nd;
+    }
+    return nullptr;
+}
+
 template <bool Shared>
 AcmNode* search_in(AcmMemory& m, const uint32_t w[8], uint16_t xkey, uint32_t h) {
+    if (Shared)
+        if (AcmNode* nd = find_shared(m, w, xkey, h, "acm_search", m.stats.found_search)) return nd;
     AcmProbeRun run(h, m.tab.n, m.tab.recip);
     AcmNode* candidate = nullptr;
     for (int i = 0; i < ACM_PROBES; ++i) {
@@ -234,6 +284,7 @@ AcmNode* search_in(AcmMemory& m, const uint32_t w[8], uint16_t xkey, uint32_t h)
 
 template <bool Shared>
 AcmNode* snoop_in(AcmMemory& m, const uint32_t w[8], uint16_t xkey, uint32_t h) {
+    if (Shared) return find_shared(m, w, xkey, h, "acm_snoop", m.stats.found_snoop);
     AcmProbeRun run(h, m.tab.n, m.tab.recip);
     for (int i = 0; i < ACM_PROBES; ++i) {
         if (i > 0) run.next();
@@ -272,6 +323,38 @@ AcmNode* acm_snoop(AcmMemory& m, const Board& b, const Move& mv) {
     if (m.tab.n == 0) return nullptr;
 
     return m.tab.shared ? snoop_in<true>(m, w, xkey, h) : snoop_in<false>(m, w, xkey, h);
+}
+
+Verdict acm_snoop_verdict(AcmMemory& m, const Board& b, const Move& mv, bool& found) {
+    if (!m.tab.shared) {
+        AcmNode* nd = acm_snoop(m, b, mv);
+        found = nd != nullptr;
+        const Verdict v = nd ? acm_verdict(*nd) : Verdict();
+        acm_release(m, nd);
+        return v;
+    }
+    ++m.stats.snoops;
+    m.run.overhead += 1.0;
+    found = false;
+    uint32_t w[8];
+    uint16_t xkey;
+    const uint32_t h = key_after(b, mv, false, w, xkey);
+    if (m.tab.n == 0) return Verdict();
+    // A pin and its release would write the slot twice for one read.
+    AcmProbeRun run(h, m.tab.n, m.tab.recip);
+    for (int i = 0; i < ACM_PROBES; ++i) {
+        if (i > 0) run.next();
+        const AcmNode& nd = m.tab.nodes[run.slot];
+        if (__atomic_load_n(&nd.hash, __ATOMIC_RELAXED) == 0) break;
+        if (!seems_to_hold(nd, h, w, xkey)) continue;
+        const SlotLock<true> lock(m.tab, nd);
+        if (nd.hash != h || nd.xkey != xkey || !same_board(nd.packed, w)) continue;
+        ++m.stats.compared;
+        ++m.stats.found_snoop;
+        found = true;
+        return acm_verdict(nd);
+    }
+    return Verdict();
 }
 
 uint32_t acm_slot_after(const AcmMemory& m, const Board& b, const Move& mv) {
@@ -327,8 +410,17 @@ void acm_pin(const AcmMemory& m, AcmNode* node) {
 }
 
 bool acm_table_share(AcmMemory& from) {
-    if (!from.tab.locks)
+    if (!from.tab.locks) {
         from.tab.locks = static_cast<uint8_t*>(std::calloc(ACM_LOCK_STRIPES, ACM_LOCK_SPACING));
+        // The table's pages not yet written are given their memory now, by
+        // one thread: the first store into a page that the threads have
+        // read makes the system stop every one of them to change their
+        // page maps.  (The first share of each table; its stores change no
+        // value.)
+        auto* bytes = reinterpret_cast<volatile uint8_t*>(from.tab.nodes);
+        const size_t size = size_t(from.tab.n) * sizeof(AcmNode);
+        for (size_t i = 0; i < size; i += 4096) bytes[i] = bytes[i];
+    }
     from.tab.shared = from.tab.locks != nullptr;
     return from.tab.shared;
 }

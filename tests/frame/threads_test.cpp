@@ -88,7 +88,7 @@ TEST(Threads, EveryJobTypeGivesTheOutputOfOneThread) {
 // it, and with threads of their timing; the job's output is not.  Each
 // job alone and after the same position searched before (as deep, or
 // deeper) prints the same verdict and refutation table (none in help play).
-TEST(Threads, OutputDoesNotDependOnWhatTheMemoryHeld) {
+TEST(PrintedAnswers, SameWhateverTheMemoryHeld) {
     struct Case {
         const char* fen;
         int before, depth;  // the depth searched first, the job's
