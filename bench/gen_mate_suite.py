@@ -3,7 +3,7 @@
 deep mate claim ("bm #16" / "bm #10"): run them through kalvo-suite to learn
 each proven distance, then keep_distances() picks a suite from its output.
 
-    gen_mate_suite.py candidates N SEED > cand.epd
+    gen_mate_suite.py candidates N SEED [PIECES] > cand.epd   (PIECES: RQ, R or Q)
     kalvo-suite cand.epd > proven.epd
     gen_mate_suite.py pick proven.epd COUNT LOW HIGH > suite.epd
 """
@@ -52,11 +52,11 @@ def fen(wk, piece, ps, bk):
     return "/".join(rows)
 
 
-def candidates(n, seed):
+def candidates(n, seed, pieces="RQ"):
     rng = random.Random(seed)
     seen = set()
     while len(seen) < n:
-        piece = rng.choice("RQ")
+        piece = rng.choice(pieces)
         wk, ps, bk = rng.sample(range(64), 3)
         if adjacent(wk, bk) or attacks(piece, ps, bk, {wk}):
             continue
@@ -91,6 +91,6 @@ def pick(path, count, low, high):
 
 if __name__ == "__main__":
     if sys.argv[1] == "candidates":
-        candidates(int(sys.argv[2]), int(sys.argv[3]))
+        candidates(int(sys.argv[2]), int(sys.argv[3]), *sys.argv[4:5])
     else:
         pick(sys.argv[2], int(sys.argv[3]), int(sys.argv[4]), int(sys.argv[5]))
