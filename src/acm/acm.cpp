@@ -325,38 +325,6 @@ AcmNode* acm_snoop(AcmMemory& m, const Board& b, const Move& mv) {
     return m.tab.shared ? snoop_in<true>(m, w, xkey, h) : snoop_in<false>(m, w, xkey, h);
 }
 
-Verdict acm_snoop_verdict(AcmMemory& m, const Board& b, const Move& mv, bool& found) {
-    if (!m.tab.shared) {
-        AcmNode* nd = acm_snoop(m, b, mv);
-        found = nd != nullptr;
-        const Verdict v = nd ? acm_verdict(*nd) : Verdict();
-        acm_release(m, nd);
-        return v;
-    }
-    ++m.stats.snoops;
-    m.run.overhead += 1.0;
-    found = false;
-    uint32_t w[8];
-    uint16_t xkey;
-    const uint32_t h = key_after(b, mv, false, w, xkey);
-    if (m.tab.n == 0) return Verdict();
-    // A pin and its release would write the slot twice for one read.
-    AcmProbeRun run(h, m.tab.n, m.tab.recip);
-    for (int i = 0; i < ACM_PROBES; ++i) {
-        if (i > 0) run.next();
-        const AcmNode& nd = m.tab.nodes[run.slot];
-        if (__atomic_load_n(&nd.hash, __ATOMIC_RELAXED) == 0) break;
-        if (!seems_to_hold(nd, h, w, xkey)) continue;
-        const SlotLock<true> lock(m.tab, nd);
-        if (nd.hash != h || nd.xkey != xkey || !same_board(nd.packed, w)) continue;
-        ++m.stats.compared;
-        ++m.stats.found_snoop;
-        found = true;
-        return acm_verdict(nd);
-    }
-    return Verdict();
-}
-
 uint32_t acm_slot_after(const AcmMemory& m, const Board& b, const Move& mv) {
     if (m.tab.n == 0) panic("acm_slot_after: no table");
     uint32_t w[8];

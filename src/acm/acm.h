@@ -69,11 +69,6 @@ AcmNode* acm_search(AcmMemory& m, const Board& b);
 // Pinned node of the position after move mv of the side to move, or null;
 // never creates.
 AcmNode* acm_snoop(AcmMemory& m, const Board& b, const Move& mv);
-// What the memory knows of the position after move mv: found is false when
-// it holds no node of it (the verdict is then Verdict()).  As acm_snoop
-// followed by acm_release; a shared table reads the node under its lock
-// instead of pinning it.
-Verdict acm_snoop_verdict(AcmMemory& m, const Board& b, const Move& mv, bool& found);
 // Starts loading the slots a look-up of the position after move mv will
 // examine first, so that the look-up after executing mv finds them in the
 // cache.  Changes nothing and counts nothing.

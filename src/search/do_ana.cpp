@@ -262,10 +262,11 @@ bool snoop_replies(AnaNode& n, const Move& w, int h, int& s) {
         ++n.ctx.stats.snoop_steps[sub];
         n.ctx.stats.acm_lookups += 1.0;
         ++n.work;
-        bool found = false;
-        const Verdict known = acm_snoop_verdict(*n.ctx.memory, b, *q, found);
-        if (!found || !(n.ctx.acm_flags & ACM_TRUST) || known == Verdict()) {
+        AcmNode* nq = acm_snoop(*n.ctx.memory, b, *q);
+        const Verdict known = nq ? acm_verdict(*nq) : Verdict();
+        if (!nq || !(n.ctx.acm_flags & ACM_TRUST) || known == Verdict()) {
             all_answered = false;
+            acm_release(*n.ctx.memory, nq);
             continue;
         }
         const int dq = known.failure_depth();
@@ -277,6 +278,7 @@ bool snoop_replies(AnaNode& n, const Move& w, int h, int& s) {
             } else {
                 all_answered = false;
             }
+            acm_release(*n.ctx.memory, nq);
             continue;
         }
         note_reply(n, w, *q, Verdict::fails_within(dq));
@@ -286,6 +288,7 @@ bool snoop_replies(AnaNode& n, const Move& w, int h, int& s) {
         n.ctx.stats.snoop_lsum_ok[sub] += uint32_t(nd);
         acm_note_used(*n.ctx.memory, Verdict::fails_within(std::min(dq, n.g - 1)));
         remember_promotion(n, w, *q, s);
+        acm_release(*n.ctx.memory, nq);
         return true;
     }
     return false;
