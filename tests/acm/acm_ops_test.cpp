@@ -1,5 +1,7 @@
 // Look-up with creation and eviction, pinning, storing results, and the
 // probe of the position after a move without executing it.
+#include <pthread.h>
+
 #include <cstddef>
 #include <cstring>
 #include <set>
@@ -350,6 +352,121 @@ TEST_F(AcmOps, PartialSolutionShowsTheBoardWithoutHashLine) {
     EXPECT_EQ(cap.take(),
               "PPP   3+ [ 1] for\n"
               "B fff0,T---K---,--------,--------,--------,--------,--------,--------,----k---\n");
+}
+
+// A shared table finds a position where one thread's finds it: the scan
+// without locks passes over strangers and over a slot with the same hash
+// and key word but another board, and the node it returns is pinned.
+TEST_F(AcmOps, SharedTableFindsWhatOneThreadFinds) {
+    Board b, other;
+    board_of(b, "4k3/8/8/8/8/8/8/R3K3 w - -");
+    board_of(other, "4k3/8/8/8/8/8/8/1R2K3 w - -");
+    for (int at : {0, 2, 5}) {
+        for (bool shared : {false, true}) {
+            std::vector<AcmNode*> slots = probe_nodes(b);
+            AcmNode& mine = *slots[at];
+            acm_packed_words(b, mine.packed);
+            mine.hash = acm_hash(mine.packed, acm_xkey_of(b));
+            mine.xkey = acm_xkey_of(b);
+            mine.info = memory_byte(Verdict::fails_within(3));
+            if (at > 0) {  // a collision before it: the same hash and key word, another board
+                AcmNode& twin = *slots[at - 1];
+                twin = mine;
+                acm_packed_words(other, twin.packed);
+            }
+            if (shared) {
+                ASSERT_TRUE(acm_table_share(mem));
+            }
+            AcmNode* found = acm_search(mem, b);
+            EXPECT_EQ(found, &mine) << "slot " << at << (shared ? " shared" : "");
+            EXPECT_EQ(mine.refs, 1) << "slot " << at;
+            acm_release(mem, found);
+            acm_table_unshare(mem);
+        }
+    }
+}
+
+// Threads searching, noting and releasing a few positions at once in a
+// small shared table: a node handed out holds the position asked for, and
+// its verdict is the one noted for that position or nothing.
+struct SharedLoad {
+    const AcmMemory* from;
+    const std::vector<Board>* boards;
+    int seed;
+    int wrong = 0;
+};
+
+void* shared_load(void* arg) {
+    SharedLoad& l = *static_cast<SharedLoad*>(arg);
+    AcmMemory mine;
+    acm_table_lend(*l.from, mine);
+    uint32_t r = uint32_t(l.seed) * 2654435761u + 1;
+    for (int i = 0; i < 20000; ++i) {
+        r = r * 1103515245u + 12345u;
+        const size_t k = (r >> 8) % l.boards->size();
+        const Board& b = (*l.boards)[k];
+        const Verdict v = Verdict::fails_within(int(k % 7) + 1);
+        AcmNode* nd = acm_search(mine, b);
+        if (!nd) continue;
+        uint32_t w[8];
+        acm_packed_words(b, w);
+        const Verdict known = acm_verdict(*nd);
+        if (std::memcmp(nd->packed, w, sizeof w) != 0 || (known != Verdict() && known != v))
+            ++l.wrong;
+        acm_note(mine, nd, v, 1);
+        acm_release(mine, nd);
+    }
+    acm_table_forget_loan(mine);
+    return nullptr;
+}
+
+// Kings on e1 and e8, a white rook on (file, rank), counted from 0.
+std::string rook_fen(int file, int rank, const char* side) {
+    char board[8][9] = {};
+    for (auto& row : board) std::memset(row, '.', 8);
+    board[7][4] = 'K';
+    board[0][4] = 'k';
+    board[7 - rank][file] = 'R';
+    std::string fen;
+    for (int row = 0; row < 8; ++row) {
+        int gap = 0;
+        for (int f = 0; f < 8; ++f) {
+            if (board[row][f] == '.') {
+                ++gap;
+                continue;
+            }
+            if (gap) fen += char('0' + gap);
+            gap = 0;
+            fen += board[row][f];
+        }
+        if (gap) fen += char('0' + gap);
+        if (row < 7) fen += '/';
+    }
+    return fen + side;
+}
+
+TEST_F(AcmOps, SharedTableHandsOutOnlyTheNodeOfThePosition) {
+    fresh(31);  // fewer slots than positions: they change hands all the time
+    std::vector<Board> boards;
+    for (int file = 0; file < 8; ++file)
+        for (int rank = 0; rank < 7; ++rank)
+            for (const char* side : {" w - -", " b - -"}) {
+                if (file == 4) continue;  // off the kings' file: no check
+                boards.emplace_back();
+                ASSERT_TRUE(ts::load_fen(boards.back(), rook_fen(file, rank, side).c_str()));
+            }
+    ASSERT_EQ(boards.size(), 98u);
+    ASSERT_TRUE(acm_table_share(mem));
+    SharedLoad loads[6];
+    pthread_t threads[6];
+    for (int i = 0; i < 6; ++i) {
+        loads[i] = SharedLoad{&mem, &boards, i + 1};
+        ASSERT_EQ(pthread_create(&threads[i], nullptr, shared_load, &loads[i]), 0);
+    }
+    for (pthread_t& t : threads) pthread_join(t, nullptr);
+    acm_table_unshare(mem);
+    for (const SharedLoad& l : loads) EXPECT_EQ(l.wrong, 0) << "thread " << l.seed;
+    for (uint32_t i = 0; i < mem.tab.n; ++i) EXPECT_EQ(mem.tab.nodes[i].refs, 0) << "slot " << i;
 }
 
 }  // namespace
