@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <new>
+#include <utility>
 
 #include "acm/acm.h"
 #include "acm/acm_flags.h"
@@ -27,16 +28,18 @@
 #include "movegen/move1gen.h"
 #include "movegen/move_gen.h"
 #include "movegen/ordering.h"
-#include "search/a2b.h"
+#include "prune/a2b.h"
+#include "prune/anti.h"
+#include "prune/fac.h"
+#include "prune/mate2_filter.h"
+#include "prune/naked_king.h"
+#include "prune/snoop.h"
 #include "search/dispatch.h"
 #include "search/do1mate.h"
 #include "search/do1self.h"
 #include "search/do1stale.h"
 #include "search/do_help.h"
-#include "search/fac.h"
 #include "search/help_screen.h"
-#include "search/mate2_filter.h"
-#include "search/naked_king.h"
 #include "search/refu_tab.h"
 #include "search/search_stats.h"
 
@@ -77,13 +80,6 @@ constexpr uint32_t job_search_flags[6] = {
     FULL_GEN_AT_1 | NO_ANTI | NO_MOVES_FAILS | HELP,
 };
 static_assert((job_search_flags[JT_MATE] & DIRECT_MATE) && !(job_search_flags[JT_STALE] & NO_ANTI));
-
-// Moves to go (h) below which the memory pre-check of the replies needs
-// many attacker moves, and how many replies it probes at most.
-constexpr int snoop_min_moves[6] = {0, 0, 99, 20, 4, 2};
-constexpr int snoop_max_probes[7] = {0, 0, 0, 2, 4, 12, 59};
-
-constexpr uint8_t ATTR_ANSWERED = 16;  // m_attr: reply known to be answered
 
 bool is_promotion(const Board& b, const Move& m) { return b.b_f[m.m_from].f_f != m.m_fig; }
 
@@ -198,81 +194,6 @@ bool final_position_wins(AnaNode& n, int v, int& s) {
     return false;
 }
 
-// Defender to move, anti test: can it mate the attacker at once?
-const Move* anti_refutation(AnaNode& n, int h) {
-    Board& b = n.b;
-    ++n.ctx.stats.anti_calls;
-    ++n.work;
-    move1gen(b, n.anti);
-    if (ml_count(n.anti) == 0) return nullptr;
-    ++n.ctx.stats.anti_lists;
-    for (Move* q = n.anti.ml_first; q; q = q->link) {
-        move_exec(b, *q);
-        count_def_exec(n.ctx.stats, h);
-        ++n.ctx.stats.anti_moves;
-        ++n.work;
-        bool mates = false;
-        if (in_check(b, n.f)) {
-            ++n.work;
-            mates = !move_gen(b, nullptr);
-        }
-        move_undo(b);
-        if (mates) {
-            ++n.ctx.stats.anti_succ;
-            return q;
-        }
-    }
-    return nullptr;
-}
-
-// Memory pre-check of the replies.  Marks replies known to be answered;
-// returns true with s when a reply is known to refute w.
-bool snoop_replies(AnaNode& n, const Move& w, int h, int& s) {
-    Board& b = n.b;
-    const int nd = ml_count(n.def);
-    const int sub = std::min(h - 1, STAT_DEPTHS - 1);
-    ++n.ctx.stats.snoop_lists[sub];
-    n.ctx.stats.snoop_lsum[sub] += uint32_t(nd);
-    const int max_probes = h <= 6 ? snoop_max_probes[h] : ML_MAX;
-    bool all_answered = true;
-    int probes = 0;
-    for (Move* q = n.def.ml_first; q && probes < max_probes; q = q->link) {
-        ++probes;
-        ++n.ctx.stats.snoop_steps[sub];
-        n.ctx.stats.acm_lookups += 1.0;
-        ++n.work;
-        AcmNode* nq = acm_snoop(*n.ctx.memory, b, *q);
-        const Verdict known = nq ? acm_verdict(*nq) : Verdict();
-        if (!nq || !(n.ctx.acm_flags & ACM_TRUST) || known == Verdict()) {
-            all_answered = false;
-            acm_release(*n.ctx.memory, nq);
-            continue;
-        }
-        const int dq = known.failure_depth();
-        if (dq < h - 1) {
-            if (known.solved()) {
-                q->m_attr |= ATTR_ANSWERED;
-                note_answered(n, w, *q, known);
-                if (all_answered) acm_note_used(*n.ctx.memory, known);
-            } else {
-                all_answered = false;
-            }
-            acm_release(*n.ctx.memory, nq);
-            continue;
-        }
-        note_reply(n, w, *q, Verdict::fails_within(dq));
-        s = dq + 1;
-        ++n.ctx.stats.snoop_lists_ok[sub];
-        n.ctx.stats.snoop_steps_ok[sub] += uint32_t(probes);
-        n.ctx.stats.snoop_lsum_ok[sub] += uint32_t(nd);
-        acm_note_used(*n.ctx.memory, Verdict::fails_within(std::min(dq, n.g - 1)));
-        remember_promotion(n, w, *q, s);
-        acm_release(*n.ctx.memory, nq);
-        return true;
-    }
-    return false;
-}
-
 // Value of the position after a defence, h - 1 moves to go.
 Verdict sub_analysis(SearchContext& ctx, Board& b, int h) {
     if (h >= 3) return do_ana(ctx, b, h - 1, nullptr);
@@ -285,33 +206,42 @@ Verdict sub_analysis(SearchContext& ctx, Board& b, int h) {
     }
 }
 
+// Tells the refutation table of a reply the memory pre-check found answered.
+void note_snooped_answer(void* arg, const Move& q, Verdict known) {
+    const auto& [n, w] = *static_cast<std::pair<AnaNode*, const Move*>*>(arg);
+    note_answered(*n, *w, q, known);
+}
+
 bool split_defences_wanted(const AnaNode& n, int h);
 bool split_defences(AnaNode& n, const Move& w, int h, int& s);
 
 // Depth h >= 2: does every defence against w leave a win in h - 1?
 bool defences_answered(AnaNode& n, const Move& w, int v, int h, int& s) {
     Board& b = n.b;
-    if ((n.flags & ATT_NEEDS_PIECE) && b.b_cnt[n.f] == 2 && att_naked(n.ctx, b)) {
+    if ((n.flags & ATT_NEEDS_PIECE) && b.b_cnt[n.f] == 2 &&
+        att_naked(n.ctx.switches, n.ctx.stats, b)) {
         note_reason(n, w, RC_ATT_NAKED, NEVER);
         s = NEVER;
         return false;
     }
     if ((n.flags & ANTI_ARMED) && !(n.flags & ANTI_DONE) && b.b_cnt[n.d] >= 2 &&
         !opt.anti_disabled) {
-        if (const Move* q = anti_refutation(n, h)) {
-            note_reply(n, w, *q, Verdict::never());
+        const AntiAnswer anti = anti_mate(n.ctx.stats, b, n.anti, n.f, n.work);
+        for (int i = 0; i < anti.played; ++i) count_def_exec(n.ctx.stats, h);
+        if (anti.mate) {
+            note_reply(n, w, *anti.mate, Verdict::never());
             s = NEVER;
             return false;
         }
     }
     if ((n.flags & FAC_ON) && b.b_cnt[n.d] >= 2 && fac_remembered(n.ctx.fac) &&
-        fac_again(n.ctx, b)) {
+        fac_again(n.ctx.fac, n.ctx.stats, b)) {
         note_reason(n, w, RC_FAC_AGAIN, h);
         s = h;
         return false;
     }
     if ((n.flags & SM_TFAC) && b.b_cnt[n.d] == 2 && b.fig_cnt[n.d][F_QUEEN] == 1 &&
-        sm_has_tfac(n.ctx, b)) {
+        sm_has_tfac(n.ctx.switches, n.ctx.stats, b)) {
         note_reason(n, w, RC_SM_TFAC, NEVER);
         s = NEVER;
         return false;
@@ -329,16 +259,28 @@ bool defences_answered(AnaNode& n, const Move& w, int v, int h, int& s) {
     }
     if ((n.flags & FAC_ON) && b.b_cnt[n.d] >= 2) {
         ++n.work;
-        if (fac_test(n.ctx, b, n.def)) {
+        if (fac_test(n.ctx.fac, n.ctx.stats, b, n.def)) {
             note_reason(n, w, RC_FAC, h);
             s = h;
             return false;
         }
     }
     if (opt.answer_heuristic && nd >= 2) n.work += order_att_moves(h, b, n.def);
-    if (nd >= 2 && (n.ctx.acm_flags & ACM_USE) &&
-        (h - 1 >= 5 || ml_count(n.att) >= snoop_min_moves[h]) && snoop_replies(n, w, h, s))
-        return false;
+    if ((n.ctx.acm_flags & ACM_USE) && snoop_wanted(h, nd, ml_count(n.att))) {
+        std::pair<AnaNode*, const Move*> noted{&n, &w};
+        const AnsweredNotes notes{note_snooped_answer, &noted};
+        const SnoopAnswer known =
+            snoop_replies(*n.ctx.memory, n.ctx.acm_flags & ACM_TRUST, n.ctx.stats, b, n.def, h, n.g,
+                          recording(n) ? &notes : nullptr);
+        n.work += known.probes;
+        n.ctx.stats.acm_lookups += known.probes;
+        if (known.refutation) {
+            note_reply(n, w, *known.refutation, Verdict::fails_within(known.fails_at - 1));
+            s = known.fails_at;
+            remember_promotion(n, w, *known.refutation, s);
+            return false;
+        }
+    }
     if (split_defences_wanted(n, h)) return split_defences(n, w, h, s);
     for (Move* q = n.def.ml_first; q; q = q->link) {
         if (q->m_attr & ATTR_ANSWERED) continue;
@@ -462,7 +404,7 @@ bool set_search_flags(AnaNode& n, int& h, Verdict& result) {
     }
     // King and one piece against the bare king: a lower bound of the mate.
     if ((n.flags & NAKED_BOUND) && b.b_cnt[n.d] == 1 && b.b_cnt[n.f] == 2) {
-        const int nb = naked_bound(n.ctx, b);
+        const int nb = naked_bound(n.ctx.switches, n.ctx.jobtype, b);
         if (nb > h) h = nb;
         if (nb > n.g) {
             result = Verdict::fails_within(nb - 1);
@@ -569,7 +511,7 @@ void arm_iteration_tests(AnaNode& n, int h) {
     n.fac_kfield = -1;
     if (h == 2 && opt.fac_heuristic && (n.flags & FAC_ALLOWED) && b.b_cnt[n.d] >= 2) {
         n.flags |= FAC_ON;
-        n.fac_mask = fac_kmask(n.ctx, b);
+        n.fac_mask = fac_kmask(n.ctx.stats, b);
         ++n.work;
         n.fac_kfield = king_field(b, n.f);
     }
@@ -636,7 +578,7 @@ void arm_iteration_tests(AnaNode& n, int h) {
     }
     // e. The mate-in-2 filter.
     if (n.flags & M2_ACTIVE) {
-        const int code = m2_cand(n.ctx, b, w, n.m2);
+        const int code = m2_cand(n.ctx.m2, n.ctx.stats, b, w, n.m2);
         if (code != M2_EXECUTE) {
             s = h;
             note_reason(n, w, code, h);
@@ -1029,7 +971,7 @@ Verdict do_ana(SearchContext& ctx, Board& b, int depth, const AnaRequest* req) {
     // Step 4. Pawn endings: a lower bound from the pawns' way to promotion.
     if ((n.flags & DIRECT_MATE) && n.g >= 2 && h < 2 &&
         b.fig_cnt[n.f][F_PAWN] == b.b_cnt[n.f] - 1) {
-        const int nb = a2b_start(ctx, b, n.g, h);
+        const int nb = a2b_start(ctx.a2b_countdown, ctx.switches, ctx.stats, b, n.g, h);
         if (nb > h) {
             if (nb > n.g) {
                 result = Verdict::fails_within(nb - 1);

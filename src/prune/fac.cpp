@@ -4,12 +4,11 @@
 // depth 2 without being searched.  The tests read only the attack sets; an
 // answer is assumed able to mate whenever its geometry allows a check, so
 // that a claimed refutation is never wrong.
-#include "search/fac.h"
+#include "prune/fac.h"
 
 #include <bit>
 
 #include "board/tables.h"
-#include "search/search_context.h"
 
 namespace {
 
@@ -140,18 +139,18 @@ uint32_t pawn_pushers(const Board& b, const Sides& sd, int s, int f) {
 
 }  // namespace
 
-uint8_t fac_kmask(SearchContext& ctx, const Board& b) {
+uint8_t fac_kmask(PruneStats& stats, const Board& b) {
     const Sides sd = sides_of(b, b.tomove);
     const Field* F = b.b_f;
     // 1.
-    ++ctx.stats.fackm_calls;
+    ++stats.fackm_calls;
     const uint32_t checkers = F[sd.K].datt & sd.D;
     if (!checkers) return 0;
     // 2.
-    ++ctx.stats.fackm_inchk;
+    ++stats.fackm_inchk;
     if (dir_between(sd.K, sd.DK) >= 0 && (F[sd.K].datt & sd.A)) return 0;
     // 3.
-    ++ctx.stats.fackm_scans;
+    ++stats.fackm_scans;
     const uint32_t Kd = F[sd.K].datt & sd.A, DKi = F[sd.DK].iatt & sd.A;
     uint8_t mask = 0;
     for (int idx = sd.d * 16; idx < sd.d * 16 + 16; ++idx) {
@@ -189,25 +188,24 @@ uint8_t fac_kmask(SearchContext& ctx, const Board& b) {
                     if (((fs.iatt & Td) || (Ti & fs.datt)) && B == dir_t) continue;
                 }
             }
-            ++ctx.stats.fackm_dirs;
+            ++stats.fackm_dirs;
             mask = uint8_t(mask | (1u << i));
         }
     }
     return mask;
 }
 
-const Move* fac_test(SearchContext& ctx, const Board& b, const Movelist& def) {
-    FacMemory& fac_mem = ctx.fac;
+const Move* fac_test(FacMemory& fac_mem, PruneStats& stats, const Board& b, const Movelist& def) {
     const Sides sd = sides_of(b, b.tomove ^ 1);
     const Field* F = b.b_f;
     // 1.
-    ++ctx.stats.fac_calls;
+    ++stats.fac_calls;
     if (!def.ml_first) return nullptr;
     // 2.
     int X;
     if (!excluded_field(b, sd, X)) return nullptr;
     // 3.
-    ++ctx.stats.fac_scans;
+    ++stats.fac_scans;
     // Defender pieces behind which the attacker king stands on a line.
     const uint32_t behind_k = F[sd.K].iatt & sd.D;
     for (const Move* q = def.ml_first; q; q = q->link) {
@@ -255,7 +253,7 @@ const Move* fac_test(SearchContext& ctx, const Board& b, const Movelist& def) {
             if (checker == NO_FIELD) continue;
         }
         // 4. The answers to the check.
-        ++ctx.stats.fac_checks;
+        ++stats.fac_checks;
         uint32_t V = sd.A & ~sd.kbit;
         if (F[t].f_c == sd.a) V &= ~piece_bit(F[t].f_idx);
         const int dc = dir_between(sd.DK, checker);
@@ -269,7 +267,7 @@ const Move* fac_test(SearchContext& ctx, const Board& b, const Movelist& def) {
         }
         if (mates) continue;
         // 5.
-        ++ctx.stats.fac_succ;
+        ++stats.fac_succ;
         if (next_to(checker, sd.K)) {
             fac_mem.q = *q;
             fac_mem.q.link = nullptr;
@@ -284,18 +282,17 @@ const Move* fac_test(SearchContext& ctx, const Board& b, const Movelist& def) {
 
 bool fac_remembered(const FacMemory& fac_mem) { return fac_mem.held; }
 
-bool fac_again(SearchContext& ctx, const Board& b) {
-    FacMemory& fac_mem = ctx.fac;
+bool fac_again(FacMemory& fac_mem, PruneStats& stats, const Board& b) {
     const Sides sd = sides_of(b, b.tomove ^ 1);
     const Field* F = b.b_f;
     // 1.
-    ++ctx.stats.fact_calls;
+    ++stats.fact_calls;
     bool ok = false;
     if (fac_mem.held) {
         const int f = fac_mem.q.m_from, t = fac_mem.q.m_to;
         // 2. The same piece still stands on f.
         if (F[f].f_c == sd.d && F[f].f_idx == fac_mem.idx) {
-            ++ctx.stats.fact_cand;
+            ++stats.fact_cand;
             // 3. The defence is legal and checks from next to the king.
             const int fig = F[f].f_f;
             const int dk = dir_between(t, sd.K);
@@ -315,7 +312,7 @@ bool fac_again(SearchContext& ctx, const Board& b) {
         }
     }
     if (ok) {
-        ++ctx.stats.fact_succ;
+        ++stats.fact_succ;
         return true;
     }
     // 5.
