@@ -27,8 +27,8 @@ inline bool snoop_wanted(int h, int nd, int att_count) {
 // Hears each reply found answered, in list order, with what the memory
 // knows of it (for the refutation table).
 struct AnsweredNotes {
-    void (*answered)(void* arg, const Move& reply, Verdict known);
-    void* arg;
+    void (*answered)(const void* arg, const Move& reply, Verdict known);
+    const void* arg;
 };
 
 struct SnoopAnswer {

@@ -10,7 +10,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <new>
-#include <utility>
 
 #include "acm/acm.h"
 #include "acm/acm_flags.h"
@@ -32,6 +31,7 @@
 #include "prune/anti.h"
 #include "prune/fac.h"
 #include "prune/mate2_filter.h"
+#include "prune/move_filters.h"
 #include "prune/naked_king.h"
 #include "prune/snoop.h"
 #include "search/dispatch.h"
@@ -81,8 +81,6 @@ constexpr uint32_t job_search_flags[6] = {
 };
 static_assert((job_search_flags[JT_MATE] & DIRECT_MATE) && !(job_search_flags[JT_STALE] & NO_ANTI));
 
-bool is_promotion(const Board& b, const Move& m) { return b.b_f[m.m_from].f_f != m.m_fig; }
-
 // The scalars and cant come first and the three lists last: a frame is
 // some 28 KB (each list holds ML_MAX moves of 24 bytes), and the fields
 // each attacker move touches, with the first slots of att, then share a
@@ -101,11 +99,9 @@ struct AnaNode {
     AcmNode* node;      // pinned memory node, or null
     int list_depth;     // greatest depth for which att is complete
     int mincant;
-    int def_for;                       // index of the attacker move def belongs to, -1 none
-    int prom_from, prom_to, prom_val;  // last promotion refuted on its square
-    bool w_promotes;                   // the attacker move being answered is a promotion
-    uint8_t fac_mask;
-    int fac_kfield;
+    int def_for;  // index of the attacker move def belongs to, -1 none
+    PromotionMemory prom;
+    FacKingMask fac_king;
     M2Masks m2;
     FlightScreen screen;   // a helpmate's next-to-last ply
     uint8_t cant[ML_MAX];  // per attacker move: greatest depth known to fail
@@ -117,9 +113,8 @@ struct AnaNode {
     AnaNode(SearchContext& context, Board& board, int depth, const AnaRequest* request)
         : ctx(context), b(board), g(depth), f(board.tomove), d(board.tomove ^ 1), flags(0),
           req(request), sol(request ? request->sol_list : nullptr), book_work(true),
-          cost_entry(cost_done), work(1), node(nullptr), list_depth(-1), mincant(0), def_for(-1),
-          prom_from(-1), prom_to(-1), prom_val(0), w_promotes(false), fac_mask(0),
-          fac_kfield(-1), m2{0, 0} {
+          cost_entry(cost_done), work(1), node(nullptr), list_depth(-1), mincant(0),
+          def_for(-1), m2{0, 0} {
         ml_clear(att);
         ml_clear(def);
         ml_clear(anti);
@@ -143,16 +138,6 @@ double node_cost(const AnaNode& n) { return n.work + (cost_done - n.cost_entry);
 // Raises the frame's memory node, when it holds one, to v.
 void note_node(AnaNode& n, Verdict v) {
     if (n.node) acm_note(*n.ctx.memory, n.node, v, node_cost(n));
-}
-
-// Called while w stands on the board, so whether w promotes was taken
-// before it was executed (its origin is empty now).
-void remember_promotion(AnaNode& n, const Move& w, const Move& q, int s) {
-    if (n.w_promotes && q.m_to == w.m_to) {
-        n.prom_from = w.m_from;
-        n.prom_to = w.m_to;
-        n.prom_val = s;
-    }
 }
 
 // The defender's moves after attacker move v, generated once per move.
@@ -206,23 +191,30 @@ Verdict sub_analysis(SearchContext& ctx, Board& b, int h) {
     }
 }
 
+// The attacker move whose replies the memory pre-check looks at.
+struct SnoopedMove {
+    AnaNode& n;
+    const Move& w;
+};
+
 // Tells the refutation table of a reply the memory pre-check found answered.
-void note_snooped_answer(void* arg, const Move& q, Verdict known) {
-    const auto& [n, w] = *static_cast<std::pair<AnaNode*, const Move*>*>(arg);
-    note_answered(*n, *w, q, known);
+void note_snooped_answer(const void* arg, const Move& q, Verdict known) {
+    const SnoopedMove& at = *static_cast<const SnoopedMove*>(arg);
+    note_answered(at.n, at.w, q, known);
 }
 
 bool split_defences_wanted(const AnaNode& n, int h);
 bool split_defences(AnaNode& n, const Move& w, int h, int& s);
 
-// Depth h >= 2: does every defence against w leave a win in h - 1?
-bool defences_answered(AnaNode& n, const Move& w, int v, int h, int& s) {
+// The tests of the position after w, before its defences are generated,
+// in their fixed order: true with s when one proves that w fails.
+bool refuted_before_defences(AnaNode& n, const Move& w, int h, int& s) {
     Board& b = n.b;
     if ((n.flags & ATT_NEEDS_PIECE) && b.b_cnt[n.f] == 2 &&
         att_naked(n.ctx.switches, n.ctx.stats, b)) {
         note_reason(n, w, RC_ATT_NAKED, NEVER);
         s = NEVER;
-        return false;
+        return true;
     }
     if ((n.flags & ANTI_ARMED) && !(n.flags & ANTI_DONE) && b.b_cnt[n.d] >= 2 &&
         !opt.anti_disabled) {
@@ -231,21 +223,58 @@ bool defences_answered(AnaNode& n, const Move& w, int v, int h, int& s) {
         if (anti.mate) {
             note_reply(n, w, *anti.mate, Verdict::never());
             s = NEVER;
-            return false;
+            return true;
         }
     }
     if ((n.flags & FAC_ON) && b.b_cnt[n.d] >= 2 && fac_remembered(n.ctx.fac) &&
         fac_again(n.ctx.fac, n.ctx.stats, b)) {
         note_reason(n, w, RC_FAC_AGAIN, h);
         s = h;
-        return false;
+        return true;
     }
     if ((n.flags & SM_TFAC) && b.b_cnt[n.d] == 2 && b.fig_cnt[n.d][F_QUEEN] == 1 &&
         sm_has_tfac(n.ctx.switches, n.ctx.stats, b)) {
         note_reason(n, w, RC_SM_TFAC, NEVER);
         s = NEVER;
-        return false;
+        return true;
     }
+    return false;
+}
+
+// The FAC test of the defences against w at depth 2: true with s when a
+// checking defence refutes w.
+bool checking_defence_refutes(AnaNode& n, const Move& w, int h, int& s) {
+    if (!(n.flags & FAC_ON) || n.b.b_cnt[n.d] < 2) return false;
+    ++n.work;
+    if (!fac_test(n.ctx.fac, n.ctx.stats, n.b, n.def)) return false;
+    note_reason(n, w, RC_FAC, h);
+    s = h;
+    return true;
+}
+
+// The memory pre-check of the defences against w: true with s when the
+// memory knows one that refutes w; marks those it knows to be answered.
+bool memory_knows_refutation(AnaNode& n, const Move& w, int h, int& s) {
+    if (!(n.ctx.acm_flags & ACM_USE) || !snoop_wanted(h, ml_count(n.def), ml_count(n.att)))
+        return false;
+    const Board& b = n.b;
+    const SnoopedMove at{n, w};
+    const AnsweredNotes notes{note_snooped_answer, &at};
+    const SnoopAnswer known = snoop_replies(*n.ctx.memory, n.ctx.acm_flags & ACM_TRUST, n.ctx.stats,
+                                            b, n.def, h, n.g, recording(n) ? &notes : nullptr);
+    n.work += known.probes;
+    n.ctx.stats.acm_lookups += known.probes;
+    if (!known.refutation) return false;
+    note_reply(n, w, *known.refutation, Verdict::fails_within(known.fails_at - 1));
+    s = known.fails_at;
+    n.prom.remember(w, *known.refutation, s);
+    return true;
+}
+
+// Depth h >= 2: does every defence against w leave a win in h - 1?
+bool defences_answered(AnaNode& n, const Move& w, int v, int h, int& s) {
+    Board& b = n.b;
+    if (refuted_before_defences(n, w, h, s)) return false;
     gen_defences(n, v);
     const int nd = ml_count(n.def);
     if (nd == 0) {
@@ -257,30 +286,9 @@ bool defences_answered(AnaNode& n, const Move& w, int v, int h, int& s) {
         s = NEVER;
         return false;
     }
-    if ((n.flags & FAC_ON) && b.b_cnt[n.d] >= 2) {
-        ++n.work;
-        if (fac_test(n.ctx.fac, n.ctx.stats, b, n.def)) {
-            note_reason(n, w, RC_FAC, h);
-            s = h;
-            return false;
-        }
-    }
+    if (checking_defence_refutes(n, w, h, s)) return false;
     if (opt.answer_heuristic && nd >= 2) n.work += order_att_moves(h, b, n.def);
-    if ((n.ctx.acm_flags & ACM_USE) && snoop_wanted(h, nd, ml_count(n.att))) {
-        std::pair<AnaNode*, const Move*> noted{&n, &w};
-        const AnsweredNotes notes{note_snooped_answer, &noted};
-        const SnoopAnswer known =
-            snoop_replies(*n.ctx.memory, n.ctx.acm_flags & ACM_TRUST, n.ctx.stats, b, n.def, h, n.g,
-                          recording(n) ? &notes : nullptr);
-        n.work += known.probes;
-        n.ctx.stats.acm_lookups += known.probes;
-        if (known.refutation) {
-            note_reply(n, w, *known.refutation, Verdict::fails_within(known.fails_at - 1));
-            s = known.fails_at;
-            remember_promotion(n, w, *known.refutation, s);
-            return false;
-        }
-    }
+    if (memory_knows_refutation(n, w, h, s)) return false;
     if (split_defences_wanted(n, h)) return split_defences(n, w, h, s);
     for (Move* q = n.def.ml_first; q; q = q->link) {
         if (q->m_attr & ATTR_ANSWERED) continue;
@@ -295,7 +303,7 @@ bool defences_answered(AnaNode& n, const Move& w, int v, int h, int& s) {
         }
         note_reply(n, w, *q, r);
         s = r.moves() + 1;
-        remember_promotion(n, w, *q, s);
+        n.prom.remember(w, *q, s);
         return false;
     }
     return true;
@@ -321,12 +329,6 @@ bool defences_answered(AnaNode& n, const Move& w, int v, int h, int& s) {
     }
     move_undo(b);
     return won;
-}
-
-void print_skip(const char* what, const Board& b, const Move& w) {
-    std::fputs(what, stdout);
-    move_print_long(b, w);
-    std::fputs("\n", stdout);
 }
 
 // On every exit of do_ana: the solution list is relinked and the node's
@@ -507,20 +509,17 @@ void arm_iteration_tests(AnaNode& n, int h) {
         n.flags |= ANTI_ARMED;
     n.flags &= ~FAC_ON;
 
-    n.fac_mask = 0;
-    n.fac_kfield = -1;
+    n.fac_king.clear();
     if (h == 2 && opt.fac_heuristic && (n.flags & FAC_ALLOWED) && b.b_cnt[n.d] >= 2) {
         n.flags |= FAC_ON;
-        n.fac_mask = fac_kmask(n.ctx.stats, b);
+        n.fac_king.take(n.ctx.stats, b);
         ++n.work;
-        n.fac_kfield = king_field(b, n.f);
     }
     n.screen.armed = false;
     if (h == 1 && (n.flags & HELP) && (n.ctx.job_flags & JF_MATE) && n.ctx.switches.help_goal)
         flight_screen_prepare(n.screen, b);
     n.mincant = std::min(n.list_depth, NEVER);
-    n.prom_from = n.prom_to = -1;
-    n.prom_val = 0;
+    n.prom.clear();
 }
 
 // The attacker-move filters, in their fixed order: each may reject w at
@@ -529,64 +528,17 @@ void arm_iteration_tests(AnaNode& n, int h) {
 // now that the threads' split calls it too.
 [[gnu::always_inline]] inline bool attacker_move_filters(AnaNode& n, const Move& w, int h, int& s) {
     const Board& b = n.b;
-    // a. The check filter: at depth 1 only a check can mate and only a
-    //    move that does not check can stalemate.
-    if ((n.flags & (DIRECT_MATE | DIRECT_STALE)) && h == 1 && (n.att.ml_flags & ML_ATTR_DONE)) {
-        const bool checks = w.m_attr & CK_ANY;
-        int code = -1;
-        if ((n.flags & DIRECT_MATE) && !checks) code = RC_NOT_CHECK;
-        if ((n.flags & DIRECT_STALE) && checks) code = RC_IS_CHECK;
-        if (code >= 0) {
-            note_reason(n, w, code, 1);
-            s = 1;
-            return true;
-        }
-    }
-    // b. The defender's last piece must stay on the board.
-    if ((n.flags & DEF_LAST_PIECE) && b.b_f[w.m_to].f_c != C_EMPTY) {
-        note_reason(n, w, RC_DEF_NAKED, NEVER);
-        s = NEVER;
+    PruneStats& stats = n.ctx.stats;
+    Rejection r{RC_REPLY, 0};
+    if (check_filter_rejects(n.flags & DIRECT_MATE, n.flags & DIRECT_STALE, n.att, w, h, r) ||
+        takes_last_piece(n.flags & DEF_LAST_PIECE, b, w, r) || n.prom.rejects(b, w, h, r) ||
+        n.fac_king.rejects(stats, b, w, h, r) ||
+        m2_rejects(n.flags & M2_ACTIVE, n.ctx.m2, stats, b, w, n.m2, h, r)) {
+        note_reason(n, w, r.code, r.depth);
+        s = r.depth;
         return true;
     }
-    // c. The promotion memory: a promotion on the square where the previous
-    //    one of the same pawn was refuted fails as deep.
-    n.w_promotes = is_promotion(b, w);
-    if (n.w_promotes) {
-        if (n.prom_val >= h && n.prom_from == w.m_from && n.prom_to == w.m_to) {
-            s = n.prom_val;
-            note_reason(n, w, RC_PROM_BEATEN, s);
-            return true;
-        }
-        n.prom_val = 0;
-    } else if (n.prom_val >= h) {
-        n.prom_val = 0;
-    }
-    // d. FAC king mask: king moves in the directions that cannot start a
-    //    mate in 2.
-    if (n.fac_mask && w.m_from == n.fac_kfield) {
-        const int dir = dir_of_diff(w.m_to - w.m_from);
-        if (dir >= 0 && dir < 8 && ((n.fac_mask >> dir) & 1)) {
-            ++n.ctx.stats.fackm_used;
-            if (opt.e_level & 2) {
-                std::printf("fackm %02x skips\t", n.fac_mask);
-                print_skip("", b, w);
-            }
-            note_reason(n, w, RC_FAC_KING, h);
-            s = h;
-            return true;
-        }
-    }
-    // e. The mate-in-2 filter.
-    if (n.flags & M2_ACTIVE) {
-        const int code = m2_cand(n.ctx.m2, n.ctx.stats, b, w, n.m2);
-        if (code != M2_EXECUTE) {
-            s = h;
-            note_reason(n, w, code, h);
-            if (opt.e_level & 32) print_skip("m2 skips\t", b, w);
-            return true;
-        }
-    }
-    // f. The flight screen of a helpmate: no mate candidate can follow.
+    // The flight screen of a helpmate: no mate candidate can follow.
     PlyVerdict e;
     if (n.screen.armed && flight_screen_skips(n.screen, b, w, e)) {
         ++n.ctx.stats.help_screened;
@@ -640,9 +592,9 @@ using Position = Board;
 struct SplitAnswer {
     bool won;
     int s;
-    int prom_from, prom_to, prom_val;  // the promotion it refuted; prom_from -1 none
-    double work;                       // the root's work for it
-    double cost;                       // the cost_done of another thread
+    PromotionMemory prom;  // the promotion it refuted; from -1 none
+    double work;           // the root's work for it
+    double cost;           // the cost_done of another thread
     bool has_refu;
     RefuEntry refu;
     int n_solu;
@@ -754,14 +706,12 @@ void split_task(void* arg, int worker, int number) {
     slot.refu.n_refu = slot.refu.n_solu = 0;
     Move w = *sp.moves[number];
     w.link = nullptr;
-    n.w_promotes = is_promotion(at.b, w);
+    n.prom.promotes = is_promotion(at.b, w);
 
     SplitAnswer& a = root.ctx.threads->answers[number];
     a.s = 0;
     a.won = try_move(n, w, sp.index[number], sp.h, a.s);
-    a.prom_from = n.prom_from;
-    a.prom_to = n.prom_to;
-    a.prom_val = n.prom_val;
+    a.prom = n.prom;
     a.work = n.work;
     a.cost = worker == 0 ? 0 : cost_done - cost0;
     a.has_refu = slot.refu.n_refu > 0;
@@ -784,10 +734,10 @@ void take_answer(AnaNode& n, const SplitAnswer& a) {
                       e.flag);
         }
     }
-    if (a.prom_from >= 0) {
-        n.prom_from = a.prom_from;
-        n.prom_to = a.prom_to;
-        n.prom_val = a.prom_val;
+    if (a.prom.from >= 0) {
+        n.prom.from = a.prom.from;
+        n.prom.to = a.prom.to;
+        n.prom.depth = a.prom.depth;
     }
 }
 
@@ -923,7 +873,7 @@ bool split_defences(AnaNode& n, const Move& w, int h, int& s) {
         }
         note_reply(n, w, q, r);
         s = r.moves() + 1;
-        remember_promotion(n, w, q, s);
+        n.prom.remember(w, q, s);
         return false;
     }
     return true;
