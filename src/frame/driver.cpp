@@ -23,7 +23,7 @@
 #include "movegen/check_attr.h"
 #include "movegen/move1gen.h"
 #include "movegen/move_gen.h"
-#include "movegen/ordering.h"
+#include "search/ordering.h"
 #include "output/notation.h"
 #include "output/pv.h"
 #include "output/report.h"

@@ -26,7 +26,7 @@
 #include "movegen/lone_piece_gen.h"
 #include "movegen/move1gen.h"
 #include "movegen/move_gen.h"
-#include "movegen/ordering.h"
+#include "search/ordering.h"
 #include "prune/a2b.h"
 #include "prune/anti.h"
 #include "prune/fac.h"

@@ -15,7 +15,7 @@
 #include "board/tables.h"
 #include "ground/panic.h"
 #include "movegen/check_attr.h"
-#include "movegen/ordering.h"
+#include "search/ordering.h"
 
 namespace {
 

@@ -1,5 +1,5 @@
 // Reply ordering: the quick evaluator and the list sort.
-#include "movegen/ordering.h"
+#include "search/ordering.h"
 
 #include <cstdint>
 #include <cstdio>
