@@ -26,7 +26,6 @@
 #include "movegen/lone_piece_gen.h"
 #include "movegen/move1gen.h"
 #include "movegen/move_gen.h"
-#include "search/ordering.h"
 #include "prune/a2b.h"
 #include "prune/anti.h"
 #include "prune/fac.h"
@@ -40,32 +39,40 @@
 #include "search/do1stale.h"
 #include "search/do_help.h"
 #include "search/help_screen.h"
+#include "search/ordering.h"
 #include "search/refu_tab.h"
 #include "search/search_stats.h"
 
 namespace {
 
-// Search flags of one invocation.
-constexpr uint32_t FAC_ON = 1u << 0;           // FAC tests active in this iteration
-constexpr uint32_t ANTI_ARMED = 1u << 1;       // the anti test may run
-constexpr uint32_t ANTI_DONE = 1u << 2;        // the anti test has had its iteration
-constexpr uint32_t ATT_NEEDS_PIECE = 1u << 3;  // a bare attacking king cannot win
-constexpr uint32_t FULL_GEN_AT_1 = 1u << 4;    // all attacker moves at depth 1
-constexpr uint32_t NO_ANTI = 1u << 5;          // the anti test is never armed
-constexpr uint32_t FAC_ALLOWED = 1u << 6;      // FAC tests may be switched on at depth 2
-constexpr uint32_t DIRECT_MATE = 1u << 7;
-constexpr uint32_t NO_MOVES_FAILS = 1u << 8;   // a defender without moves is a failure
-constexpr uint32_t DEF_NEEDS_PIECE = 1u << 9;  // the defender must keep a piece
-constexpr uint32_t DEF_LAST_PIECE = 1u << 10;  // the defender has exactly one piece left
-constexpr uint32_t SM_TFAC = 1u << 11;         // selfmate, defender king plus one piece
-constexpr uint32_t HELP = 1u << 12;
-constexpr uint32_t M2_ACTIVE = 1u << 13;    // this frame owns the mate-in-2 filter
-constexpr uint32_t RECORD_REFU = 1u << 14;  // record tries into the refutation table
-constexpr uint32_t DIRECT_STALE = 1u << 15;
-constexpr uint32_t NAKED_BOUND = 1u << 16;
-constexpr uint32_t DEPTH_STATS = 1u << 17;
+// The profile of a frame: what kind of job it serves and which tests apply
+// to it.  The job type gives most of it (job_profiles); the material on the
+// board and the request add the rest when the frame starts (step 2), and
+// nothing changes it after.
+constexpr uint32_t ATT_NEEDS_PIECE = 1u << 0;  // a bare attacking king cannot win
+constexpr uint32_t FULL_GEN_AT_1 = 1u << 1;    // all attacker moves at depth 1
+constexpr uint32_t NO_ANTI = 1u << 2;          // the anti test is never armed
+constexpr uint32_t FAC_ALLOWED = 1u << 3;      // FAC tests may be switched on at depth 2
+constexpr uint32_t DIRECT_MATE = 1u << 4;
+constexpr uint32_t NO_MOVES_FAILS = 1u << 5;   // a defender without moves is a failure
+constexpr uint32_t DEF_NEEDS_PIECE = 1u << 6;  // the defender must keep a piece
+constexpr uint32_t DEF_LAST_PIECE = 1u << 7;   // the defender has exactly one piece left
+constexpr uint32_t SM_TFAC = 1u << 8;          // selfmate, defender king plus one piece
+constexpr uint32_t HELP = 1u << 9;
+constexpr uint32_t RECORD_REFU = 1u << 10;  // record tries into the refutation table
+constexpr uint32_t DIRECT_STALE = 1u << 11;
+constexpr uint32_t NAKED_BOUND = 1u << 12;
+constexpr uint32_t DEPTH_STATS = 1u << 13;  // the top analysis: a statistics line per depth
 
-constexpr uint32_t job_search_flags[6] = {
+// What a frame's tests keep from one iteration of the depth loop to the next.
+struct IterationState {
+    bool fac_on = false;      // the FAC tests are active in this iteration (depth 2)
+    bool anti_armed = false;  // the anti test may run (from the first deep iteration on)
+    bool anti_done = false;   // the anti test has had its iteration
+    bool m2_active = false;   // this iteration runs under the mate-in-2 filter
+};
+
+constexpr uint32_t job_profiles[6] = {
     // mate
     ATT_NEEDS_PIECE | FAC_ALLOWED | DIRECT_MATE | RECORD_REFU | NAKED_BOUND,
     // stalemate
@@ -79,7 +86,7 @@ constexpr uint32_t job_search_flags[6] = {
     // helpstalemate
     FULL_GEN_AT_1 | NO_ANTI | NO_MOVES_FAILS | HELP,
 };
-static_assert((job_search_flags[JT_MATE] & DIRECT_MATE) && !(job_search_flags[JT_STALE] & NO_ANTI));
+static_assert((job_profiles[JT_MATE] & DIRECT_MATE) && !(job_profiles[JT_STALE] & NO_ANTI));
 
 // The scalars and cant come first and the three lists last: a frame is
 // some 28 KB (each list holds ML_MAX moves of 24 bytes), and the fields
@@ -88,9 +95,10 @@ static_assert((job_search_flags[JT_MATE] & DIRECT_MATE) && !(job_search_flags[JT
 struct AnaNode {
     SearchContext& ctx;
     Board& b;
-    int g;     // goal depth: the depth asked, lowered by a solution the memory knows
-    int f, d;  // attacker and defender colours
-    uint32_t flags;
+    int g;                // goal depth: the depth asked, lowered by a solution the memory knows
+    int f, d;             // attacker and defender colours
+    uint32_t profile;     // set at step 2, then constant
+    IterationState iter;  // changed between iterations
     const AnaRequest* req;
     Movelist* sol;      // the request's solution list, or null
     bool book_work;     // add this node's work to cost_done on exit
@@ -111,7 +119,7 @@ struct AnaNode {
 
     // The three lists are left unfilled: they are emptied before use.
     AnaNode(SearchContext& context, Board& board, int depth, const AnaRequest* request)
-        : ctx(context), b(board), g(depth), f(board.tomove), d(board.tomove ^ 1), flags(0),
+        : ctx(context), b(board), g(depth), f(board.tomove), d(board.tomove ^ 1), profile(0),
           req(request), sol(request ? request->sol_list : nullptr), book_work(true),
           cost_entry(cost_done), work(1), node(nullptr), list_depth(-1), mincant(0),
           def_for(-1), m2{0, 0} {
@@ -121,7 +129,7 @@ struct AnaNode {
     }
 };
 
-bool recording(const AnaNode& n) { return n.flags & RECORD_REFU; }
+bool recording(const AnaNode& n) { return n.profile & RECORD_REFU; }
 
 void note_reason(AnaNode& n, const Move& w, int code, int depth) {
     if (recording(n)) refu_note_reason(n.req->refu, &w, code, depth);
@@ -151,7 +159,7 @@ void gen_defences(AnaNode& n, int v) {
 // The position after an attacker move at depth 1 is final: is the goal there?
 bool final_position_wins(AnaNode& n, int v, int& s) {
     Board& b = n.b;
-    if (n.flags & DIRECT_MATE) {
+    if (n.profile & DIRECT_MATE) {
         if (in_check(b, n.d)) {
             ++n.work;
             if (!move_gen(b, nullptr)) return true;
@@ -159,7 +167,7 @@ bool final_position_wins(AnaNode& n, int v, int& s) {
         s = 1;
         return false;
     }
-    if (n.flags & DIRECT_STALE) {
+    if (n.profile & DIRECT_STALE) {
         if (!in_check(b, n.d)) {
             ++n.work;
             if (!move_gen(b, nullptr)) return true;
@@ -210,14 +218,13 @@ bool split_defences(AnaNode& n, const Move& w, int h, int& s);
 // in their fixed order: true with s when one proves that w fails.
 bool refuted_before_defences(AnaNode& n, const Move& w, int h, int& s) {
     Board& b = n.b;
-    if ((n.flags & ATT_NEEDS_PIECE) && b.b_cnt[n.f] == 2 &&
+    if ((n.profile & ATT_NEEDS_PIECE) && b.b_cnt[n.f] == 2 &&
         att_naked(n.ctx.switches, n.ctx.stats, b)) {
         note_reason(n, w, RC_ATT_NAKED, NEVER);
         s = NEVER;
         return true;
     }
-    if ((n.flags & ANTI_ARMED) && !(n.flags & ANTI_DONE) && b.b_cnt[n.d] >= 2 &&
-        !opt.anti_disabled) {
+    if (n.iter.anti_armed && !n.iter.anti_done && b.b_cnt[n.d] >= 2 && !opt.anti_disabled) {
         const AntiAnswer anti = anti_mate(n.ctx.stats, b, n.anti, n.f, n.work);
         for (int i = 0; i < anti.played; ++i) count_def_exec(n.ctx.stats, h);
         if (anti.mate) {
@@ -226,13 +233,13 @@ bool refuted_before_defences(AnaNode& n, const Move& w, int h, int& s) {
             return true;
         }
     }
-    if ((n.flags & FAC_ON) && b.b_cnt[n.d] >= 2 && fac_remembered(n.ctx.fac) &&
+    if (n.iter.fac_on && b.b_cnt[n.d] >= 2 && fac_remembered(n.ctx.fac) &&
         fac_again(n.ctx.fac, n.ctx.stats, b)) {
         note_reason(n, w, RC_FAC_AGAIN, h);
         s = h;
         return true;
     }
-    if ((n.flags & SM_TFAC) && b.b_cnt[n.d] == 2 && b.fig_cnt[n.d][F_QUEEN] == 1 &&
+    if ((n.profile & SM_TFAC) && b.b_cnt[n.d] == 2 && b.fig_cnt[n.d][F_QUEEN] == 1 &&
         sm_has_tfac(n.ctx.switches, n.ctx.stats, b)) {
         note_reason(n, w, RC_SM_TFAC, NEVER);
         s = NEVER;
@@ -244,7 +251,7 @@ bool refuted_before_defences(AnaNode& n, const Move& w, int h, int& s) {
 // The FAC test of the defences against w at depth 2: true with s when a
 // checking defence refutes w.
 bool checking_defence_refutes(AnaNode& n, const Move& w, int h, int& s) {
-    if (!(n.flags & FAC_ON) || n.b.b_cnt[n.d] < 2) return false;
+    if (!n.iter.fac_on || n.b.b_cnt[n.d] < 2) return false;
     ++n.work;
     if (!fac_test(n.ctx.fac, n.ctx.stats, n.b, n.def)) return false;
     note_reason(n, w, RC_FAC, h);
@@ -279,8 +286,8 @@ bool defences_answered(AnaNode& n, const Move& w, int v, int h, int& s) {
     const int nd = ml_count(n.def);
     if (nd == 0) {
         bool won = false;
-        if (!(n.flags & NO_MOVES_FAILS))
-            won = in_check(b, n.d) ? !(n.flags & DIRECT_STALE) : bool(n.flags & DIRECT_STALE);
+        if (!(n.profile & NO_MOVES_FAILS))
+            won = in_check(b, n.d) ? !(n.profile & DIRECT_STALE) : bool(n.profile & DIRECT_STALE);
         if (won) return true;
         note_reason(n, w, RC_NO_LEGAL_MOVE, NEVER);
         s = NEVER;
@@ -313,12 +320,12 @@ bool defences_answered(AnaNode& n, const Move& w, int v, int h, int& s) {
 // Inlined into the attacker loop, as before the threads' split called it.
 [[gnu::always_inline]] inline bool try_move(AnaNode& n, const Move& w, int v, int h, int& s) {
     Board& b = n.b;
-    if ((n.flags & DIRECT_MATE) && h == 2) ++n.ctx.stats.mate2_mvx;
+    if ((n.profile & DIRECT_MATE) && h == 2) ++n.ctx.stats.mate2_mvx;
     move_exec(b, w);
     ++n.work;
     count_att_exec(n.ctx.stats, h);
     bool won;
-    if (n.flags & HELP) {
+    if (n.profile & HELP) {
         const PlyVerdict r = help_odd(n.ctx, b, 2 * h - 1, nullptr);
         won = r.solved();
         s = moves_spanning(r.plies());
@@ -355,57 +362,57 @@ struct PinnedNode {
 struct Mate2Scope {
     AnaNode& n;
     Mate2Scope(AnaNode& node, int h) : n(node) {
-        if (h != 2 || !(n.flags & DIRECT_MATE)) return;
+        if (h != 2 || !(n.profile & DIRECT_MATE)) return;
         ++n.ctx.stats.mate2_entries;
         n.ctx.stats.mate2_cand += uint32_t(ml_count(n.att));
         if (opt.mate2_heuristic) {
             m2_enter(n.ctx.m2, n.b, n.att, n.m2);
-            n.flags |= M2_ACTIVE;
+            n.iter.m2_active = true;
         }
     }
     ~Mate2Scope() {
-        if (!(n.flags & M2_ACTIVE)) return;
+        if (!n.iter.m2_active) return;
         m2_leave(n.ctx.m2);
-        n.flags &= ~M2_ACTIVE;
+        n.iter.m2_active = false;
     }
     Mate2Scope(const Mate2Scope&) = delete;
     Mate2Scope& operator=(const Mate2Scope&) = delete;
 };
 
-// The search flags of the job and of the material on the board; false with
+// The profile of the job and of the material on the board; false with
 // the result when the material alone rules the goal out.
-bool set_search_flags(AnaNode& n, int& h, Verdict& result) {
+bool set_profile(AnaNode& n, int& h, Verdict& result) {
     const Board& b = n.b;
     const int jt = n.ctx.jobtype;
     if (jt < 0 || jt > 5) panic("do_ana: jobtype %d (%d)", jt, 1);
-    n.flags = job_search_flags[jt];
+    n.profile = job_profiles[jt];
     if (n.ctx.job_flags & JF_STALE) {
         if (b.b_cnt[n.d] == 1)
-            n.flags |= ATT_NEEDS_PIECE;
+            n.profile |= ATT_NEEDS_PIECE;
         else if (b.b_cnt[n.f] == 1)
-            n.flags |= DEF_NEEDS_PIECE;
+            n.profile |= DEF_NEEDS_PIECE;
     }
-    if (!(n.g >= 2 && n.req && n.req->refu)) n.flags &= ~RECORD_REFU;
-    if (n.req && n.req->refu) n.flags |= DEPTH_STATS;
+    if (!(n.g >= 2 && n.req && n.req->refu)) n.profile &= ~RECORD_REFU;
+    if (n.req && n.req->refu) n.profile |= DEPTH_STATS;
 
-    if ((n.flags & ATT_NEEDS_PIECE) && b.b_cnt[n.f] <= 1) {
+    if ((n.profile & ATT_NEEDS_PIECE) && b.b_cnt[n.f] <= 1) {
         result = Verdict::never();
         n.book_work = false;
         return false;
     }
-    if (n.flags & DEF_NEEDS_PIECE) {
+    if (n.profile & DEF_NEEDS_PIECE) {
         if (b.b_cnt[n.d] == 1) {
             result = Verdict::never();
             n.book_work = false;
             return false;
         }
         if (b.b_cnt[n.d] == 2) {
-            n.flags |= DEF_LAST_PIECE;
-            if (jt == JT_SELFMATE) n.flags |= SM_TFAC;
+            n.profile |= DEF_LAST_PIECE;
+            if (jt == JT_SELFMATE) n.profile |= SM_TFAC;
         }
     }
     // King and one piece against the bare king: a lower bound of the mate.
-    if ((n.flags & NAKED_BOUND) && b.b_cnt[n.d] == 1 && b.b_cnt[n.f] == 2) {
+    if ((n.profile & NAKED_BOUND) && b.b_cnt[n.d] == 1 && b.b_cnt[n.f] == 2) {
         const int nb = naked_bound(n.ctx.switches, n.ctx.jobtype, b);
         if (nb > h) h = nb;
         if (nb > n.g) {
@@ -422,7 +429,7 @@ bool set_search_flags(AnaNode& n, int& h, Verdict& result) {
 // to the first depth not yet proven to fail, and lowers the goal depth to a
 // known solution when the keys are wanted.
 bool probe_memory(AnaNode& n, int& h, bool wants_keys, Verdict& result) {
-    if (!n.node && (n.ctx.acm_flags & ACM_USE) && n.g >= ((n.flags & HELP) ? 1 : 2)) {
+    if (!n.node && (n.ctx.acm_flags & ACM_USE) && n.g >= ((n.profile & HELP) ? 1 : 2)) {
         n.node = acm_search(*n.ctx.memory, n.b);
         n.ctx.stats.acm_lookups += 1.0;
         n.work = 2;
@@ -469,12 +476,12 @@ bool build_att_list(AnaNode& n, int h, Verdict& result) {
     Board& b = n.b;
     if (h <= n.list_depth) return false;
     ++n.work;
-    if (h == 1 && !(n.flags & FULL_GEN_AT_1)) {
+    if (h == 1 && !(n.profile & FULL_GEN_AT_1)) {
         move1gen(b, n.att);
         n.list_depth = 1;
         count_cand_list(n.ctx.stats, ml_count(n.att));
     } else {
-        if ((n.flags & ATT_NEEDS_PIECE) && !(n.flags & HELP) && b.b_cnt[n.f] == 2 &&
+        if ((n.profile & ATT_NEEDS_PIECE) && !(n.profile & HELP) && b.b_cnt[n.f] == 2 &&
             n.ctx.switches.lone_piece_gen)
             ala_move_gen(b, &n.att);
         else
@@ -505,18 +512,19 @@ bool build_att_list(AnaNode& n, int h, Verdict& result) {
 // many moves), the FAC tests at depth 2 of a direct mate.
 void arm_iteration_tests(AnaNode& n, int h) {
     const Board& b = n.b;
-    if (!(n.flags & (ANTI_ARMED | NO_ANTI)) && (h >= 4 || (h >= 3 && ml_count(n.att) >= 12)))
-        n.flags |= ANTI_ARMED;
-    n.flags &= ~FAC_ON;
+    if (!n.iter.anti_armed && !(n.profile & NO_ANTI) &&
+        (h >= 4 || (h >= 3 && ml_count(n.att) >= 12)))
+        n.iter.anti_armed = true;
+    n.iter.fac_on = false;
 
     n.fac_king.clear();
-    if (h == 2 && opt.fac_heuristic && (n.flags & FAC_ALLOWED) && b.b_cnt[n.d] >= 2) {
-        n.flags |= FAC_ON;
+    if (h == 2 && opt.fac_heuristic && (n.profile & FAC_ALLOWED) && b.b_cnt[n.d] >= 2) {
+        n.iter.fac_on = true;
         n.fac_king.take(n.ctx.stats, b);
         ++n.work;
     }
     n.screen.armed = false;
-    if (h == 1 && (n.flags & HELP) && (n.ctx.job_flags & JF_MATE) && n.ctx.switches.help_goal)
+    if (h == 1 && (n.profile & HELP) && (n.ctx.job_flags & JF_MATE) && n.ctx.switches.help_goal)
         flight_screen_prepare(n.screen, b);
     n.mincant = std::min(n.list_depth, NEVER);
     n.prom.clear();
@@ -530,10 +538,10 @@ void arm_iteration_tests(AnaNode& n, int h) {
     const Board& b = n.b;
     PruneStats& stats = n.ctx.stats;
     Rejection r{RC_REPLY, 0};
-    if (check_filter_rejects(n.flags & DIRECT_MATE, n.flags & DIRECT_STALE, n.att, w, h, r) ||
-        takes_last_piece(n.flags & DEF_LAST_PIECE, b, w, r) || n.prom.rejects(b, w, h, r) ||
+    if (check_filter_rejects(n.profile & DIRECT_MATE, n.profile & DIRECT_STALE, n.att, w, h, r) ||
+        takes_last_piece(n.profile & DEF_LAST_PIECE, b, w, r) || n.prom.rejects(b, w, h, r) ||
         n.fac_king.rejects(stats, b, w, h, r) ||
-        m2_rejects(n.flags & M2_ACTIVE, n.ctx.m2, stats, b, w, n.m2, h, r)) {
+        m2_rejects(n.iter.m2_active, n.ctx.m2, stats, b, w, n.m2, h, r)) {
         note_reason(n, w, r.code, r.depth);
         s = r.depth;
         return true;
@@ -556,7 +564,7 @@ void end_iteration(AnaNode& n, int& h, bool solved) {
         note_node(n, Verdict::solved_in(h));
         return;
     }
-    if (n.flags & ANTI_ARMED) n.flags |= ANTI_DONE;
+    if (n.iter.anti_armed) n.iter.anti_done = true;
     if (n.mincant < h) panic("depth %d, dep %d, mincant %d\n", n.g, h, n.mincant);
     note_node(n, Verdict::fails_within(n.mincant));
     if (h < n.mincant) {
@@ -700,7 +708,8 @@ void split_task(void* arg, int worker, int number) {
 
     AnaRequest req{nullptr, nullptr, &slot.refu};
     AnaNode n(at.ctx, at.b, root.g, &req);
-    n.flags = root.flags;
+    n.profile = root.profile;
+    n.iter = root.iter;
     n.work = 0;
     ml_copy(&root.att, n.att);  // the snoop asks for its length
     slot.refu.n_refu = slot.refu.n_solu = 0;
@@ -911,15 +920,15 @@ Verdict do_ana(SearchContext& ctx, Board& b, int depth, const AnaRequest* req) {
     const PinnedNode pinned{n};
     Verdict result = Verdict::fails_within(n.g);
 
-    // Step 2. Search flags; the goal ruled out by material.
-    if (!set_search_flags(n, h, result)) return result;
+    // Step 2. The frame's profile; the goal ruled out by material.
+    if (!set_profile(n, h, result)) return result;
 
     // Step 3. Transposition memory.
     const bool wants_keys = req && (req->sol_list || req->key_move);
     if (probe_memory(n, h, wants_keys, result)) return result;
 
     // Step 4. Pawn endings: a lower bound from the pawns' way to promotion.
-    if ((n.flags & DIRECT_MATE) && n.g >= 2 && h < 2 &&
+    if ((n.profile & DIRECT_MATE) && n.g >= 2 && h < 2 &&
         b.fig_cnt[n.f][F_PAWN] == b.b_cnt[n.f] - 1) {
         const int nb = a2b_start(ctx.a2b_countdown, ctx.switches, ctx.stats, b, n.g, h);
         if (nb > h) {
@@ -980,7 +989,7 @@ Verdict do_ana(SearchContext& ctx, Board& b, int depth, const AnaRequest* req) {
         // Step 10. The end of the iteration.
         end_iteration(n, h, solved);
         if (req && ctx.sink.iteration_done) ctx.sink.iteration_done(h, n.g, solved);
-        if ((n.flags & DEPTH_STATS) && opt.stats >= 1 && ctx.sink.depth_line)
+        if ((n.profile & DEPTH_STATS) && opt.stats >= 1 && ctx.sink.depth_line)
             ctx.sink.depth_line(ctx.memory, ctx.acm_flags & ACM_USE, h, job_time());
     }
 
