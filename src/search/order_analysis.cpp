@@ -4,6 +4,7 @@
 // and how much a quiet move threatens, and sorts the moves leaving D the
 // fewest answers first.  It reads the attack sets only: no move is
 // executed and nothing is allocated.
+#include <algorithm>
 #include <array>
 #include <bit>
 #include <cstddef>
@@ -288,37 +289,68 @@ unsigned empty_neighbours(const Field* x, std::index_sequence<I...>) {
     return ((unsigned(x[dir_tab[I]].f_c == C_EMPTY) << I) | ...);
 }
 
-// What the first pass needs of D's side and of the area of D's king.
-struct DefenceView {
-    int M;            // D's mobility
-    const int* mob;   // by piece index
-    unsigned OPEN2;   // open area squares of D's king
-    unsigned SINGLE;  // singly covered ones
-    uint32_t SOLE;    // A's pieces that alone cover one
+// The two sides of one ordering: "us", the side to move, whose moves are
+// ordered, and "them", who answer them; their kings and piece sets.
+struct OrderSides {
+    const Board& b;
+    const Field* f;
+    int us, them;
+    int their_king, our_king;           // the kings' fields
+    uint32_t our_pieces, their_pieces;  // in the attack sets
+    uint32_t their_king_bit, our_king_bit;
 };
 
-// The first pass for a side A that has only its king, whose moves are all
+OrderSides order_sides(const Board& b) {
+    const int us = b.tomove;
+    const int them = us ^ 1;
+    return {b,
+            b.b_f,
+            us,
+            them,
+            king_field(b, them),
+            king_field(b, us),
+            side_mask(us),
+            side_mask(them),
+            king_bit(them),
+            king_bit(us)};
+}
+
+// What the passes need of their side and of the area of their king.
+struct DefenceView {
+    int mobility;          // their mobility
+    const int* mob;        // by piece index: their pieces' moves, and ours
+    unsigned open_area;    // the area squares of their king that we do not cover
+    unsigned single_area;  // those we cover once
+    uint32_t sole_cover;   // our pieces that alone cover one of them
+};
+
+// The ordering value of a move: their answers left, so the most first,
+// against top, which only the answers of every move can reach.
+int answers_top(int mobility) { return mobility * (mobility - mobility / 8); }
+int16_t order_value(int top, int val, int val2) {
+    return int16_t(uint16_t(unsigned(top - val * val2) & 0xFFFFu));
+}
+
+// The first pass for a side that has only its king, whose moves are all
 // king steps: none of them checks, a king is worth nothing when taken, and
-// it makes no threat, so the pass reduces to the mobility left to D and
+// it makes no threat, so the pass reduces to the mobility left to them and
 // the king's own safety.  Values as the general pass gives them, val
 // turned into the ordering value against top as step 6 does, and the list
 // sorted as step 7 sorts it; the check attributes set as ml_ck_attr sets
 // them (none).  False for a list with any other move, with nothing changed
 // that the general pass does not set anew.
-bool lone_king_pass(const Board& b, Movelist& l, const DefenceView& v, int top) {
-    const Field* f = b.b_f;
-    const int A = b.tomove;
-    const int D = A ^ 1;
-    const int K = king_field(b, D);
-    const int F = king_field(b, A);
-    const uint32_t DM = side_mask(D);
-    if (f[F].f_f != F_KING || ml_count(l) > MAX_STEPS) return false;
-    unsigned open1 = v.OPEN2;
-    if (v.SOLE & king_bit(A)) open1 |= area_bits(F_KING, F - K) & v.SINGLE;
-    const int open2_count = popcount9(v.OPEN2);
-    const uint32_t steps = lone_king_window(f, F, DM);
-    const int flights = bit_count(steps & ring_at(0, 0));
-    const int ef = edge_rank[f[F].pos64];
+bool lone_king_pass(const OrderSides& s, Movelist& l, const DefenceView& v, int top) {
+    const Field* f = s.f;
+    const int their_king = s.their_king;
+    const int from = s.our_king;
+    if (f[from].f_f != F_KING || ml_count(l) > MAX_STEPS) return false;
+    unsigned open_after = v.open_area;
+    if (v.sole_cover & s.our_king_bit)
+        open_after |= area_bits(F_KING, from - their_king) & v.single_area;
+    const int open_count = popcount9(v.open_area);
+    const uint32_t window = lone_king_window(f, from, s.their_pieces);
+    const int flights = bit_count(window & ring_at(0, 0));
+    const int edge_from = edge_rank[f[from].pos64];
     // The attributes as ml_ck_attr leaves them: no check bits.  They may be
     // cleared before the list is known to qualify: ml_ck_attr sets them all
     // again then.
@@ -328,46 +360,47 @@ bool lone_king_pass(const Board& b, Movelist& l, const DefenceView& v, int top) 
     // seen keeps the list order of the moves done, to give it back when a
     // move turns out to be no king step.
     Move* seen[MAX_STEPS];
-    int n = 0;
+    int done = 0;
     Move* head = nullptr;
     for (Move* m = l.ml_first; m;) {
-        const int T = m->m_to;
-        const unsigned step = unsigned(T - F + 17);
+        const int to = m->m_to;
+        const unsigned step = unsigned(to - from + 17);
         const uint32_t ring = step < step_ring.size() ? step_ring[step] : 0;
-        if (m->m_from != F || m->m_fig != F_KING || !ring) {
-            if (n) {
-                for (int i = 1; i < n; ++i) seen[i - 1]->link = seen[i];
-                seen[n - 1]->link = m;
+        if (m->m_from != from || m->m_fig != F_KING || !ring) {
+            if (done) {
+                for (int i = 1; i < done; ++i) seen[i - 1]->link = seen[i];
+                seen[done - 1]->link = m;
                 l.ml_first = seen[0];
             }
             return false;
         }
         m->m_attr &= keep;
-        const bool capture = f[T].f_c == D;
-        const int cap_idx = capture ? f[T].f_idx : 0;
-        const int R = v.M - (capture ? v.mob[cap_idx] : 0);
-        const int rf = popcount9(open1 & ~area_bits(F_KING, T - K));
-        const int E = imax(1, R - open2_count + rf);
-        int val = E + flights;
-        const int val2 = E - int(unsigned(E) >> 3);  // E / 8 of E >= 1
-        if (capture && ((f[F].iatt >> cap_idx) & 1)) val -= (f[F].datt >> cap_idx) & 1 ? 3 : 1;
+        const bool capture = f[to].f_c == s.them;
+        const int taken = capture ? f[to].f_idx : 0;
+        const int mobility_left = v.mobility - (capture ? v.mob[taken] : 0);
+        const int open_left = popcount9(open_after & ~area_bits(F_KING, to - their_king));
+        const int answers = imax(1, mobility_left - open_count + open_left);
+        int val = answers + flights;
+        const int val2 = answers - int(unsigned(answers) >> 3);  // E / 8 of E >= 1
+        if (capture && ((f[from].iatt >> taken) & 1)) val -= (f[from].datt >> taken) & 1 ? 3 : 1;
         if (!capture) {
-            val -= bit_count(steps & ring);
+            val -= bit_count(window & ring);
         } else {
-            const uint32_t others = DM & ~(1u << cap_idx);
+            const uint32_t others = s.their_pieces & ~(1u << taken);
             for (int d = 0; d < 8; ++d) {
-                const int N = T + dir_tab[d];
-                const Field& y = f[N];
-                if ((N == F || y.f_c == C_EMPTY || y.f_c == D) && !(y.datt & others)) --val;
+                const int next = to + dir_tab[d];
+                const Field& y = f[next];
+                if ((next == from || y.f_c == C_EMPTY || y.f_c == s.them) && !(y.datt & others))
+                    --val;
             }
         }
-        const int et = edge_rank[f[T].pos64];
-        if (ef != et) val += et < ef ? -1 : 1;
+        const int edge_to = edge_rank[f[to].pos64];
+        if (edge_from != edge_to) val += edge_to < edge_from ? -1 : 1;
         // The ordering value of step 6 at once: there is no threat pass.
         m->val2 = int16_t(imax(1, val2));
-        m->val = int16_t(uint16_t(unsigned(top - imax(1, val) * int(m->val2)) & 0xFFFFu));
+        m->val = order_value(top, imax(1, val), int(m->val2));
         Move* next = m->link;
-        seen[n++] = m;
+        seen[done++] = m;
         sorted_insert(head, m);
         m = next;
     }
@@ -379,377 +412,485 @@ bool lone_king_pass(const Board& b, Movelist& l, const DefenceView& v, int top) 
     return true;
 }
 
-// 6. The ordering value: D's answers left, largest first.
-void order_by_answers(Movelist& l, int M) {
-    const int top = M * (M - M / 8);
-    for (Move* m = l.ml_first; m; m = m->link)
-        m->val = int16_t(uint16_t(unsigned(top - int(m->val) * int(m->val2)) & 0xFFFFu));
+// 2. The area of their king without x-rays: open, singly covered, and
+// the pieces that alone cover some area square.  Done first: its open
+// neighbours are the king's moves of step 1.
+void read_king_area(const OrderSides& s, DefenceView& v) {
+    const Field* f = s.f;
+    v.open_area = 1u << 8;
+    v.single_area = 0;
+    v.sole_cover = 0;
+    if (s.b.b_cnt[s.us] == 1) {
+        // We have only our king, never next to theirs: the area squares it
+        // covers are its own area's, and every other piece on them is theirs.
+        const unsigned room = empty_neighbours(f + s.their_king, std::make_index_sequence<8>{});
+        const unsigned covered = area_bits(F_KING, s.our_king - s.their_king);
+        v.open_area |= room & ~covered;
+        v.single_area = room & covered;
+        v.sole_cover = v.single_area ? s.our_king_bit : 0;
+        return;
+    }
+    for (int i = 0; i < 8; ++i) {
+        const Field& x = f[s.their_king + dir_tab[i]];
+        if (x.f_c == C_BORDER || x.f_c == s.them) continue;
+        const uint32_t ours = x.datt & s.our_pieces;
+        if (!ours) {
+            v.open_area |= 1u << i;
+        } else if (!(ours & (ours - 1))) {
+            v.single_area |= 1u << i;
+            v.sole_cover |= ours;
+        }
+    }
+}
+
+// 1. Their mobility, piece by piece, into mob; returns the sum.  Only the
+// slots handed out are ever read: ours start at 0 (our moves in the list
+// are counted in the first pass; all 16 cleared, a fixed count is cheaper
+// than a counted loop), theirs get their mobility.
+int their_mobility(const OrderSides& s, unsigned open_area, int (&mob)[32]) {
+    const Board& b = s.b;
+    for (int i = 0; i < 16; ++i) mob[s.us * 16 + i] = 0;
+    int total = 0;
+    const uint32_t pinners = s.f[s.their_king].iatt & s.our_pieces;
+    for (int i = s.them * 16 + b.max_piece[s.them] - 1; i > s.them * 16; --i) {
+        mob[i] = b.piece[i] < 0 ? 0 : mobility(b, i, s.them, s.their_king, pinners);
+        total += mob[i];
+    }
+    // Their king moves to the open neighbours of its field (a spoilt figure
+    // there goes the long way, to its panic).
+    const int king_idx = s.them * 16 + KING_IDX;
+    mob[king_idx] = s.f[s.their_king].f_f == F_KING
+                        ? popcount9(open_area & 0xFFu)
+                        : mobility(b, king_idx, s.them, s.their_king, pinners);
+    return total + mob[king_idx];
+}
+
+// What the passes over the moves read: the sides, their side's view, the
+// depth and the values that depend on it, and our checking moves.
+struct Ordering {
+    const OrderSides& s;
+    const DefenceView& v;
+    int* mob;                // v.mob, to which the first pass adds our moves
+    int to_go;               // moves to go
+    const int* mover_value;  // the mover's value: piece values / 3 below 5 to go, else / 2
+    const int* piece_value;  // another piece's: / 3 below 6 to go, else / 2
+    int checkers;            // our pieces with a checking move
+    int open_count;          // open area squares of their king
+    uint32_t checking;       // those pieces (the list's ml_ckset)
+};
+
+// One move as the first pass sees it.
+struct MoveFacts {
+    int from, to;
+    int fig;       // the figure after the move
+    int from_fig;  // the figure that moves
+    uint32_t mover;
+    bool capture;
+    int taken;         // the piece index taken, -1 none
+    int open_left;     // the area squares of their king left open after the move
+    int answers;       // the answers we estimate they keep
+    int answers_less;  // answers less an eighth
+};
+
+MoveFacts move_facts(const Ordering& o, const Move& m) {
+    const OrderSides& s = o.s;
+    const Field* f = s.f;
+    MoveFacts mf;
+    mf.from = m.m_from;
+    mf.to = m.m_to;
+    mf.fig = m.m_fig;
+    mf.from_fig = f[mf.from].f_f;
+    mf.mover = 1u << m.m_idx;
+    mf.capture = f[mf.to].f_c == s.them;
+    mf.taken = mf.capture ? f[mf.to].f_idx : -1;
+    const int mobility_left = o.v.mobility - (mf.capture ? o.mob[mf.taken] : 0);
+    unsigned open_after = o.v.open_area;
+    if (mf.mover & o.v.sole_cover)
+        open_after |= area_bits(mf.from_fig, mf.from - s.their_king) & o.v.single_area;
+    mf.open_left = popcount9(open_after & ~area_bits(mf.fig, mf.to - s.their_king));
+    mf.answers = imax(1, mobility_left - o.open_count + mf.open_left);
+    mf.answers_less = mf.answers - int(unsigned(mf.answers) >> 3);  // E / 8 of E >= 1
+    return mf;
+}
+
+struct MoveValues {
+    int val, val2;
+};
+
+// 3.1 to 3.7: a checking move (check attributes ck): how they can answer
+// the check (take the checker, with their king or a piece, whose capture
+// may check us back; step in between), weighed by the figure giving it.
+// Sets quiet_ok when a move checks with no capture that checks us back
+// and gains them little area.
+MoveValues check_values(const Ordering& o, const MoveFacts& mf, unsigned ck, bool& quiet_ok) {
+    const OrderSides& s = o.s;
+    const Board& b = s.b;
+    const Field* f = s.f;
+    const int their_king = s.their_king;
+    const int open_min1 = imax(1, mf.open_left);
+    int capturers = 0, king_takes = 0, between = 0, counter_checks = 0, area_gain = 0, penalty = 0;
+    int val = mf.open_left;
+    const uint32_t on_to = f[mf.to].datt;
+    if ((on_to & s.their_king_bit) && !(on_to & s.our_pieces & ~mf.mover)) {
+        val = mf.open_left + 1;
+        capturers = 1;
+        king_takes = 1;
+    }
+    if ((ck & (CK_DIRECT | CK_DISCOVERED)) != (CK_DIRECT | CK_DISCOVERED)) {
+        if ((ck & CK_DIRECT) && mf.fig != F_KNIGHT) {
+            // Fields between the checker and the king they can reach.
+            const bool castles =
+                mf.from_fig == F_KING && (mf.to - mf.from == 2 || mf.from - mf.to == 2);
+            const int checker = castles ? mf.from + (mf.to - mf.from) / 2 : mf.to;
+            const int line = dir_of_diff(their_king - checker);
+            if (is_line(line))
+                for (int x = checker + dir_tab[line]; x != their_king; x += dir_tab[line])
+                    if (f[x].datt & s.their_pieces & ~s.their_king_bit) {
+                        ++val;
+                        ++between;
+                    }
+        }
+        const int from_our_king = dir_of_diff(mf.to - s.our_king);
+        const uint32_t their_takers = s.their_pieces & on_to & ~KINGS;
+        // Another checking piece of ours could take back on the field with check.
+        bool rechecks = false;
+        for (uint32_t c = o.checking & ~mf.mover & on_to & s.our_pieces; c && !rechecks;
+             c &= c - 1) {
+            const int fig = f[b.piece[std::countr_zero(c)]].f_f;
+            const int to_king = dir_of_diff(their_king - mf.to);
+            rechecks = fig == F_KNIGHT ? is_jump(to_king) : moves_along(fig, to_king);
+        }
+        for (uint32_t c = their_takers; c; c &= c - 1) {
+            const int j = std::countr_zero(c);
+            ++val;
+            ++capturers;
+            if (counter_checks == 0 && rechecks) continue;
+            const int taker = b.piece[j];
+            const int taker_fig = f[taker].f_f;
+            const int gain = popcount9(area_bits(taker_fig, mf.to - their_king)) -
+                             popcount9(area_bits(taker_fig, taker - their_king));
+            val += 2 * gain;
+            area_gain += o.to_go > 4 ? 2 * gain : gain;
+            bool checks_us = false;
+            if (is_jump(from_our_king))
+                checks_us = taker_fig == F_KNIGHT;
+            else if (moves_along(taker_fig, from_our_king)) {
+                checks_us = true;
+                for (int x = s.our_king + dir_tab[from_our_king]; x != mf.to && checks_us;
+                     x += dir_tab[from_our_king])
+                    checks_us = f[x].f_c == C_EMPTY || x == mf.from;
+            }
+            if (checks_us) {
+                penalty += o.piece_value[taker_fig];
+                ++counter_checks;
+            }
+        }
+    }
+    int base;
+    switch (mf.fig) {
+        case F_QUEEN: base = 3; break;
+        case F_ROOK: base = 5; break;
+        case F_BISHOP:
+            base = o.checkers < 2 ? ((open_min1 - 2) * mf.answers_less + 14) / open_min1 : 7;
+            break;
+        case F_KNIGHT:
+            base = o.checkers < 2 ? ((open_min1 - 3) * mf.answers_less + 21) / open_min1 : 7;
+            break;
+        default: base = 8; break;
+    }
+    int weight;
+    if (counter_checks == 0) {
+        if (area_gain < 3) quiet_ok = true;
+        weight = o.checkers > 1 ? open_min1 : mf.answers_less;
+    } else {
+        weight = mf.answers_less;
+        if (!(on_to & s.our_pieces & ~mf.mover))
+            penalty = 0;
+        else if (counter_checks > 1)
+            penalty /= counter_checks;
+    }
+    int val2 = ((mf.answers_less - weight) * king_takes + (base + between) * open_min1 +
+                (o.v.mobility * counter_checks + capturers - between) +
+                (capturers - counter_checks) * weight + o.mover_value[mf.from_fig] * capturers) /
+               (open_min1 + capturers + between);
+    if (mf.capture) val2 -= o.piece_value[f[mf.to].f_f];
+    return {val - penalty, val2 - penalty};
+}
+
+// What the first pass keeps from one move to the next: our king's window,
+// read for the first king move only.
+struct OurKing {
+    int flights = -1;     // its free neighbours; -1 not read yet
+    uint32_t window = 0;  // king_window around it
+};
+
+// 3.10: our own king's safety, for the move until a checking move has shown
+// that quiet moves may be judged on their own.
+int own_king_safety(const Ordering& o, const MoveFacts& mf, OurKing& king) {
+    const OrderSides& s = o.s;
+    const Field* f = s.f;
+    int val = 0;
+    if (mf.fig == F_KING && mf.from_fig == F_KING) {
+        if (king.flights < 0) {
+            // The same for every king move: looked at once per list.
+            king.window = king_window(f, mf.from, s.them, s.their_pieces);
+            king.flights = bit_count(king.window & ring_at(0, 0));
+        }
+        val += king.flights;
+        const int dx = field_file(mf.to) - field_file(mf.from);
+        const int dy = field_rank(mf.to) - field_rank(mf.from);
+        if (!mf.capture && dx * dx <= 1) {
+            val -= bit_count(king.window & ring_at(dx, dy));
+        } else {
+            // A capture frees what only the taken piece attacked; a
+            // castling king lands outside the window.
+            const uint32_t others =
+                mf.capture ? s.their_pieces & ~(1u << mf.taken) : s.their_pieces;
+            for (int d = 0; d < 8; ++d) {
+                const int next = mf.to + dir_tab[d];
+                const Field& y = f[next];
+                if ((next == mf.from || y.f_c == C_EMPTY || y.f_c == s.them) && !(y.datt & others))
+                    --val;
+            }
+        }
+        const int edge_from = edge_rank[f[mf.from].pos64], edge_to = edge_rank[f[mf.to].pos64];
+        if (edge_from != edge_to) val += edge_to < edge_from ? -1 : 1;
+    } else {
+        if (f[mf.from].datt & s.our_king_bit) --val;
+        if (f[mf.to].datt & s.our_king_bit) ++val;
+    }
+    return val;
+}
+
+// 3. The first pass: every move's values from the answers it leaves them.
+// True when a checking move showed that quiet moves may be judged on their
+// own (quiet_ok).
+bool first_pass(const Ordering& o, Movelist& l) {
+    const OrderSides& s = o.s;
+    const Field* f = s.f;
+    bool quiet_ok = false;
+    OurKing king;
+    for (Move* m = l.ml_first; m; m = m->link) {
+        const MoveFacts mf = move_facts(o, *m);
+        ++o.mob[m->m_idx];
+        const unsigned ck = m->m_attr & CK_ANY;
+        MoveValues mv{mf.answers, mf.answers_less};
+        if (ck) mv = check_values(o, mf, ck, quiet_ok);
+        // 3.8: taking a piece that looks at our king through one piece.
+        if (mf.capture && ((f[s.our_king].iatt >> mf.taken) & 1))
+            mv.val -= (f[mf.from].datt >> mf.taken) & 1 ? 3 : 1;
+        // 3.9: the mover can be taken on its field.
+        const uint32_t takers = f[mf.to].datt & s.their_pieces;
+        if (takers && !(takers == s.their_king_bit && (f[mf.to].datt & s.our_pieces & ~mf.mover)))
+            mv.val2 += o.mover_value[mf.from_fig];
+        if (!quiet_ok) mv.val += own_king_safety(o, mf, king);
+        m->val = int16_t(imax(1, mv.val));
+        m->val2 = int16_t(imax(1, mv.val2));
+    }
+    return quiet_ok;
+}
+
+// 4.1: they would take on `to` pinning the piece against our king.
+int pinned_by_taking(const OrderSides& s, int to, uint32_t their_takers) {
+    const int to_king = dir_of_diff(s.our_king - to);
+    if (!is_line(to_king) || !(their_takers & ~s.their_king_bit)) return 0;
+    const int j = std::countr_zero(their_takers & ~s.their_king_bit);
+    if (!moves_along(s.f[s.b.piece[j]].f_f, to_king)) return 0;
+    int pinned = 1;
+    for (int x = to + dir_tab[to_king]; x != s.our_king && pinned; x += dir_tab[to_king])
+        pinned = s.f[x].f_c == C_EMPTY;
+    return pinned;
+}
+
+// 4.2: the squares from which the piece moved (figure fig, from -> to)
+// would threaten their king next; at most MAX_THREATS, into squares.
+int threat_squares(const Ordering& o, int from, int to, int fig, bool promoted,
+                   int (&squares)[MAX_THREATS]) {
+    const OrderSides& s = o.s;
+    const Field* f = s.f;
+    const int their_king = s.their_king;
+    int count = 0;
+    const int to_king = dir_of_diff(their_king - to);
+    if (fig == F_KNIGHT) {
+        for (int d = 8; d < 16 && count == 0; ++d) {
+            const int y = to + dir_tab[d];
+            if (f[y].f_c != C_BORDER && f[y].f_c != s.us && is_jump(dir_of_diff(their_king - y)))
+                squares[count++] = y;
+        }
+    } else if (moves_along(fig, to_king)) {
+        // On a line with their king: the one blocker in between.
+        int blocker = -1;
+        bool more = false;
+        for (int x = to + dir_tab[to_king]; x != their_king; x += dir_tab[to_king]) {
+            if (x == from || f[x].f_c == C_EMPTY) continue;
+            if (blocker >= 0) {
+                more = true;
+                break;
+            }
+            blocker = x;
+        }
+        if (blocker >= 0 && !more) {
+            const Field& y = f[blocker];
+            const bool dull =
+                y.f_c == s.us && (o.mob[y.f_idx] == 0 ||
+                                  (y.f_f == F_PAWN && field_file(to) == field_file(their_king)));
+            if (!dull) squares[count++] = blocker;
+        }
+    } else {
+        const int back = dir_of_diff(from - to);
+        const int on = f[to].f_c == C_EMPTY ? dir_of_diff(to - from) : NO_DIR;
+        for (int d = 0; d < 8 && count < MAX_THREATS; ++d) {
+            if (!moves_along(fig, d) || d == back || d == on) continue;
+            for (int y = to + dir_tab[d]; count < MAX_THREATS; y += dir_tab[d]) {
+                const int c = f[y].f_c;
+                if (c == C_BORDER || (c == s.us && y != from)) break;
+                if (reaches(f, fig, y, their_king, from) &&
+                    !(!promoted && reaches(f, fig, from, y, -1) && y != from))
+                    squares[count++] = y;
+                if (c != C_EMPTY && y != from) break;
+            }
+        }
+    }
+    return count;
+}
+
+// 4. Threats of the quiet moves: the best threat square of a quiet piece
+// move replaces its values.
+void threat_pass(const Ordering& o, Movelist& l) {
+    const OrderSides& s = o.s;
+    const Field* f = s.f;
+    const int their_king = s.their_king;
+    uint32_t threatening = 0;  // our pieces whose moves threaten, so far
+    for (Move* m = l.ml_first; m; m = m->link) {
+        const int fig = m->m_fig;
+        if ((m->m_attr & CK_ANY) || fig < F_KNIGHT || fig > F_QUEEN) continue;
+        const int from = m->m_from, to = m->m_to;
+        const int from_fig = f[from].f_f;
+        const uint32_t mover = 1u << m->m_idx;
+        const uint32_t their_takers = s.their_pieces & f[to].datt;
+        if (their_takers && (l.ml_ckset & mover)) continue;
+        if (fig == F_BISHOP && square_colour(to) != square_colour(their_king)) continue;
+        const bool promoted = from_fig != fig;
+        const bool capture = f[to].f_c == s.them;
+
+        const int pinned = pinned_by_taking(s, to, their_takers);
+        int squares[MAX_THREATS];
+        const int count = threat_squares(o, from, to, fig, promoted, squares);
+        if (count == 0) continue;
+
+        // 4.3: the best threat square replaces the move's values.
+        const int val0 = m->val + pinned;
+        unsigned open = o.v.open_area;
+        if (mover & o.v.sole_cover)
+            open |= area_bits(from_fig, from - their_king) & o.v.single_area;
+        int best_val = 0, best_val2 = 0;
+        for (int k = 0; k < count; ++k) {
+            const int y = squares[k];
+            int val = val0;
+            const int open_left = imax(1, popcount9(open & ~area_bits(fig, y - their_king)));
+            int defences = 0;
+            if (fig != F_KNIGHT) {
+                const int to_y = dir_of_diff(y - to);
+                if (is_line(to_y))
+                    for (int x = to + dir_tab[to_y]; x != y; x += dir_tab[to_y])
+                        defences += (f[x].datt & s.their_pieces & ~s.their_king_bit) != 0;
+                const int y_king = dir_of_diff(their_king - y);
+                if (is_line(y_king))
+                    for (int x = y + dir_tab[y_king]; x != their_king; x += dir_tab[y_king])
+                        defences += (f[x].datt & s.their_pieces & ~s.their_king_bit) != 0;
+            }
+            if (f[y].datt & s.their_pieces) {
+                ++defences;
+                if (!promoted) defences += o.piece_value[fig];
+            }
+            if (their_takers) ++defences;
+            defences += 2 * pinned;
+            int val2 = (open_left * (val - defences) + defences * val) / val;
+            if (o.to_go > 3) {
+                if (f[y].f_c <= C_BLACK) val2 -= o.mob[f[y].f_idx] / 4;
+                if (capture && (threatening & ~mover & f[to].datt)) {
+                    val2 -= 3;
+                    val /= 2;
+                    if (fig == F_KNIGHT) --val;
+                    val = imax(1, val);
+                }
+            }
+            val2 = imax(1, val2);
+            int val1 = val + 1;
+            if (o.to_go < 4) {
+                val1 = val + 2;
+                val2 += 3;
+            } else if (o.to_go == 4) {
+                val1 = val + 2;
+                val2 += 1;
+            }
+            if (k == 0 || val1 * val2 < best_val * best_val2) {
+                best_val = val1;
+                best_val2 = val2;
+            }
+        }
+        threatening |= mover;
+        m->val = int16_t(best_val);
+        m->val2 = int16_t(best_val2);
+    }
+}
+
+// 5. Pawn race: the pawns nearest to promotion, with moves to spare.
+void pawn_race(const Ordering& o, Movelist& l) {
+    const OrderSides& s = o.s;
+    const Field* f = s.f;
+    const auto to_promotion = [&](int field) {
+        const int r = field_rank(field);
+        return s.us == C_WHITE ? 7 - r : r;
+    };
+    int nearest = 99;
+    if (s.b.fig_cnt[s.us][F_PAWN])
+        for (const Move* m = l.ml_first; m; m = m->link)
+            if (f[m->m_from].f_f == F_PAWN && m->m_fig == F_PAWN)
+                nearest = std::min(nearest, to_promotion(m->m_to));
+    const int spare = o.to_go - nearest - 1;
+    if (nearest == 99 || spare < 2) return;
+    const int cut = spare == 2 ? 1 : spare == 3 ? 3 : 5;
+    for (Move* m = l.ml_first; m; m = m->link) {
+        if (f[m->m_from].f_f != F_PAWN || m->m_fig != F_PAWN) continue;
+        if (to_promotion(m->m_to) == nearest) m->val2 = int16_t(imax(1, m->val2 - cut));
+    }
+}
+
+// 6. The ordering value: their answers left, largest first.
+void order_by_answers(Movelist& l, int mobility) {
+    const int top = answers_top(mobility);
+    for (Move* m = l.ml_first; m; m = m->link) m->val = order_value(top, m->val, m->val2);
     ml_sort_rdx(l);
 }
 
 }  // namespace
 
 int ana_att_moves(int n, const Board& b, Movelist& l) {
-    const Field* f = b.b_f;
-    const int A = b.tomove;
-    const int D = A ^ 1;
-    const int K = king_field(b, D);
-    const int KA = king_field(b, A);
-    const uint32_t AM = side_mask(A);
-    const uint32_t DM = side_mask(D);
-    const uint32_t DK = king_bit(D);
-    const uint32_t AK = king_bit(A);
-    if (f[K].datt & AM) panic("ana_att_moves: check.\n");
+    const OrderSides s = order_sides(b);
+    if (s.f[s.their_king].datt & s.our_pieces) panic("ana_att_moves: check.\n");
     if (ml_count(l) < 2) return 0;
-    // The piece values divided by 3 or 2: the mover's by depth n < 5, a
-    // piece's by n < 6; from tables, without a division per move.
-    const int* by_d1 = n < 5 ? value_by_3 : value_by_2;  // the mover's value
-    const int* by_d6 = n < 6 ? value_by_3 : value_by_2;  // a piece's value
-
-    // 2. The area of D's king without x-rays: open, singly covered, and
-    // the pieces that alone cover some area square.  Done first: its open
-    // neighbours are the king's moves of step 1.
-    unsigned OPEN2 = 1u << 8, SINGLE = 0;
-    uint32_t SOLE = 0;
-    if (b.b_cnt[A] == 1) {
-        // A has only its king, never next to K: the area squares it covers
-        // are its own area's, and every other piece on them is D's.
-        const unsigned room = empty_neighbours(f + K, std::make_index_sequence<8>{});
-        const unsigned covered = area_bits(F_KING, KA - K);
-        OPEN2 |= room & ~covered;
-        SINGLE = room & covered;
-        SOLE = SINGLE ? AK : 0;
-    } else {
-        for (int i = 0; i < 8; ++i) {
-            const Field& x = f[K + dir_tab[i]];
-            if (x.f_c == C_BORDER || x.f_c == D) continue;
-            const uint32_t at = x.datt & AM;
-            if (!at) {
-                OPEN2 |= 1u << i;
-            } else if (!(at & (at - 1))) {
-                SINGLE |= 1u << i;
-                SOLE |= at;
-            }
-        }
-    }
-    // 1. D's mobility, piece by piece.
-    // Only the slots handed out are ever read: A's start at 0 (its moves
-    // in the list are counted in the first pass; all 16 cleared, a fixed
-    // count is cheaper than a counted loop), D's get their mobility.
+    DefenceView v;
+    read_king_area(s, v);
     int mob[32];
-    for (int i = 0; i < 16; ++i) mob[A * 16 + i] = 0;
-    int M = 0;
-    const uint32_t PN = f[K].iatt & AM;
-    for (int i = D * 16 + b.max_piece[D] - 1; i > D * 16; --i) {
-        mob[i] = b.piece[i] < 0 ? 0 : mobility(b, i, D, K, PN);
-        M += mob[i];
-    }
-    // D's king moves to the open neighbours of its field (a spoilt figure
-    // there goes the long way, to its panic).
-    const int KI = D * 16 + KING_IDX;
-    mob[KI] = f[K].f_f == F_KING ? popcount9(OPEN2 & 0xFFu) : mobility(b, KI, D, K, PN);
-    M += mob[KI];
-
-    if (b.b_cnt[A] == 1 &&
-        lone_king_pass(b, l, DefenceView{M, mob, OPEN2, SINGLE, SOLE}, M * (M - M / 8)))
-        return 4;
+    v.mobility = their_mobility(s, v.open_area, mob);
+    v.mob = mob;
+    if (b.b_cnt[s.us] == 1 && lone_king_pass(s, l, v, answers_top(v.mobility))) return 4;
     ml_ck_attr(b, l);
-    const int CKN = bit_count(l.ml_ckset);
-    const int open2_count = popcount9(OPEN2);
-    bool quiet_ok = false;
-    int flights = -1;    // free neighbours of A's king, once per list
-    uint32_t steps = 0;  // with them, king_window around A's king
-
-    // 3. First pass.
-    for (Move* m = l.ml_first; m; m = m->link) {
-        const int F = m->m_from, T = m->m_to, p = m->m_fig;
-        const uint32_t MB = 1u << m->m_idx;
-        const int gF = f[F].f_f;
-        const bool capture = f[T].f_c == D;
-        const int cap_idx = capture ? f[T].f_idx : -1;
-        ++mob[m->m_idx];
-        const int R = M - (capture ? mob[cap_idx] : 0);
-        unsigned open1 = OPEN2;
-        if (MB & SOLE) open1 |= area_bits(gF, F - K) & SINGLE;
-        const int rf = popcount9(open1 & ~area_bits(p, T - K));
-        const int E = imax(1, R - open2_count + rf);
-        const int E1 = E - int(unsigned(E) >> 3);  // E / 8 of E >= 1
-        int val, val2;
-        const unsigned ck = m->m_attr & CK_ANY;
-        if (!ck) {
-            val = E;
-            val2 = E1;
-        } else {
-            const int rfc = imax(1, rf);
-            int nc = 0, kc = 0, ip = 0, cc = 0, cov = 0, pen = 0;
-            val = rf;
-            const uint32_t aT = f[T].datt;
-            if ((aT & DK) && !(aT & AM & ~MB)) {
-                val = rf + 1;
-                nc = 1;
-                kc = 1;
-            }
-            if ((ck & (CK_DIRECT | CK_DISCOVERED)) != (CK_DIRECT | CK_DISCOVERED)) {
-                if ((ck & CK_DIRECT) && p != F_KNIGHT) {
-                    // Fields between the checker and the king D can reach.
-                    const int P0 =
-                        (gF == F_KING && (T - F == 2 || F - T == 2)) ? F + (T - F) / 2 : T;
-                    const int w = dir_of_diff(K - P0);
-                    if (is_line(w))
-                        for (int x = P0 + dir_tab[w]; x != K; x += dir_tab[w])
-                            if (f[x].datt & DM & ~DK) {
-                                ++val;
-                                ++ip;
-                            }
-                }
-                const int u = dir_of_diff(T - KA);
-                const uint32_t CP = DM & aT & ~KINGS;
-                // Another checking piece of A could take back on T with check.
-                bool rechecks = false;
-                for (uint32_t o = l.ml_ckset & ~MB & aT & AM; o && !rechecks; o &= o - 1) {
-                    const int j = std::countr_zero(o);
-                    const int gj = f[b.piece[j]].f_f;
-                    const int wk = dir_of_diff(K - T);
-                    rechecks = gj == F_KNIGHT ? is_jump(wk) : moves_along(gj, wk);
-                }
-                for (uint32_t c = CP; c; c &= c - 1) {
-                    const int j = std::countr_zero(c);
-                    ++val;
-                    ++nc;
-                    if (cc == 0 && rechecks) continue;
-                    const int XF = b.piece[j];
-                    const int gX = f[XF].f_f;
-                    const int dv =
-                        popcount9(area_bits(gX, T - K)) - popcount9(area_bits(gX, XF - K));
-                    val += 2 * dv;
-                    cov += n > 4 ? 2 * dv : dv;
-                    bool checks_a = false;
-                    if (is_jump(u))
-                        checks_a = gX == F_KNIGHT;
-                    else if (moves_along(gX, u)) {
-                        checks_a = true;
-                        for (int x = KA + dir_tab[u]; x != T && checks_a; x += dir_tab[u])
-                            checks_a = f[x].f_c == C_EMPTY || x == F;
-                    }
-                    if (checks_a) {
-                        pen += by_d6[gX];
-                        ++cc;
-                    }
-                }
-            }
-            int base;
-            switch (p) {
-                case F_QUEEN: base = 3; break;
-                case F_ROOK: base = 5; break;
-                case F_BISHOP: base = CKN < 2 ? ((rfc - 2) * E1 + 14) / rfc : 7; break;
-                case F_KNIGHT: base = CKN < 2 ? ((rfc - 3) * E1 + 21) / rfc : 7; break;
-                default: base = 8; break;
-            }
-            int X;
-            if (cc == 0) {
-                if (cov < 3) quiet_ok = true;
-                X = CKN > 1 ? rfc : E1;
-            } else {
-                X = E1;
-                if (!(aT & AM & ~MB))
-                    pen = 0;
-                else if (cc > 1)
-                    pen /= cc;
-            }
-            val2 = ((E1 - X) * kc + (base + ip) * rfc + (M * cc + nc - ip) + (nc - cc) * X +
-                    by_d1[gF] * nc) /
-                   (rfc + nc + ip);
-            if (capture) val2 -= by_d6[f[T].f_f];
-            val -= pen;
-            val2 -= pen;
-        }
-        // 3.8: taking a piece that looks at our king through one piece.
-        if (capture && ((f[KA].iatt >> cap_idx) & 1)) val -= (f[F].datt >> cap_idx) & 1 ? 3 : 1;
-        // 3.9: the mover can be taken on T.
-        const uint32_t dT = f[T].datt & DM;
-        if (dT && !(dT == DK && (f[T].datt & AM & ~MB))) val2 += by_d1[gF];
-        // 3.10: our own king's safety, until a checking move has shown
-        // that quiet moves may be judged on their own.
-        if (!quiet_ok) {
-            if (p == F_KING && gF == F_KING) {
-                if (flights < 0) {
-                    // The same for every king move: looked at once per list.
-                    steps = king_window(f, F, D, DM);
-                    flights = bit_count(steps & ring_at(0, 0));
-                }
-                val += flights;
-                const int tx = field_file(T) - field_file(F), ty = field_rank(T) - field_rank(F);
-                if (!capture && tx * tx <= 1) {
-                    val -= bit_count(steps & ring_at(tx, ty));
-                } else {
-                    // A capture frees what only the taken piece attacked; a
-                    // castling king lands outside the window.
-                    const uint32_t others = capture ? DM & ~(1u << cap_idx) : DM;
-                    for (int d = 0; d < 8; ++d) {
-                        const int N = T + dir_tab[d];
-                        const Field& y = f[N];
-                        if ((N == F || y.f_c == C_EMPTY || y.f_c == D) && !(y.datt & others)) --val;
-                    }
-                }
-                const int ef = edge_rank[f[F].pos64], et = edge_rank[f[T].pos64];
-                if (ef != et) val += et < ef ? -1 : 1;
-            } else {
-                if (f[F].datt & AK) --val;
-                if (f[T].datt & AK) ++val;
-            }
-        }
-        m->val = int16_t(imax(1, val));
-        m->val2 = int16_t(imax(1, val2));
-    }
-
-    // 4. Threats of the quiet moves.
+    const Ordering o{s,
+                     v,
+                     mob,
+                     n,
+                     n < 5 ? value_by_3 : value_by_2,
+                     n < 6 ? value_by_3 : value_by_2,
+                     bit_count(l.ml_ckset),
+                     popcount9(v.open_area),
+                     l.ml_ckset};
+    const bool quiet_ok = first_pass(o, l);
     if (!(quiet_ok && n < 6)) {
-        uint32_t THREAT = 0;
-        for (Move* m = l.ml_first; m; m = m->link) {
-            const int p = m->m_fig;
-            if ((m->m_attr & CK_ANY) || p < F_KNIGHT || p > F_QUEEN) continue;
-            const int F = m->m_from, T = m->m_to;
-            const int gF = f[F].f_f;
-            const uint32_t MB = 1u << m->m_idx;
-            const uint32_t DT = DM & f[T].datt;
-            if (DT && (l.ml_ckset & MB)) continue;
-            if (p == F_BISHOP && square_colour(T) != square_colour(K)) continue;
-            const bool promoted = gF != p;
-            const bool capture = f[T].f_c == D;
-
-            // 4.1: D would take on T pinning against our king.
-            int pf = 0;
-            const int tk = dir_of_diff(KA - T);
-            if (is_line(tk) && (DT & ~DK)) {
-                const int j = std::countr_zero(DT & ~DK);
-                if (moves_along(f[b.piece[j]].f_f, tk)) {
-                    pf = 1;
-                    for (int x = T + dir_tab[tk]; x != KA && pf; x += dir_tab[tk])
-                        pf = f[x].f_c == C_EMPTY;
-                }
-            }
-
-            // 4.2: threat squares.
-            int ys[MAX_THREATS];
-            int ny = 0;
-            const int wk = dir_of_diff(K - T);
-            if (p == F_KNIGHT) {
-                for (int d = 8; d < 16 && ny == 0; ++d) {
-                    const int Y = T + dir_tab[d];
-                    if (f[Y].f_c != C_BORDER && f[Y].f_c != A && is_jump(dir_of_diff(K - Y)))
-                        ys[ny++] = Y;
-                }
-            } else if (moves_along(p, wk)) {
-                // On a line with D's king: the one blocker in between.
-                int Y = -1;
-                bool none = false;
-                for (int x = T + dir_tab[wk]; x != K; x += dir_tab[wk]) {
-                    if (x == F || f[x].f_c == C_EMPTY) continue;
-                    if (Y >= 0) {
-                        none = true;
-                        break;
-                    }
-                    Y = x;
-                }
-                if (Y >= 0 && !none) {
-                    const Field& y = f[Y];
-                    const bool dull =
-                        y.f_c == A &&
-                        (mob[y.f_idx] == 0 || (y.f_f == F_PAWN && field_file(T) == field_file(K)));
-                    if (!dull) ys[ny++] = Y;
-                }
-            } else {
-                const int back = dir_of_diff(F - T);
-                const int on = f[T].f_c == C_EMPTY ? dir_of_diff(T - F) : NO_DIR;
-                for (int d = 0; d < 8 && ny < MAX_THREATS; ++d) {
-                    if (!moves_along(p, d) || d == back || d == on) continue;
-                    for (int Y = T + dir_tab[d]; ny < MAX_THREATS; Y += dir_tab[d]) {
-                        const int c = f[Y].f_c;
-                        if (c == C_BORDER || (c == A && Y != F)) break;
-                        if (reaches(f, p, Y, K, F) &&
-                            !(!promoted && reaches(f, p, F, Y, -1) && Y != F))
-                            ys[ny++] = Y;
-                        if (c != C_EMPTY && Y != F) break;
-                    }
-                }
-            }
-            if (ny == 0) continue;
-
-            // 4.3: the best threat square replaces the move's values.
-            const int a0 = m->val + pf;
-            unsigned O = OPEN2;
-            if (MB & SOLE) O |= area_bits(gF, F - K) & SINGLE;
-            int best_b = 0, best_q = 0;
-            for (int k = 0; k < ny; ++k) {
-                const int Y = ys[k];
-                int a = a0;
-                const int r = imax(1, popcount9(O & ~area_bits(p, Y - K)));
-                int q = 0;
-                if (p != F_KNIGHT) {
-                    const int ty = dir_of_diff(Y - T);
-                    if (is_line(ty))
-                        for (int x = T + dir_tab[ty]; x != Y; x += dir_tab[ty])
-                            q += (f[x].datt & DM & ~DK) != 0;
-                    const int yk = dir_of_diff(K - Y);
-                    if (is_line(yk))
-                        for (int x = Y + dir_tab[yk]; x != K; x += dir_tab[yk])
-                            q += (f[x].datt & DM & ~DK) != 0;
-                }
-                if (f[Y].datt & DM) {
-                    ++q;
-                    if (!promoted) q += by_d6[p];
-                }
-                if (DT) ++q;
-                q += 2 * pf;
-                q = (r * (a - q) + q * a) / a;
-                if (n > 3) {
-                    if (f[Y].f_c <= C_BLACK) q -= mob[f[Y].f_idx] / 4;
-                    if (capture && (THREAT & ~MB & f[T].datt)) {
-                        q -= 3;
-                        a /= 2;
-                        if (p == F_KNIGHT) --a;
-                        a = imax(1, a);
-                    }
-                }
-                q = imax(1, q);
-                int bb = a + 1;
-                if (n < 4) {
-                    bb = a + 2;
-                    q += 3;
-                } else if (n == 4) {
-                    bb = a + 2;
-                    q += 1;
-                }
-                if (k == 0 || bb * q < best_b * best_q) {
-                    best_b = bb;
-                    best_q = q;
-                }
-            }
-            THREAT |= MB;
-            m->val = int16_t(best_b);
-            m->val2 = int16_t(best_q);
-        }
-
-        // 5. Pawn race: the pawns nearest to promotion, with moves to spare.
-        int dmin = 99;
-        if (b.fig_cnt[A][F_PAWN])
-            for (const Move* m = l.ml_first; m; m = m->link)
-                if (f[m->m_from].f_f == F_PAWN && m->m_fig == F_PAWN) {
-                    const int r = field_rank(m->m_to);
-                    const int dist = A == C_WHITE ? 7 - r : r;
-                    if (dist < dmin) dmin = dist;
-                }
-        const int k = n - dmin - 1;
-        if (dmin < 99 && k >= 2) {
-            const int cut = k == 2 ? 1 : k == 3 ? 3 : 5;
-            for (Move* m = l.ml_first; m; m = m->link) {
-                if (f[m->m_from].f_f != F_PAWN || m->m_fig != F_PAWN) continue;
-                const int r = field_rank(m->m_to);
-                if ((A == C_WHITE ? 7 - r : r) == dmin) m->val2 = int16_t(imax(1, m->val2 - cut));
-            }
-        }
+        threat_pass(o, l);
+        pawn_race(o, l);
     }
-
-    order_by_answers(l, M);
+    order_by_answers(l, v.mobility);
     return 4;
 }
