@@ -7,7 +7,6 @@
 #include "search/do_ana.h"
 
 #include <algorithm>
-#include <cstdio>
 #include <cstdlib>
 #include <new>
 
@@ -15,8 +14,6 @@
 #include "acm/acm_flags.h"
 #include "acm/acm_table.h"
 #include "board/move_exec.h"
-#include "board/names.h"
-#include "board/tables.h"
 #include "ground/clock.h"
 #include "ground/options.h"
 #include "ground/panic.h"
@@ -226,7 +223,7 @@ bool refuted_before_defences(AnaNode& n, const Move& w, int h, int& s) {
     }
     if (n.iter.anti_armed && !n.iter.anti_done && b.b_cnt[n.d] >= 2 && !opt.anti_disabled) {
         const AntiAnswer anti = anti_mate(n.ctx.stats, b, n.anti, n.f, n.work);
-        for (int i = 0; i < anti.played; ++i) count_def_exec(n.ctx.stats, h);
+        count_def_exec(n.ctx.stats, h, uint32_t(anti.played));
         if (anti.mate) {
             note_reply(n, w, *anti.mate, Verdict::never());
             s = NEVER;

@@ -51,7 +51,7 @@ inline void count_full_list(SearchStats& s, int n) {
 inline void count_att_exec(SearchStats& s, int h) {
     if (2 * h + 1 < STAT_DEPTHS) ++s.mvx[2 * h + 1];
 }
-// A defender move executed after an attacker move of depth h.
-inline void count_def_exec(SearchStats& s, int h) {
-    if (2 * h < STAT_DEPTHS) ++s.mvx[2 * h];
+// A defender move executed after an attacker move of depth h; n of them.
+inline void count_def_exec(SearchStats& s, int h, uint32_t n = 1) {
+    if (2 * h < STAT_DEPTHS) s.mvx[2 * h] += n;
 }
