@@ -15,6 +15,7 @@
 #include "movegen/move_gen.h"
 #include "search/do1self.h"
 #include "search/do_ana.h"
+#include "search/help_bound.h"
 #include "search/help_screen.h"
 #include "search/search_stats.h"
 
@@ -22,10 +23,10 @@ namespace {
 
 constexpr long E_HELP_SNOOP = 8;  // -e bit: probe the memory before each move
 
-// The side to move (about to give the last move, or a later one) can never
-// bring the goal about with this material.
-bool goal_impossible(const Board& b, bool mate_goal) {
-    const int s = b.tomove, o = s ^ 1;
+// Side s (to give the last move) can never bring the goal about with this
+// material.
+bool goal_impossible(const Board& b, int s, bool mate_goal) {
+    const int o = s ^ 1;
     if (b.b_cnt[s] <= 1) return mate_goal || b.b_cnt[o] <= 1;
     // King and a lone minor piece cannot mate a bare king, not even with help.
     return mate_goal && b.b_cnt[s] == 2 && b.b_cnt[o] == 1 &&
@@ -56,6 +57,25 @@ bool snooped_answer(SearchContext& ctx, const Board& board, const Move& m, int m
     return found;
 }
 
+// The goal bound is tried where few moves are left: there it prunes most
+// often and every position it prunes saves a whole search.
+constexpr int BOUND_MOST_MOVES = 3;
+
+// The goal bound at a node where side `mater` has m moves left and the
+// other d: true when no goal can be reached.  Off with -i and at the node
+// that is asked for keys.
+bool goal_bound_fails(SearchContext& ctx, const Board& b, int mater, int m, int d,
+                      const AnaRequest* req) {
+    if (!ctx.switches.help_goal || req || m > BOUND_MOST_MOVES) return false;
+    // What the material settles is left to the search, which knows it for
+    // every depth.
+    if (goal_impossible(b, mater, ctx.job_flags & JF_MATE)) return false;
+    ++ctx.stats.help_bound_tests;
+    if (!goal_out_of_reach(b, mater, m, d, ctx.job_flags & JF_MATE)) return false;
+    ++ctx.stats.help_bound_cuts;
+    return true;
+}
+
 }  // namespace
 
 PlyVerdict do_help(SearchContext& ctx, Board& b, int plies, Movelist* sol, Move* key) {
@@ -67,6 +87,8 @@ PlyVerdict do_help(SearchContext& ctx, Board& b, int plies, Movelist* sol, Move*
 }
 
 PlyVerdict help_even(SearchContext& ctx, Board& b, int plies, const AnaRequest* req) {
+    if (goal_bound_fails(ctx, b, b.tomove ^ 1, plies / 2, plies / 2, req))
+        return PlyVerdict::fails_within(plies);
     Verdict r = do_ana(ctx, b, plies / 2, req);
     if (!r.solved() && r.moves() >= 32) r = Verdict::fails_within(31);
     return in_plies(r);
@@ -77,7 +99,11 @@ PlyVerdict help_odd(SearchContext& ctx, Board& b, int plies, const AnaRequest* r
     Movelist* sol = req ? req->sol_list : nullptr;
     if (sol) ml_clear(*sol);
     const bool mate_goal = ctx.job_flags & JF_MATE;
-    if (goal_impossible(b, mate_goal)) return PlyVerdict::never();
+    if (goal_impossible(b, b.tomove, mate_goal)) return PlyVerdict::never();
+    if (p >= 3 && goal_bound_fails(ctx, b, b.tomove, (p + 1) / 2, (p - 1) / 2, req)) {
+        cost_done += 1;
+        return PlyVerdict::fails_within(p);
+    }
 
     int m = NEVER;  // smallest failure bound (plies) among the moves tried
     double cost = 2;

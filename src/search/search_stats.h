@@ -30,6 +30,7 @@ struct SearchStats {
     uint32_t snoop_lists_ok[STAT_DEPTHS], snoop_steps_ok[STAT_DEPTHS], snoop_lsum_ok[STAT_DEPTHS];
     double acm_lookups;      // every acm_search and acm_snoop
     uint32_t help_screened;  // helpmate moves the flight screen kept from execution
+    uint32_t help_bound_tests, help_bound_cuts;  // goal bound: positions tested, out of reach
 
     // Mate-in-2 filter: failed builds, the escape-value histogram, how each
     // candidate test ended (indexed by M2Outcome) and the two list-length
