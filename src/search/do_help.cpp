@@ -121,8 +121,11 @@ PlyVerdict help_odd(SearchContext& ctx, Board& b, int plies, const AnaRequest* r
     if (searched) {
         const bool probe = (opt.e_level & E_HELP_SNOOP) && p >= 3 && (ctx.acm_flags & ACM_USE);
         // The position after each move is looked up in the memory first
-        // thing: its slots can load while the move is executed.
-        const bool prefetch = p >= 3 && (ctx.acm_flags & ACM_USE);
+        // thing: its slots can load while the move is executed.  Not where
+        // the goal bound is asked after the move: it settles many of those
+        // positions before the memory is asked, and the load is wasted.
+        const bool prefetch = p >= 3 && (ctx.acm_flags & ACM_USE) &&
+                              !(p - 1 <= 2 * BOUND_MOST_MOVES && ctx.switches.help_goal);
         const int other = b.tomove ^ 1;
         MobileScreen mobile;
         mobile.units = 0;
