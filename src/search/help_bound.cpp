@@ -9,6 +9,11 @@
 //     moves, and at most as many squares of a king's area as its figure
 //     ever attacks from one square (its capacity: a queen 6 of the 9, a
 //     knight 2), since it ends on one square;
+//   - a figure (not a pawn) given one move is followed to each square it
+//     can end on, and covers at most the best of those.  That costs more;
+//     it is done where the knapsack has two moves or more to share and in
+//     stalemates (in the mates with one move left it cost more time than
+//     it saved on the long help bench);
 // and the moves given to the pieces add up to at most m.  A covering
 // counted square by square is never smaller than the true one, so when no
 // way of sharing m moves covers enough, k is out of reach.
@@ -134,23 +139,37 @@ Side read_side(const Board& b, int c) {
 int level(int c) { return std::min(c, GOAL_LEVELS - 1); }
 
 // The most squares of `area` that piece x covers in the goal with c moves
-// of its own, k being the D king's square.
-int covers(const Piece& x, int c, Bits64 area, int k) {
+// of its own, k being the D king's square; one_move: follow a figure's
+// single move to each square it can end on.
+int covers(const Piece& x, int c, Bits64 area, int k, bool one_move) {
     if (c == 0) {
         const bool must_leave =
             x.square == k || (x.unit == U_KING && goal_attacks[U_KING][k] & bit(x.square));
         return must_leave ? 0 : count(goal_attacks[x.unit][x.square] & area);
     }
-    const int cap =
-        c >= x.promotes ? std::max(capacity[x.unit], promoted_capacity) : capacity[x.unit];
-    return std::min(cap, count(goal_att_within[x.unit][x.square][level(c)] & area));
+    if (x.unit == 0 || x.unit == U_BLACK_PAWN || c > 1 || !one_move) {
+        const int cap =
+            c >= x.promotes ? std::max(capacity[x.unit], promoted_capacity) : capacity[x.unit];
+        return std::min(cap, count(goal_att_within[x.unit][x.square][level(c)] & area));
+    }
+    // A figure ends on one square it reaches within c moves: the best of
+    // those from which it attacks a square of the area (its attacks are
+    // symmetric: it attacks t from e when it would attack e from t).
+    Bits64 from = 0;
+    for (Bits64 a = area; a; a &= a - 1) from |= goal_attacks[x.unit][std::countr_zero(a)];
+    Bits64 ends = goal_occ_within[x.unit][x.square][level(c)] & from & ~bit(k);
+    if (x.unit == U_KING) ends &= ~goal_attacks[U_KING][k];
+    int best = 0;
+    for (; ends; ends &= ends - 1)
+        best = std::max(best, count(goal_attacks[x.unit][std::countr_zero(ends)] & area));
+    return best;
 }
 
 // Can M's pieces, sharing `moves` moves, cover `need` squares of `area`?
-bool coverable(const Side& mater, Bits64 area, int need, int moves, int k) {
+bool coverable(const Side& mater, Bits64 area, int need, int moves, int k, bool one_move) {
     const int budget = std::min(moves, MAX_SHARE);
     int upper = 0;
-    for (int i = 0; i < mater.count; ++i) upper += covers(mater.piece[i], budget, area, k);
+    for (int i = 0; i < mater.count; ++i) upper += covers(mater.piece[i], budget, area, k, false);
     if (upper < need) return false;
     // best[j]: the most squares covered with j moves shared so far.
     int best[MAX_SHARE + 1] = {};
@@ -159,7 +178,7 @@ bool coverable(const Side& mater, Bits64 area, int need, int moves, int k) {
         if (!(goal_att_within[x.unit][x.square][budget] & area)) continue;  // covers nothing
         int cov[MAX_SHARE + 1];
         for (int c = 0; c <= budget; ++c) {
-            cov[c] = covers(x, c, area, k);
+            cov[c] = covers(x, c, area, k, one_move);
             if (c > 0) cov[c] = std::max(cov[c], cov[c - 1]);
         }
         for (int j = budget; j >= 0; --j) {
@@ -227,7 +246,8 @@ bool goal_out_of_reach(const Board& b, int mater, int m, int d, bool mate_goal) 
         if (must & ~attack_reach) continue;
         const Bits64 open = blockable & ~block_reach[0];
         const int need = count(must) + count(open) - blocks_affordable(open, block_reach, spare);
-        if (need <= 0 || coverable(att, must | open, need, m, k)) return false;
+        if (need <= 0 || coverable(att, must | open, need, m, k, m >= 2 || !mate_goal))
+            return false;
     }
     return true;
 }

@@ -140,7 +140,7 @@ struct BoundBoard : ::testing::Test {
     }
 };
 
-struct ReachCase {
+struct BoundCase {
     const char* fen;
     int jobtype;
     int plies;
@@ -148,7 +148,7 @@ struct ReachCase {
 };
 
 // Each goal is reached in the plies given; the bound must leave it.
-const ReachCase reach_cases[] = {
+const BoundCase reach_cases[] = {
     {"k7/2P5/1K6/8/8/8/8/8 w - -", JT_HELPMATE, 1, "mate by promotion: c8=Q or c8=R"},
     {"4rkr1/4p1p1/8/8/8/8/8/4K2R w K -", JT_HELPMATE, 1, "mate by castling: O-O"},
     {"8/8/8/7B/2p1p3/2pkp3/8/R3K3 w Q -", JT_HELPMATE, 1, "O-O-O, the king guarding c2"},
@@ -168,7 +168,7 @@ const ReachCase reach_cases[] = {
 };
 
 TEST_F(BoundBoard, LeavesEveryGoalThatCanBeReached) {
-    for (const ReachCase& c : reach_cases) {
+    for (const BoundCase& c : reach_cases) {
         SCOPED_TRACE(std::string(c.fen) + ": " + c.why);
         ASSERT_TRUE(m2t::load(*b, c.fen));
         ASSERT_TRUE(plain_solves(c.plies, c.jobtype)) << "not a goal in reach";
@@ -176,15 +176,8 @@ TEST_F(BoundBoard, LeavesEveryGoalThatCanBeReached) {
     }
 }
 
-struct PruneCase {
-    const char* fen;
-    int jobtype;
-    int plies;
-    const char* why;
-};
-
 // Goals the bound proves out of reach without a move.
-const PruneCase prune_cases[] = {
+const BoundCase prune_cases[] = {
     {"8/8/8/3k4/8/8/8/R3K3 w - -", JT_HELPMATE, 3, "a rook alone cannot take nine squares"},
     {"6rk/6pp/8/8/8/8/N7/K7 w - -", JT_HELPMATE, 3, "the knight is too far to check"},
     {"7k/5K2/6P1/8/pppp4/8/8/8 w - -", JT_HELPSTALE, 1,
@@ -192,7 +185,7 @@ const PruneCase prune_cases[] = {
 };
 
 TEST_F(BoundBoard, ProvesFarGoalsOutOfReach) {
-    for (const PruneCase& c : prune_cases) {
+    for (const BoundCase& c : prune_cases) {
         SCOPED_TRACE(std::string(c.fen) + ": " + c.why);
         ASSERT_TRUE(m2t::load(*b, c.fen));
         ASSERT_FALSE(plain_solves(c.plies, c.jobtype));
