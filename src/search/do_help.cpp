@@ -60,18 +60,38 @@ bool snooped_answer(SearchContext& ctx, const Board& board, const Move& m, int m
 // The goal bound is tried where few moves are left: there it prunes most
 // often and every position it prunes saves a whole search.
 constexpr int BOUND_MOST_MOVES = 3;
+// After this many tests of a pair of budgets in a job, the bound is asked
+// there only while it proves at least one position in BOUND_RATE_ONE (one
+// move left: a position it proves saves little) or in BOUND_RATE_MORE.
+constexpr uint32_t BOUND_TRIAL = 2048;
+constexpr uint32_t BOUND_RATE_ONE = 8, BOUND_RATE_MORE = 32;
+
+// Is the goal bound asked where the side giving the last move has m moves
+// left and the other d?  Not with -i, and no longer where it has rarely
+// proved anything in this job.
+bool goal_bound_asked(const SearchContext& ctx, int m, int d) {
+    if (!ctx.switches.help_goal || m > BOUND_MOST_MOVES) return false;
+    const HelpBoundGauge& gauge = ctx.help_bound;
+    const int pair = m + d - 2;
+    const uint32_t rate = m == 1 ? BOUND_RATE_ONE : BOUND_RATE_MORE;
+    return gauge.tests[pair] < BOUND_TRIAL || gauge.cuts[pair] * rate >= gauge.tests[pair];
+}
 
 // The goal bound at a node where side `mater` has m moves left and the
-// other d: true when no goal can be reached.  Off with -i and at the node
-// that is asked for keys.
+// other d: true when no goal can be reached.  Not at the node that is
+// asked for keys.
 bool goal_bound_fails(SearchContext& ctx, const Board& b, int mater, int m, int d,
                       const AnaRequest* req) {
-    if (!ctx.switches.help_goal || req || m > BOUND_MOST_MOVES) return false;
+    if (req || !goal_bound_asked(ctx, m, d)) return false;
     // What the material settles is left to the search, which knows it for
     // every depth.
     if (goal_impossible(b, mater, ctx.job_flags & JF_MATE)) return false;
+    HelpBoundGauge& gauge = ctx.help_bound;
+    const int pair = m + d - 2;
+    ++gauge.tests[pair];
     ++ctx.stats.help_bound_tests;
     if (!goal_out_of_reach(b, mater, m, d, ctx.job_flags & JF_MATE)) return false;
+    ++gauge.cuts[pair];
     ++ctx.stats.help_bound_cuts;
     return true;
 }
@@ -124,8 +144,8 @@ PlyVerdict help_odd(SearchContext& ctx, Board& b, int plies, const AnaRequest* r
         // thing: its slots can load while the move is executed.  Not where
         // the goal bound is asked after the move: it settles many of those
         // positions before the memory is asked, and the load is wasted.
-        const bool prefetch = p >= 3 && (ctx.acm_flags & ACM_USE) &&
-                              !(p - 1 <= 2 * BOUND_MOST_MOVES && ctx.switches.help_goal);
+        const bool prefetch =
+            p >= 3 && (ctx.acm_flags & ACM_USE) && !goal_bound_asked(ctx, (p - 1) / 2, (p - 1) / 2);
         const int other = b.tomove ^ 1;
         MobileScreen mobile;
         mobile.units = 0;

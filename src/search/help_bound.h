@@ -16,3 +16,11 @@
 // `mater` and d moves of the other, on the board as it is (either side to
 // move).  The board is only read.
 bool goal_out_of_reach(const Board& b, int mater, int m, int d, bool mate_goal);
+
+// What the bound has done in a job, per pair of budgets (index m + d - 2,
+// m = 1..3, d = m - 1 or m): positions tested and proven out of reach.
+// A pair where it rarely proves anything is no longer asked: the bound
+// costs more there than it saves.
+struct HelpBoundGauge {
+    uint32_t tests[6] = {}, cuts[6] = {};
+};
