@@ -28,8 +28,8 @@
 #include "board/position_output.h"
 #include "input/job.h"
 #include "movegen/move_gen.h"
-#include "search/a2b.h"
-#include "search/naked_king.h"
+#include "prune/a2b.h"
+#include "prune/naked_king.h"
 #include "search/search_stats.h"
 
 namespace {
@@ -180,14 +180,14 @@ void compare_position(Board& b, int jobtype, int lo, int max_depth, Tally& t, co
     if (only_tests) job_ctx().switches.att_naked = job_ctx().switches.sm_tfac = true;
     char msg[200];
     if (solved && check_naked) {
-        const int n = naked_bound(job_ctx(), b);
+        const int n = naked_bound(job_ctx().switches, job_ctx().jobtype, b);
         if (n > len) {
             std::snprintf(msg, sizeof msg, "naked bound %d above the true length %d", n, len);
             report(t, b, what, len, msg);
         }
     }
     if (solved && check_a2b) {
-        const int n = a2b_bound(job_ctx(), b, 1, 0);
+        const int n = a2b_bound(job_ctx().switches, job_ctx().stats, b, 1, 0);
         if (n > len) {
             std::snprintf(msg, sizeof msg, "a2b bound %d above the true length %d", n, len);
             report(t, b, what, len, msg);
@@ -372,7 +372,7 @@ bool run_direct(const char* piece, int jobtype, int max_depth, bool near_goal) {
         ++checked;
         if (!truth.r.solved()) continue;
         ++solved;
-        const int n = naked_bound(job_ctx(), b), len = truth.r.moves();
+        const int n = naked_bound(job_ctx().switches, job_ctx().jobtype, b), len = truth.r.moves();
         // A few proven lengths in the form of the test fixture.
         if (solved <= 4)
             std::printf("fixture: %s;%s;%d\n", fen_of(b).c_str(), job_type_name(jobtype), len);
@@ -397,8 +397,9 @@ bool run_fen(const char* fen, const char* type, int max_depth) {
                    : std::strcmp(type, "selfmate") == 0 ? JT_SELFMATE
                                                         : JT_MATE;
     job_set_type(jt);
-    std::printf("naked bound %d, a2b bound %d\n", naked_bound(job_ctx(), b),
-                a2b_bound(job_ctx(), b, 1, 0));
+    std::printf("naked bound %d, a2b bound %d\n",
+                naked_bound(job_ctx().switches, job_ctx().jobtype, b),
+                a2b_bound(job_ctx().switches, job_ctx().stats, b, 1, 0));
     compare_position(b, jt, 1, max_depth, t, "fen", true, jt == JT_MATE);
     t.print(fen);
     return t.bad == 0;

@@ -7,7 +7,6 @@
 #include "search/do_ana.h"
 
 #include <algorithm>
-#include <cstdio>
 #include <cstdlib>
 #include <new>
 
@@ -15,8 +14,6 @@
 #include "acm/acm_flags.h"
 #include "acm/acm_table.h"
 #include "board/move_exec.h"
-#include "board/names.h"
-#include "board/tables.h"
 #include "ground/clock.h"
 #include "ground/options.h"
 #include "ground/panic.h"
@@ -26,43 +23,53 @@
 #include "movegen/lone_piece_gen.h"
 #include "movegen/move1gen.h"
 #include "movegen/move_gen.h"
-#include "movegen/ordering.h"
-#include "search/a2b.h"
+#include "prune/a2b.h"
+#include "prune/anti.h"
+#include "prune/fac.h"
+#include "prune/mate2_filter.h"
+#include "prune/move_filters.h"
+#include "prune/naked_king.h"
+#include "prune/snoop.h"
 #include "search/dispatch.h"
 #include "search/do1mate.h"
 #include "search/do1self.h"
 #include "search/do1stale.h"
 #include "search/do_help.h"
-#include "search/fac.h"
 #include "search/help_screen.h"
-#include "search/mate2_filter.h"
-#include "search/naked_king.h"
+#include "search/ordering.h"
 #include "search/refu_tab.h"
 #include "search/search_stats.h"
 
 namespace {
 
-// Search flags of one invocation.
-constexpr uint32_t FAC_ON = 1u << 0;           // FAC tests active in this iteration
-constexpr uint32_t ANTI_ARMED = 1u << 1;       // the anti test may run
-constexpr uint32_t ANTI_DONE = 1u << 2;        // the anti test has had its iteration
-constexpr uint32_t ATT_NEEDS_PIECE = 1u << 3;  // a bare attacking king cannot win
-constexpr uint32_t FULL_GEN_AT_1 = 1u << 4;    // all attacker moves at depth 1
-constexpr uint32_t NO_ANTI = 1u << 5;          // the anti test is never armed
-constexpr uint32_t FAC_ALLOWED = 1u << 6;      // FAC tests may be switched on at depth 2
-constexpr uint32_t DIRECT_MATE = 1u << 7;
-constexpr uint32_t NO_MOVES_FAILS = 1u << 8;   // a defender without moves is a failure
-constexpr uint32_t DEF_NEEDS_PIECE = 1u << 9;  // the defender must keep a piece
-constexpr uint32_t DEF_LAST_PIECE = 1u << 10;  // the defender has exactly one piece left
-constexpr uint32_t SM_TFAC = 1u << 11;         // selfmate, defender king plus one piece
-constexpr uint32_t HELP = 1u << 12;
-constexpr uint32_t M2_ACTIVE = 1u << 13;    // this frame owns the mate-in-2 filter
-constexpr uint32_t RECORD_REFU = 1u << 14;  // record tries into the refutation table
-constexpr uint32_t DIRECT_STALE = 1u << 15;
-constexpr uint32_t NAKED_BOUND = 1u << 16;
-constexpr uint32_t DEPTH_STATS = 1u << 17;
+// The profile of a frame: what kind of job it serves and which tests apply
+// to it.  The job type gives most of it (job_profiles); the material on the
+// board and the request add the rest when the frame starts (step 2), and
+// nothing changes it after.
+constexpr uint32_t ATT_NEEDS_PIECE = 1u << 0;  // a bare attacking king cannot win
+constexpr uint32_t FULL_GEN_AT_1 = 1u << 1;    // all attacker moves at depth 1
+constexpr uint32_t NO_ANTI = 1u << 2;          // the anti test is never armed
+constexpr uint32_t FAC_ALLOWED = 1u << 3;      // FAC tests may be switched on at depth 2
+constexpr uint32_t DIRECT_MATE = 1u << 4;
+constexpr uint32_t NO_MOVES_FAILS = 1u << 5;   // a defender without moves is a failure
+constexpr uint32_t DEF_NEEDS_PIECE = 1u << 6;  // the defender must keep a piece
+constexpr uint32_t DEF_LAST_PIECE = 1u << 7;   // the defender has exactly one piece left
+constexpr uint32_t SM_TFAC = 1u << 8;          // selfmate, defender king plus one piece
+constexpr uint32_t HELP = 1u << 9;
+constexpr uint32_t RECORD_REFU = 1u << 10;  // record tries into the refutation table
+constexpr uint32_t DIRECT_STALE = 1u << 11;
+constexpr uint32_t NAKED_BOUND = 1u << 12;
+constexpr uint32_t DEPTH_STATS = 1u << 13;  // the top analysis: a statistics line per depth
 
-constexpr uint32_t job_search_flags[6] = {
+// What a frame's tests keep from one iteration of the depth loop to the next.
+struct IterationState {
+    bool fac_on = false;      // the FAC tests are active in this iteration (depth 2)
+    bool anti_armed = false;  // the anti test may run (from the first deep iteration on)
+    bool anti_done = false;   // the anti test has had its iteration
+    bool m2_active = false;   // this iteration runs under the mate-in-2 filter
+};
+
+constexpr uint32_t job_profiles[6] = {
     // mate
     ATT_NEEDS_PIECE | FAC_ALLOWED | DIRECT_MATE | RECORD_REFU | NAKED_BOUND,
     // stalemate
@@ -76,16 +83,7 @@ constexpr uint32_t job_search_flags[6] = {
     // helpstalemate
     FULL_GEN_AT_1 | NO_ANTI | NO_MOVES_FAILS | HELP,
 };
-static_assert((job_search_flags[JT_MATE] & DIRECT_MATE) && !(job_search_flags[JT_STALE] & NO_ANTI));
-
-// Moves to go (h) below which the memory pre-check of the replies needs
-// many attacker moves, and how many replies it probes at most.
-constexpr int snoop_min_moves[6] = {0, 0, 99, 20, 4, 2};
-constexpr int snoop_max_probes[7] = {0, 0, 0, 2, 4, 12, 59};
-
-constexpr uint8_t ATTR_ANSWERED = 16;  // m_attr: reply known to be answered
-
-bool is_promotion(const Board& b, const Move& m) { return b.b_f[m.m_from].f_f != m.m_fig; }
+static_assert((job_profiles[JT_MATE] & DIRECT_MATE) && !(job_profiles[JT_STALE] & NO_ANTI));
 
 // The scalars and cant come first and the three lists last: a frame is
 // some 28 KB (each list holds ML_MAX moves of 24 bytes), and the fields
@@ -94,9 +92,10 @@ bool is_promotion(const Board& b, const Move& m) { return b.b_f[m.m_from].f_f !=
 struct AnaNode {
     SearchContext& ctx;
     Board& b;
-    int g;     // goal depth: the depth asked, lowered by a solution the memory knows
-    int f, d;  // attacker and defender colours
-    uint32_t flags;
+    int g;                // goal depth: the depth asked, lowered by a solution the memory knows
+    int f, d;             // attacker and defender colours
+    uint32_t profile;     // set at step 2, then constant
+    IterationState iter;  // changed between iterations
     const AnaRequest* req;
     Movelist* sol;      // the request's solution list, or null
     bool book_work;     // add this node's work to cost_done on exit
@@ -105,11 +104,9 @@ struct AnaNode {
     AcmNode* node;      // pinned memory node, or null
     int list_depth;     // greatest depth for which att is complete
     int mincant;
-    int def_for;                       // index of the attacker move def belongs to, -1 none
-    int prom_from, prom_to, prom_val;  // last promotion refuted on its square
-    bool w_promotes;                   // the attacker move being answered is a promotion
-    uint8_t fac_mask;
-    int fac_kfield;
+    int def_for;  // index of the attacker move def belongs to, -1 none
+    PromotionMemory prom;
+    FacKingMask fac_king;
     M2Masks m2;
     FlightScreen screen;   // a helpmate's next-to-last ply
     uint8_t cant[ML_MAX];  // per attacker move: greatest depth known to fail
@@ -119,18 +116,17 @@ struct AnaNode {
 
     // The three lists are left unfilled: they are emptied before use.
     AnaNode(SearchContext& context, Board& board, int depth, const AnaRequest* request)
-        : ctx(context), b(board), g(depth), f(board.tomove), d(board.tomove ^ 1), flags(0),
+        : ctx(context), b(board), g(depth), f(board.tomove), d(board.tomove ^ 1), profile(0),
           req(request), sol(request ? request->sol_list : nullptr), book_work(true),
-          cost_entry(cost_done), work(1), node(nullptr), list_depth(-1), mincant(0), def_for(-1),
-          prom_from(-1), prom_to(-1), prom_val(0), w_promotes(false), fac_mask(0),
-          fac_kfield(-1), m2{0, 0} {
+          cost_entry(cost_done), work(1), node(nullptr), list_depth(-1), mincant(0),
+          def_for(-1), m2{0, 0} {
         ml_clear(att);
         ml_clear(def);
         ml_clear(anti);
     }
 };
 
-bool recording(const AnaNode& n) { return n.flags & RECORD_REFU; }
+bool recording(const AnaNode& n) { return n.profile & RECORD_REFU; }
 
 void note_reason(AnaNode& n, const Move& w, int code, int depth) {
     if (recording(n)) refu_note_reason(n.req->refu, &w, code, depth);
@@ -149,16 +145,6 @@ void note_node(AnaNode& n, Verdict v) {
     if (n.node) acm_note(*n.ctx.memory, n.node, v, node_cost(n));
 }
 
-// Called while w stands on the board, so whether w promotes was taken
-// before it was executed (its origin is empty now).
-void remember_promotion(AnaNode& n, const Move& w, const Move& q, int s) {
-    if (n.w_promotes && q.m_to == w.m_to) {
-        n.prom_from = w.m_from;
-        n.prom_to = w.m_to;
-        n.prom_val = s;
-    }
-}
-
 // The defender's moves after attacker move v, generated once per move.
 void gen_defences(AnaNode& n, int v) {
     if (n.def_for == v) return;
@@ -170,7 +156,7 @@ void gen_defences(AnaNode& n, int v) {
 // The position after an attacker move at depth 1 is final: is the goal there?
 bool final_position_wins(AnaNode& n, int v, int& s) {
     Board& b = n.b;
-    if (n.flags & DIRECT_MATE) {
+    if (n.profile & DIRECT_MATE) {
         if (in_check(b, n.d)) {
             ++n.work;
             if (!move_gen(b, nullptr)) return true;
@@ -178,7 +164,7 @@ bool final_position_wins(AnaNode& n, int v, int& s) {
         s = 1;
         return false;
     }
-    if (n.flags & DIRECT_STALE) {
+    if (n.profile & DIRECT_STALE) {
         if (!in_check(b, n.d)) {
             ++n.work;
             if (!move_gen(b, nullptr)) return true;
@@ -198,81 +184,6 @@ bool final_position_wins(AnaNode& n, int v, int& s) {
     return false;
 }
 
-// Defender to move, anti test: can it mate the attacker at once?
-const Move* anti_refutation(AnaNode& n, int h) {
-    Board& b = n.b;
-    ++n.ctx.stats.anti_calls;
-    ++n.work;
-    move1gen(b, n.anti);
-    if (ml_count(n.anti) == 0) return nullptr;
-    ++n.ctx.stats.anti_lists;
-    for (Move* q = n.anti.ml_first; q; q = q->link) {
-        move_exec(b, *q);
-        count_def_exec(n.ctx.stats, h);
-        ++n.ctx.stats.anti_moves;
-        ++n.work;
-        bool mates = false;
-        if (in_check(b, n.f)) {
-            ++n.work;
-            mates = !move_gen(b, nullptr);
-        }
-        move_undo(b);
-        if (mates) {
-            ++n.ctx.stats.anti_succ;
-            return q;
-        }
-    }
-    return nullptr;
-}
-
-// Memory pre-check of the replies.  Marks replies known to be answered;
-// returns true with s when a reply is known to refute w.
-bool snoop_replies(AnaNode& n, const Move& w, int h, int& s) {
-    Board& b = n.b;
-    const int nd = ml_count(n.def);
-    const int sub = std::min(h - 1, STAT_DEPTHS - 1);
-    ++n.ctx.stats.snoop_lists[sub];
-    n.ctx.stats.snoop_lsum[sub] += uint32_t(nd);
-    const int max_probes = h <= 6 ? snoop_max_probes[h] : ML_MAX;
-    bool all_answered = true;
-    int probes = 0;
-    for (Move* q = n.def.ml_first; q && probes < max_probes; q = q->link) {
-        ++probes;
-        ++n.ctx.stats.snoop_steps[sub];
-        n.ctx.stats.acm_lookups += 1.0;
-        ++n.work;
-        AcmNode* nq = acm_snoop(*n.ctx.memory, b, *q);
-        const Verdict known = nq ? acm_verdict(*nq) : Verdict();
-        if (!nq || !(n.ctx.acm_flags & ACM_TRUST) || known == Verdict()) {
-            all_answered = false;
-            acm_release(*n.ctx.memory, nq);
-            continue;
-        }
-        const int dq = known.failure_depth();
-        if (dq < h - 1) {
-            if (known.solved()) {
-                q->m_attr |= ATTR_ANSWERED;
-                note_answered(n, w, *q, known);
-                if (all_answered) acm_note_used(*n.ctx.memory, known);
-            } else {
-                all_answered = false;
-            }
-            acm_release(*n.ctx.memory, nq);
-            continue;
-        }
-        note_reply(n, w, *q, Verdict::fails_within(dq));
-        s = dq + 1;
-        ++n.ctx.stats.snoop_lists_ok[sub];
-        n.ctx.stats.snoop_steps_ok[sub] += uint32_t(probes);
-        n.ctx.stats.snoop_lsum_ok[sub] += uint32_t(nd);
-        acm_note_used(*n.ctx.memory, Verdict::fails_within(std::min(dq, n.g - 1)));
-        remember_promotion(n, w, *q, s);
-        acm_release(*n.ctx.memory, nq);
-        return true;
-    }
-    return false;
-}
-
 // Value of the position after a defence, h - 1 moves to go.
 Verdict sub_analysis(SearchContext& ctx, Board& b, int h) {
     if (h >= 3) return do_ana(ctx, b, h - 1, nullptr);
@@ -285,60 +196,103 @@ Verdict sub_analysis(SearchContext& ctx, Board& b, int h) {
     }
 }
 
+// The attacker move whose replies the memory pre-check looks at.
+struct SnoopedMove {
+    AnaNode& n;
+    const Move& w;
+};
+
+// Tells the refutation table of a reply the memory pre-check found answered.
+void note_snooped_answer(const void* arg, const Move& q, Verdict known) {
+    const SnoopedMove& at = *static_cast<const SnoopedMove*>(arg);
+    note_answered(at.n, at.w, q, known);
+}
+
 bool split_defences_wanted(const AnaNode& n, int h);
 bool split_defences(AnaNode& n, const Move& w, int h, int& s);
+
+// The tests of the position after w, before its defences are generated,
+// in their fixed order: true with s when one proves that w fails.
+bool refuted_before_defences(AnaNode& n, const Move& w, int h, int& s) {
+    Board& b = n.b;
+    if ((n.profile & ATT_NEEDS_PIECE) && b.b_cnt[n.f] == 2 &&
+        att_naked(n.ctx.switches, n.ctx.stats, b)) {
+        note_reason(n, w, RC_ATT_NAKED, NEVER);
+        s = NEVER;
+        return true;
+    }
+    if (n.iter.anti_armed && !n.iter.anti_done && b.b_cnt[n.d] >= 2 && !opt.anti_disabled) {
+        const AntiAnswer anti = anti_mate(n.ctx.stats, b, n.anti, n.f, n.work);
+        count_def_exec(n.ctx.stats, h, uint32_t(anti.played));
+        if (anti.mate) {
+            note_reply(n, w, *anti.mate, Verdict::never());
+            s = NEVER;
+            return true;
+        }
+    }
+    if (n.iter.fac_on && b.b_cnt[n.d] >= 2 && fac_remembered(n.ctx.fac) &&
+        fac_again(n.ctx.fac, n.ctx.stats, b)) {
+        note_reason(n, w, RC_FAC_AGAIN, h);
+        s = h;
+        return true;
+    }
+    if ((n.profile & SM_TFAC) && b.b_cnt[n.d] == 2 && b.fig_cnt[n.d][F_QUEEN] == 1 &&
+        sm_has_tfac(n.ctx.switches, n.ctx.stats, b)) {
+        note_reason(n, w, RC_SM_TFAC, NEVER);
+        s = NEVER;
+        return true;
+    }
+    return false;
+}
+
+// The FAC test of the defences against w at depth 2: true with s when a
+// checking defence refutes w.
+bool checking_defence_refutes(AnaNode& n, const Move& w, int h, int& s) {
+    if (!n.iter.fac_on || n.b.b_cnt[n.d] < 2) return false;
+    ++n.work;
+    if (!fac_test(n.ctx.fac, n.ctx.stats, n.b, n.def)) return false;
+    note_reason(n, w, RC_FAC, h);
+    s = h;
+    return true;
+}
+
+// The memory pre-check of the defences against w: true with s when the
+// memory knows one that refutes w; marks those it knows to be answered.
+bool memory_knows_refutation(AnaNode& n, const Move& w, int h, int& s) {
+    if (!(n.ctx.acm_flags & ACM_USE) || !snoop_wanted(h, ml_count(n.def), ml_count(n.att)))
+        return false;
+    const Board& b = n.b;
+    const SnoopedMove at{n, w};
+    const AnsweredNotes notes{note_snooped_answer, &at};
+    const SnoopAnswer known = snoop_replies(*n.ctx.memory, n.ctx.acm_flags & ACM_TRUST, n.ctx.stats,
+                                            b, n.def, h, n.g, recording(n) ? &notes : nullptr);
+    n.work += known.probes;
+    n.ctx.stats.acm_lookups += known.probes;
+    if (!known.refutation) return false;
+    note_reply(n, w, *known.refutation, Verdict::fails_within(known.fails_at - 1));
+    s = known.fails_at;
+    n.prom.remember(w, *known.refutation, s);
+    return true;
+}
 
 // Depth h >= 2: does every defence against w leave a win in h - 1?
 bool defences_answered(AnaNode& n, const Move& w, int v, int h, int& s) {
     Board& b = n.b;
-    if ((n.flags & ATT_NEEDS_PIECE) && b.b_cnt[n.f] == 2 && att_naked(n.ctx, b)) {
-        note_reason(n, w, RC_ATT_NAKED, NEVER);
-        s = NEVER;
-        return false;
-    }
-    if ((n.flags & ANTI_ARMED) && !(n.flags & ANTI_DONE) && b.b_cnt[n.d] >= 2 &&
-        !opt.anti_disabled) {
-        if (const Move* q = anti_refutation(n, h)) {
-            note_reply(n, w, *q, Verdict::never());
-            s = NEVER;
-            return false;
-        }
-    }
-    if ((n.flags & FAC_ON) && b.b_cnt[n.d] >= 2 && fac_remembered(n.ctx.fac) &&
-        fac_again(n.ctx, b)) {
-        note_reason(n, w, RC_FAC_AGAIN, h);
-        s = h;
-        return false;
-    }
-    if ((n.flags & SM_TFAC) && b.b_cnt[n.d] == 2 && b.fig_cnt[n.d][F_QUEEN] == 1 &&
-        sm_has_tfac(n.ctx, b)) {
-        note_reason(n, w, RC_SM_TFAC, NEVER);
-        s = NEVER;
-        return false;
-    }
+    if (refuted_before_defences(n, w, h, s)) return false;
     gen_defences(n, v);
     const int nd = ml_count(n.def);
     if (nd == 0) {
         bool won = false;
-        if (!(n.flags & NO_MOVES_FAILS))
-            won = in_check(b, n.d) ? !(n.flags & DIRECT_STALE) : bool(n.flags & DIRECT_STALE);
+        if (!(n.profile & NO_MOVES_FAILS))
+            won = in_check(b, n.d) ? !(n.profile & DIRECT_STALE) : bool(n.profile & DIRECT_STALE);
         if (won) return true;
         note_reason(n, w, RC_NO_LEGAL_MOVE, NEVER);
         s = NEVER;
         return false;
     }
-    if ((n.flags & FAC_ON) && b.b_cnt[n.d] >= 2) {
-        ++n.work;
-        if (fac_test(n.ctx, b, n.def)) {
-            note_reason(n, w, RC_FAC, h);
-            s = h;
-            return false;
-        }
-    }
+    if (checking_defence_refutes(n, w, h, s)) return false;
     if (opt.answer_heuristic && nd >= 2) n.work += order_att_moves(h, b, n.def);
-    if (nd >= 2 && (n.ctx.acm_flags & ACM_USE) &&
-        (h - 1 >= 5 || ml_count(n.att) >= snoop_min_moves[h]) && snoop_replies(n, w, h, s))
-        return false;
+    if (memory_knows_refutation(n, w, h, s)) return false;
     if (split_defences_wanted(n, h)) return split_defences(n, w, h, s);
     for (Move* q = n.def.ml_first; q; q = q->link) {
         if (q->m_attr & ATTR_ANSWERED) continue;
@@ -353,7 +307,7 @@ bool defences_answered(AnaNode& n, const Move& w, int v, int h, int& s) {
         }
         note_reply(n, w, *q, r);
         s = r.moves() + 1;
-        remember_promotion(n, w, *q, s);
+        n.prom.remember(w, *q, s);
         return false;
     }
     return true;
@@ -363,12 +317,12 @@ bool defences_answered(AnaNode& n, const Move& w, int v, int h, int& s) {
 // Inlined into the attacker loop, as before the threads' split called it.
 [[gnu::always_inline]] inline bool try_move(AnaNode& n, const Move& w, int v, int h, int& s) {
     Board& b = n.b;
-    if ((n.flags & DIRECT_MATE) && h == 2) ++n.ctx.stats.mate2_mvx;
+    if ((n.profile & DIRECT_MATE) && h == 2) ++n.ctx.stats.mate2_mvx;
     move_exec(b, w);
     ++n.work;
     count_att_exec(n.ctx.stats, h);
     bool won;
-    if (n.flags & HELP) {
+    if (n.profile & HELP) {
         const PlyVerdict r = help_odd(n.ctx, b, 2 * h - 1, nullptr);
         won = r.solved();
         s = moves_spanning(r.plies());
@@ -379,12 +333,6 @@ bool defences_answered(AnaNode& n, const Move& w, int v, int h, int& s) {
     }
     move_undo(b);
     return won;
-}
-
-void print_skip(const char* what, const Board& b, const Move& w) {
-    std::fputs(what, stdout);
-    move_print_long(b, w);
-    std::fputs("\n", stdout);
 }
 
 // On every exit of do_ana: the solution list is relinked and the node's
@@ -411,58 +359,58 @@ struct PinnedNode {
 struct Mate2Scope {
     AnaNode& n;
     Mate2Scope(AnaNode& node, int h) : n(node) {
-        if (h != 2 || !(n.flags & DIRECT_MATE)) return;
+        if (h != 2 || !(n.profile & DIRECT_MATE)) return;
         ++n.ctx.stats.mate2_entries;
         n.ctx.stats.mate2_cand += uint32_t(ml_count(n.att));
         if (opt.mate2_heuristic) {
             m2_enter(n.ctx.m2, n.b, n.att, n.m2);
-            n.flags |= M2_ACTIVE;
+            n.iter.m2_active = true;
         }
     }
     ~Mate2Scope() {
-        if (!(n.flags & M2_ACTIVE)) return;
+        if (!n.iter.m2_active) return;
         m2_leave(n.ctx.m2);
-        n.flags &= ~M2_ACTIVE;
+        n.iter.m2_active = false;
     }
     Mate2Scope(const Mate2Scope&) = delete;
     Mate2Scope& operator=(const Mate2Scope&) = delete;
 };
 
-// The search flags of the job and of the material on the board; false with
+// The profile of the job and of the material on the board; false with
 // the result when the material alone rules the goal out.
-bool set_search_flags(AnaNode& n, int& h, Verdict& result) {
+bool set_profile(AnaNode& n, int& h, Verdict& result) {
     const Board& b = n.b;
     const int jt = n.ctx.jobtype;
     if (jt < 0 || jt > 5) panic("do_ana: jobtype %d (%d)", jt, 1);
-    n.flags = job_search_flags[jt];
+    n.profile = job_profiles[jt];
     if (n.ctx.job_flags & JF_STALE) {
         if (b.b_cnt[n.d] == 1)
-            n.flags |= ATT_NEEDS_PIECE;
+            n.profile |= ATT_NEEDS_PIECE;
         else if (b.b_cnt[n.f] == 1)
-            n.flags |= DEF_NEEDS_PIECE;
+            n.profile |= DEF_NEEDS_PIECE;
     }
-    if (!(n.g >= 2 && n.req && n.req->refu)) n.flags &= ~RECORD_REFU;
-    if (n.req && n.req->refu) n.flags |= DEPTH_STATS;
+    if (!(n.g >= 2 && n.req && n.req->refu)) n.profile &= ~RECORD_REFU;
+    if (n.req && n.req->refu) n.profile |= DEPTH_STATS;
 
-    if ((n.flags & ATT_NEEDS_PIECE) && b.b_cnt[n.f] <= 1) {
+    if ((n.profile & ATT_NEEDS_PIECE) && b.b_cnt[n.f] <= 1) {
         result = Verdict::never();
         n.book_work = false;
         return false;
     }
-    if (n.flags & DEF_NEEDS_PIECE) {
+    if (n.profile & DEF_NEEDS_PIECE) {
         if (b.b_cnt[n.d] == 1) {
             result = Verdict::never();
             n.book_work = false;
             return false;
         }
         if (b.b_cnt[n.d] == 2) {
-            n.flags |= DEF_LAST_PIECE;
-            if (jt == JT_SELFMATE) n.flags |= SM_TFAC;
+            n.profile |= DEF_LAST_PIECE;
+            if (jt == JT_SELFMATE) n.profile |= SM_TFAC;
         }
     }
     // King and one piece against the bare king: a lower bound of the mate.
-    if ((n.flags & NAKED_BOUND) && b.b_cnt[n.d] == 1 && b.b_cnt[n.f] == 2) {
-        const int nb = naked_bound(n.ctx, b);
+    if ((n.profile & NAKED_BOUND) && b.b_cnt[n.d] == 1 && b.b_cnt[n.f] == 2) {
+        const int nb = naked_bound(n.ctx.switches, n.ctx.jobtype, b);
         if (nb > h) h = nb;
         if (nb > n.g) {
             result = Verdict::fails_within(nb - 1);
@@ -478,7 +426,7 @@ bool set_search_flags(AnaNode& n, int& h, Verdict& result) {
 // to the first depth not yet proven to fail, and lowers the goal depth to a
 // known solution when the keys are wanted.
 bool probe_memory(AnaNode& n, int& h, bool wants_keys, Verdict& result) {
-    if (!n.node && (n.ctx.acm_flags & ACM_USE) && n.g >= ((n.flags & HELP) ? 1 : 2)) {
+    if (!n.node && (n.ctx.acm_flags & ACM_USE) && n.g >= ((n.profile & HELP) ? 1 : 2)) {
         n.node = acm_search(*n.ctx.memory, n.b);
         n.ctx.stats.acm_lookups += 1.0;
         n.work = 2;
@@ -525,12 +473,12 @@ bool build_att_list(AnaNode& n, int h, Verdict& result) {
     Board& b = n.b;
     if (h <= n.list_depth) return false;
     ++n.work;
-    if (h == 1 && !(n.flags & FULL_GEN_AT_1)) {
+    if (h == 1 && !(n.profile & FULL_GEN_AT_1)) {
         move1gen(b, n.att);
         n.list_depth = 1;
         count_cand_list(n.ctx.stats, ml_count(n.att));
     } else {
-        if ((n.flags & ATT_NEEDS_PIECE) && !(n.flags & HELP) && b.b_cnt[n.f] == 2 &&
+        if ((n.profile & ATT_NEEDS_PIECE) && !(n.profile & HELP) && b.b_cnt[n.f] == 2 &&
             n.ctx.switches.lone_piece_gen)
             ala_move_gen(b, &n.att);
         else
@@ -561,24 +509,22 @@ bool build_att_list(AnaNode& n, int h, Verdict& result) {
 // many moves), the FAC tests at depth 2 of a direct mate.
 void arm_iteration_tests(AnaNode& n, int h) {
     const Board& b = n.b;
-    if (!(n.flags & (ANTI_ARMED | NO_ANTI)) && (h >= 4 || (h >= 3 && ml_count(n.att) >= 12)))
-        n.flags |= ANTI_ARMED;
-    n.flags &= ~FAC_ON;
+    if (!n.iter.anti_armed && !(n.profile & NO_ANTI) &&
+        (h >= 4 || (h >= 3 && ml_count(n.att) >= 12)))
+        n.iter.anti_armed = true;
+    n.iter.fac_on = false;
 
-    n.fac_mask = 0;
-    n.fac_kfield = -1;
-    if (h == 2 && opt.fac_heuristic && (n.flags & FAC_ALLOWED) && b.b_cnt[n.d] >= 2) {
-        n.flags |= FAC_ON;
-        n.fac_mask = fac_kmask(n.ctx, b);
+    n.fac_king.clear();
+    if (h == 2 && opt.fac_heuristic && (n.profile & FAC_ALLOWED) && b.b_cnt[n.d] >= 2) {
+        n.iter.fac_on = true;
+        n.fac_king.take(n.ctx.stats, b);
         ++n.work;
-        n.fac_kfield = king_field(b, n.f);
     }
     n.screen.armed = false;
-    if (h == 1 && (n.flags & HELP) && (n.ctx.job_flags & JF_MATE) && n.ctx.switches.help_goal)
+    if (h == 1 && (n.profile & HELP) && (n.ctx.job_flags & JF_MATE) && n.ctx.switches.help_goal)
         flight_screen_prepare(n.screen, b);
     n.mincant = std::min(n.list_depth, NEVER);
-    n.prom_from = n.prom_to = -1;
-    n.prom_val = 0;
+    n.prom.clear();
 }
 
 // The attacker-move filters, in their fixed order: each may reject w at
@@ -587,64 +533,17 @@ void arm_iteration_tests(AnaNode& n, int h) {
 // now that the threads' split calls it too.
 [[gnu::always_inline]] inline bool attacker_move_filters(AnaNode& n, const Move& w, int h, int& s) {
     const Board& b = n.b;
-    // a. The check filter: at depth 1 only a check can mate and only a
-    //    move that does not check can stalemate.
-    if ((n.flags & (DIRECT_MATE | DIRECT_STALE)) && h == 1 && (n.att.ml_flags & ML_ATTR_DONE)) {
-        const bool checks = w.m_attr & CK_ANY;
-        int code = -1;
-        if ((n.flags & DIRECT_MATE) && !checks) code = RC_NOT_CHECK;
-        if ((n.flags & DIRECT_STALE) && checks) code = RC_IS_CHECK;
-        if (code >= 0) {
-            note_reason(n, w, code, 1);
-            s = 1;
-            return true;
-        }
-    }
-    // b. The defender's last piece must stay on the board.
-    if ((n.flags & DEF_LAST_PIECE) && b.b_f[w.m_to].f_c != C_EMPTY) {
-        note_reason(n, w, RC_DEF_NAKED, NEVER);
-        s = NEVER;
+    PruneStats& stats = n.ctx.stats;
+    Rejection r{RC_REPLY, 0};
+    if (check_filter_rejects(n.profile & DIRECT_MATE, n.profile & DIRECT_STALE, n.att, w, h, r) ||
+        takes_last_piece(n.profile & DEF_LAST_PIECE, b, w, r) || n.prom.rejects(b, w, h, r) ||
+        n.fac_king.rejects(stats, b, w, h, r) ||
+        m2_rejects(n.iter.m2_active, n.ctx.m2, stats, b, w, n.m2, h, r)) {
+        note_reason(n, w, r.code, r.depth);
+        s = r.depth;
         return true;
     }
-    // c. The promotion memory: a promotion on the square where the previous
-    //    one of the same pawn was refuted fails as deep.
-    n.w_promotes = is_promotion(b, w);
-    if (n.w_promotes) {
-        if (n.prom_val >= h && n.prom_from == w.m_from && n.prom_to == w.m_to) {
-            s = n.prom_val;
-            note_reason(n, w, RC_PROM_BEATEN, s);
-            return true;
-        }
-        n.prom_val = 0;
-    } else if (n.prom_val >= h) {
-        n.prom_val = 0;
-    }
-    // d. FAC king mask: king moves in the directions that cannot start a
-    //    mate in 2.
-    if (n.fac_mask && w.m_from == n.fac_kfield) {
-        const int dir = dir_of_diff(w.m_to - w.m_from);
-        if (dir >= 0 && dir < 8 && ((n.fac_mask >> dir) & 1)) {
-            ++n.ctx.stats.fackm_used;
-            if (opt.e_level & 2) {
-                std::printf("fackm %02x skips\t", n.fac_mask);
-                print_skip("", b, w);
-            }
-            note_reason(n, w, RC_FAC_KING, h);
-            s = h;
-            return true;
-        }
-    }
-    // e. The mate-in-2 filter.
-    if (n.flags & M2_ACTIVE) {
-        const int code = m2_cand(n.ctx, b, w, n.m2);
-        if (code != M2_EXECUTE) {
-            s = h;
-            note_reason(n, w, code, h);
-            if (opt.e_level & 32) print_skip("m2 skips\t", b, w);
-            return true;
-        }
-    }
-    // f. The flight screen of a helpmate: no mate candidate can follow.
+    // The flight screen of a helpmate: no mate candidate can follow.
     PlyVerdict e;
     if (n.screen.armed && flight_screen_skips(n.screen, b, w, e)) {
         ++n.ctx.stats.help_screened;
@@ -662,7 +561,7 @@ void end_iteration(AnaNode& n, int& h, bool solved) {
         note_node(n, Verdict::solved_in(h));
         return;
     }
-    if (n.flags & ANTI_ARMED) n.flags |= ANTI_DONE;
+    if (n.iter.anti_armed) n.iter.anti_done = true;
     if (n.mincant < h) panic("depth %d, dep %d, mincant %d\n", n.g, h, n.mincant);
     note_node(n, Verdict::fails_within(n.mincant));
     if (h < n.mincant) {
@@ -698,9 +597,9 @@ using Position = Board;
 struct SplitAnswer {
     bool won;
     int s;
-    int prom_from, prom_to, prom_val;  // the promotion it refuted; prom_from -1 none
-    double work;                       // the root's work for it
-    double cost;                       // the cost_done of another thread
+    PromotionMemory prom;  // the promotion it refuted; from -1 none
+    double work;           // the root's work for it
+    double cost;           // the cost_done of another thread
     bool has_refu;
     RefuEntry refu;
     int n_solu;
@@ -806,20 +705,19 @@ void split_task(void* arg, int worker, int number) {
 
     AnaRequest req{nullptr, nullptr, &slot.refu};
     AnaNode n(at.ctx, at.b, root.g, &req);
-    n.flags = root.flags;
+    n.profile = root.profile;
+    n.iter = root.iter;
     n.work = 0;
     ml_copy(&root.att, n.att);  // the snoop asks for its length
     slot.refu.n_refu = slot.refu.n_solu = 0;
     Move w = *sp.moves[number];
     w.link = nullptr;
-    n.w_promotes = is_promotion(at.b, w);
+    n.prom.promotes = is_promotion(at.b, w);
 
     SplitAnswer& a = root.ctx.threads->answers[number];
     a.s = 0;
     a.won = try_move(n, w, sp.index[number], sp.h, a.s);
-    a.prom_from = n.prom_from;
-    a.prom_to = n.prom_to;
-    a.prom_val = n.prom_val;
+    a.prom = n.prom;
     a.work = n.work;
     a.cost = worker == 0 ? 0 : cost_done - cost0;
     a.has_refu = slot.refu.n_refu > 0;
@@ -842,10 +740,10 @@ void take_answer(AnaNode& n, const SplitAnswer& a) {
                       e.flag);
         }
     }
-    if (a.prom_from >= 0) {
-        n.prom_from = a.prom_from;
-        n.prom_to = a.prom_to;
-        n.prom_val = a.prom_val;
+    if (a.prom.from >= 0) {
+        n.prom.from = a.prom.from;
+        n.prom.to = a.prom.to;
+        n.prom.depth = a.prom.depth;
     }
 }
 
@@ -981,7 +879,7 @@ bool split_defences(AnaNode& n, const Move& w, int h, int& s) {
         }
         note_reply(n, w, q, r);
         s = r.moves() + 1;
-        remember_promotion(n, w, q, s);
+        n.prom.remember(w, q, s);
         return false;
     }
     return true;
@@ -1019,17 +917,17 @@ Verdict do_ana(SearchContext& ctx, Board& b, int depth, const AnaRequest* req) {
     const PinnedNode pinned{n};
     Verdict result = Verdict::fails_within(n.g);
 
-    // Step 2. Search flags; the goal ruled out by material.
-    if (!set_search_flags(n, h, result)) return result;
+    // Step 2. The frame's profile; the goal ruled out by material.
+    if (!set_profile(n, h, result)) return result;
 
     // Step 3. Transposition memory.
     const bool wants_keys = req && (req->sol_list || req->key_move);
     if (probe_memory(n, h, wants_keys, result)) return result;
 
     // Step 4. Pawn endings: a lower bound from the pawns' way to promotion.
-    if ((n.flags & DIRECT_MATE) && n.g >= 2 && h < 2 &&
+    if ((n.profile & DIRECT_MATE) && n.g >= 2 && h < 2 &&
         b.fig_cnt[n.f][F_PAWN] == b.b_cnt[n.f] - 1) {
-        const int nb = a2b_start(ctx, b, n.g, h);
+        const int nb = a2b_start(ctx.a2b_countdown, ctx.switches, ctx.stats, b, n.g, h);
         if (nb > h) {
             if (nb > n.g) {
                 result = Verdict::fails_within(nb - 1);
@@ -1088,7 +986,7 @@ Verdict do_ana(SearchContext& ctx, Board& b, int depth, const AnaRequest* req) {
         // Step 10. The end of the iteration.
         end_iteration(n, h, solved);
         if (req && ctx.sink.iteration_done) ctx.sink.iteration_done(h, n.g, solved);
-        if ((n.flags & DEPTH_STATS) && opt.stats >= 1 && ctx.sink.depth_line)
+        if ((n.profile & DEPTH_STATS) && opt.stats >= 1 && ctx.sink.depth_line)
             ctx.sink.depth_line(ctx.memory, ctx.acm_flags & ACM_USE, h, job_time());
     }
 

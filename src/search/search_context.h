@@ -8,18 +8,16 @@
 #include "board/history.h"
 #include "board/move_exec.h"
 #include "input/job.h"
-#include "search/fac.h"
+#include "prune/fac.h"
+#include "prune/mate2_filter.h"
 #include "search/help_bound.h"
-#include "search/mate2_filter.h"
 #include "search/search_stats.h"
 
 // Test hooks: each switch off removes one bound or pruning rule, so that a
 // search with it can be compared with one without it.  All on in a run.
-struct SearchSwitches {
-    bool a2b = true;             // the pawn-ending bound
-    bool naked_bound = true;     // the lower bound of king and piece against king
-    bool att_naked = true;       // the test of an attacker left with a bare king
-    bool sm_tfac = true;         // the selfmate king-plus-queen test
+// Those of the bounds and the tests before a move is played are the
+// pruning rules' own (PruneSwitches).
+struct SearchSwitches : PruneSwitches {
     bool lone_piece_gen = true;  // the lone-piece generator for a king and one piece
     bool help_goal = true;       // the goal-directed pruning of help play (-i: off)
 };

@@ -5,8 +5,8 @@
 #include <cstdint>
 
 #include "movegen/movelist.h"
+#include "prune/prune_state.h"
 
-constexpr int STAT_DEPTHS = 64;         // indexed by depth in moves or in plies
 constexpr int STAT_LISTS = ML_MAX + 1;  // list sizes 0..ML_MAX
 
 // The selfmate-in-1 flight test ("sm1tst" line): attacker moves tested,
@@ -17,7 +17,9 @@ struct Sm1Filter {
     uint32_t succ;
 };
 
-struct SearchStats {
+// With the counters of the pruning rules (PruneStats), which the rules
+// raise themselves.
+struct SearchStats : PruneStats {
     uint32_t piece_dist[2][17];      // analyses by pieces present: [0] attacker, [1] defender
     uint32_t cand_list[STAT_LISTS];  // mate-candidate list sizes at depth 1
     uint32_t full_list[STAT_LISTS];  // full attacker list sizes
@@ -25,35 +27,9 @@ struct SearchStats {
     uint32_t mvskip[STAT_DEPTHS];    // attacker moves skipped as known failures, by depth
     uint32_t lvskip[STAT_DEPTHS];    // depths skipped as proven failures, by depth
     uint32_t mate2_entries, mate2_cand, mate2_mvx;
-    uint32_t anti_calls, anti_lists, anti_moves, anti_succ;
-    uint32_t snoop_lists[STAT_DEPTHS], snoop_lsum[STAT_DEPTHS], snoop_steps[STAT_DEPTHS];
-    uint32_t snoop_lists_ok[STAT_DEPTHS], snoop_steps_ok[STAT_DEPTHS], snoop_lsum_ok[STAT_DEPTHS];
     double acm_lookups;      // every acm_search and acm_snoop
     uint32_t help_screened;  // helpmate moves the flight screen kept from execution
     uint32_t help_bound_tests, help_bound_cuts;  // goal bound: positions tested, out of reach
-
-    // Mate-in-2 filter: failed builds, the escape-value histogram, how each
-    // candidate test ended (indexed by M2Outcome) and the two list-length
-    // tables.
-    uint32_t m2_fail_prom, m2_fail_castle, m2_fail_noesc;
-    uint32_t m2_esc_hist[39];
-    uint32_t m2_outcome[12];
-    uint32_t m2_len[2][65];
-
-    // FAC tests: the defender scan (fac), the remembered defence (fact)
-    // and the attacker king-direction mask (fackm).
-    uint32_t fac_calls, fac_scans, fac_checks, fac_succ;
-    uint32_t fact_calls, fact_cand, fact_succ;
-    uint32_t fackm_calls, fackm_inchk, fackm_scans, fackm_dirs, fackm_used;
-
-    // Naked-king bound and the selfmate king-plus-queen test.
-    uint32_t naked_calls, naked_indir, naked_succ;
-    uint32_t smtfac_calls, smtfac_succ;
-
-    // a2b pawn-ending bound ("mdb"): calls, applicable calls, and the
-    // histograms of the depth asked (in) and the bound returned (out).
-    uint32_t mdb_calls, mdb_done;
-    uint32_t mdb_in[64], mdb_out[64];
 
     // The leaf solvers' outcomes, [0] not solved, [1] solved: mate and
     // stalemate in 1 ("m1", "p1"), selfmate and selfstalemate in 1 ("sm1",
@@ -61,24 +37,6 @@ struct SearchStats {
     uint32_t m1_outcome[2], p1_outcome[2], sm1_outcome[2], sp1_outcome[2];
     Sm1Filter sm1tst;
 };
-
-// How a candidate test of the mate-in-2 filter ended, in report order.
-enum M2Outcome {
-    M2C_DUNNO,
-    M2C_EP,
-    M2C_ILLF,
-    M2C_ILLT,
-    M2C_FROM,
-    M2C_BEAT,
-    M2C_MOVE,
-    M2C_FRST,
-    M2C_OTHR,
-    M2C_THRU,
-    M2C_REST,
-    M2C_SUCC,
-    M2C_COUNT
-};
-static_assert(M2C_COUNT == 12);
 
 inline void count_piece_dist(SearchStats& s, int att_pieces, int def_pieces) {
     if (att_pieces >= 0 && att_pieces < 17) ++s.piece_dist[0][att_pieces];
@@ -94,7 +52,7 @@ inline void count_full_list(SearchStats& s, int n) {
 inline void count_att_exec(SearchStats& s, int h) {
     if (2 * h + 1 < STAT_DEPTHS) ++s.mvx[2 * h + 1];
 }
-// A defender move executed after an attacker move of depth h.
-inline void count_def_exec(SearchStats& s, int h) {
-    if (2 * h < STAT_DEPTHS) ++s.mvx[2 * h];
+// A defender move executed after an attacker move of depth h; n of them.
+inline void count_def_exec(SearchStats& s, int h, uint32_t n = 1) {
+    if (2 * h < STAT_DEPTHS) s.mvx[2 * h] += n;
 }

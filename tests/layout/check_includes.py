@@ -9,7 +9,8 @@ import os
 import re
 import sys
 
-ORDER = ["ground", "board", "input", "movegen", "acm", "search", "output", "stats", "frame"]
+ORDER = ["ground", "board", "input", "movegen", "acm", "prune", "search", "output", "stats",
+         "frame"]
 GROUND = {"ground/options.h", "ground/panic.h", "ground/clock.h"}
 INCLUDE = re.compile(r'^\s*#\s*include\s+"([a-z_]+)/([A-Za-z0-9_]+\.h)"')
 

@@ -2,10 +2,10 @@
 """Fails when the search's folders hold mutable state, or the binary needs
 more than the C library.
 
-Every object file of src/search, src/movegen, src/acm and src/board may
-define constant tables only: a symbol in a writable data section (nm kinds
-b, B, d, D, or a unique symbol outside .rodata) is run state that belongs
-in an object passed by reference.  The program itself must need no shared
+Every object file of src/search, src/prune, src/movegen, src/acm and
+src/board may define constant tables only: a symbol in a writable data
+section (nm kinds b, B, d, D, or a unique symbol outside .rodata) is run
+state that belongs in an object passed by reference.  The program itself must need no shared
 library but libc (no C++ runtime: no guarded statics, no exceptions);
 a build under the sanitizers, whose runtimes it links, passes --sanitized
 to skip that check.  Usage: check_state.py [--sanitized] BINARY OBJECT...
@@ -14,7 +14,7 @@ import re
 import subprocess
 import sys
 
-STATELESS = re.compile(r"/src/(search|movegen|acm|board)/[^/]+\.o(bj)?$")
+STATELESS = re.compile(r"/src/(search|prune|movegen|acm|board)/[^/]+\.o(bj)?$")
 
 
 def writable_symbols(obj):

@@ -4,10 +4,10 @@
 #include <string>
 #include <vector>
 
+#include "../movegen/movegen_fixture.h"
 #include "../support/child.h"
 #include "movegen/check_attr.h"
-#include "movegen/ordering.h"
-#include "movegen_fixture.h"
+#include "search/ordering.h"
 
 using namespace mgtest;
 

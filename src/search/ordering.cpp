@@ -1,5 +1,5 @@
 // Reply ordering: the quick evaluator and the list sort.
-#include "movegen/ordering.h"
+#include "search/ordering.h"
 
 #include <cstdint>
 #include <cstdio>
@@ -178,13 +178,13 @@ void ml_sort_rdx(Movelist& l) {
 void order_simple(const Board& b, Movelist& l) {
     ml_ck_attr(b, l);
     const Field* f = b.b_f;
-    const int A = b.tomove;
-    const int D = A ^ 1;
-    const int KA = king_field(b, A);
-    const uint32_t KB = king_bit(A);
-    const uint32_t DM = side_mask(D);
-    const uint32_t DK = king_bit(D);
-    const bool in_check = (f[KA].datt & DM) != 0;
+    const int us = b.tomove;
+    const int them = us ^ 1;
+    const int our_king = king_field(b, us);
+    const uint32_t our_king_bit = king_bit(us);
+    const uint32_t their_pieces = side_mask(them);
+    const uint32_t their_king_bit = king_bit(them);
+    const bool in_check = (f[our_king].datt & their_pieces) != 0;
     int flights = -1;  // free neighbours of the king's field, once per list
 
     for (Move* m = l.ml_first; m; m = m->link) {
@@ -193,31 +193,33 @@ void order_simple(const Board& b, Movelist& l) {
         int sum = 0;
         const unsigned c = m->m_attr & CK_ANY;
         if (c) {
-            sum = (f[T].datt & DM & ~DK) ? -1 : 0;
+            sum = (f[T].datt & their_pieces & ~their_king_bit) ? -1 : 0;
             sum += check_bonus(c);
         }
-        const bool capture = f[T].f_c == D;
+        const bool capture = f[T].f_c == them;
         if (capture) {
             sum += piece_value[f[T].f_f];
-            if ((f[KA].iatt >> f[T].f_idx) & 1) sum += 2;
+            if ((f[our_king].iatt >> f[T].f_idx) & 1) sum += 2;
         }
         if (in_check) {
-            if (F != KA) {
-                if (f[F].datt & KB) ++sum;
-                if (f[T].datt & KB) --sum;
+            if (F != our_king) {
+                if (f[F].datt & our_king_bit) ++sum;
+                if (f[T].datt & our_king_bit) --sum;
             } else {
                 if (flights < 0) {
                     flights = 0;
                     for (int d = 0; d < 8; ++d) {
                         const Field& n = f[F + dir_tab[d]];
-                        if (!(n.datt & DM) && (n.f_c == C_EMPTY || n.f_c == D)) ++flights;
+                        if (!(n.datt & their_pieces) && (n.f_c == C_EMPTY || n.f_c == them))
+                            ++flights;
                     }
                 }
                 sum -= flights;
-                const uint32_t others = capture ? DM & ~(1u << f[T].f_idx) : DM;
+                const uint32_t others = capture ? their_pieces & ~(1u << f[T].f_idx) : their_pieces;
                 for (int d = 0; d < 8; ++d) {
-                    const int N = T + dir_tab[d];
-                    if ((N == F || f[N].f_c == C_EMPTY || f[N].f_c == D) && !(f[N].datt & others))
+                    const int next = T + dir_tab[d];
+                    if ((next == F || f[next].f_c == C_EMPTY || f[next].f_c == them) &&
+                        !(f[next].datt & others))
                         ++sum;
                 }
                 const int ef = edge_rank[f[F].pos64];

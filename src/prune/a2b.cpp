@@ -1,7 +1,7 @@
 // The pawn-ending bound: for each flight square of the defending king, and
 // for each corner block of three such squares, how many moves the fastest
 // pawn needs before it can take that square away.  A mate needs them all.
-#include "search/a2b.h"
+#include "prune/a2b.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -11,7 +11,6 @@
 #include "board/position_output.h"
 #include "board/tables.h"
 #include "ground/options.h"
-#include "search/search_stats.h"
 
 namespace {
 
@@ -257,13 +256,13 @@ bool a2b_pawn_weak(const Board& b, int D, int P, int A) {
     return !pawn_can_reach(b, a, P - pd.c1) && !pawn_can_reach(b, a, P - pd.c2);
 }
 
-int a2b_bound(SearchContext& ctx, const Board& b, int h, int debug) {
+int a2b_bound(const PruneSwitches& switches, PruneStats& stats, const Board& b, int h, int debug) {
     const int a = b.tomove, d = a ^ 1;
-    ++ctx.stats.mdb_calls;
+    ++stats.mdb_calls;
     int n = h;
-    if (ctx.switches.a2b && b.fig_cnt[a][F_PAWN] == b.b_cnt[a] - 1 && b.b_ep == -1 &&
+    if (switches.a2b && b.fig_cnt[a][F_PAWN] == b.b_cnt[a] - 1 && b.b_ep == -1 &&
         b.b_castle[a] == 0) {
-        ++ctx.stats.mdb_done;
+        ++stats.mdb_done;
         const int A = king_field(b, a), D = king_field(b, d);
         for (const int step : flight_steps) {
             const int x = D + step;
@@ -285,18 +284,19 @@ int a2b_bound(SearchContext& ctx, const Board& b, int h, int debug) {
         }
     }
     n = std::min(n, A2B_MAX);
-    if (h >= 0 && h < 64) ++ctx.stats.mdb_in[h];
-    if (n > h) ++ctx.stats.mdb_out[n];
+    if (h >= 0 && h < 64) ++stats.mdb_in[h];
+    if (n > h) ++stats.mdb_out[n];
     if (debug) std::printf(" -> %d\n", n);
     return n;
 }
 
-int a2b_start(SearchContext& ctx, const Board& b, int g, int h) {
-    if (!(opt.e_level & E_A2B_TRACE) || --ctx.a2b_countdown > 0) return a2b_bound(ctx, b, h, 0);
-    ctx.a2b_countdown = TRACE_EVERY;
+int a2b_start(int& countdown, const PruneSwitches& switches, PruneStats& stats, const Board& b,
+              int g, int h) {
+    if (!(opt.e_level & E_A2B_TRACE) || --countdown > 0) return a2b_bound(switches, stats, b, h, 0);
+    countdown = TRACE_EVERY;
     board_diagram(b.b_packed, "a2b\t");
     std::printf("%d,%d ", g, h);
-    const int n = a2b_bound(ctx, b, h, 2);
+    const int n = a2b_bound(switches, stats, b, h, 2);
     std::printf("\n");
     std::fflush(stdout);
     return n;

@@ -17,8 +17,8 @@
 #include "../support/reference_search.h"
 #include "../support/search_setup.h"
 #include "board/tables.h"
-#include "search/fac.h"
-#include "search/mate2_filter.h"
+#include "prune/fac.h"
+#include "prune/mate2_filter.h"
 #include "search/search_stats.h"
 
 namespace {
@@ -153,7 +153,7 @@ int rejections(SearchContext& ctx, Board& b, M2Masks& masks, Movelist& att) {
     m2_enter(ctx.m2, b, att, masks);
     int n = 0;
     for (const Move* w = att.ml_first; w; w = w->link)
-        n += m2_cand(ctx, b, *w, masks) != M2_EXECUTE;
+        n += m2_cand(ctx.m2, ctx.stats, b, *w, masks) != M2_EXECUTE;
     m2_leave(ctx.m2);
     return n;
 }
@@ -199,7 +199,7 @@ TEST_F(Mate2Filter, RoomyFlightRejectsQuietMovesThatDoNotReachIt) {
     m2_enter(run.job().m2, *b, att, masks);
     for (const Case& c : cases) {
         const Move w = ts::legal_move(*b, c.move);
-        EXPECT_EQ(m2_cand(run.job(), *b, w, masks), c.code) << c.move;
+        EXPECT_EQ(m2_cand(run.job().m2, run.job().stats, *b, w, masks), c.code) << c.move;
     }
     m2_leave(run.job().m2);
     // Once left, the frame's sets let every move through untested.
@@ -212,7 +212,8 @@ TEST_F(Mate2Filter, EnPassantCaptureIsAlwaysExecuted) {
     move_gen(*b, &att);
     M2Masks masks;
     m2_enter(run.job().m2, *b, att, masks);
-    EXPECT_EQ(m2_cand(run.job(), *b, ts::legal_move(*b, "d4e3"), masks), M2_EXECUTE);
+    EXPECT_EQ(m2_cand(run.job().m2, run.job().stats, *b, ts::legal_move(*b, "d4e3"), masks),
+              M2_EXECUTE);
     EXPECT_EQ(run.job().stats.m2_outcome[M2C_EP], 1u);
     m2_leave(run.job().m2);
 }
@@ -245,7 +246,7 @@ TEST_F(Mate2Filter, PanicsOnBrokenNesting) {
             m2_enter(run.job().m2, *b, att, masks);
             other.m2_cand_pieces = 0xffffffffu;
             other.m2_always = 0;
-            m2_cand(run.job(), *b, *att.ml_first, other);
+            m2_cand(run.job().m2, run.job().stats, *b, *att.ml_first, other);
         },
         "Panic: m2_cand without m2_enter");
 }
@@ -285,7 +286,7 @@ TEST_F(Mate2Filter, KingMaskOnlyForLinePieceChecks) {
     };
     for (const Case& c : cases) {
         load(c.fen);
-        EXPECT_EQ(fac_kmask(run.job(), *b), c.mask) << c.fen;
+        EXPECT_EQ(fac_kmask(run.job().stats, *b), c.mask) << c.fen;
     }
 }
 
@@ -309,7 +310,7 @@ TEST_F(Mate2Filter, CheckingDefenceRefutesUnlessTheCaptureChecks) {
         load(c.fen);
         Movelist def;
         move_gen(*b, &def);
-        const Move* q = fac_test(run.job(), *b, def);
+        const Move* q = fac_test(run.job().fac, run.job().stats, *b, def);
         EXPECT_EQ(q ? m2t::move_coord(*b, *q) : std::string(), c.refutation);
         EXPECT_EQ(fac_remembered(run.job().fac), c.remembered);
     }
@@ -319,13 +320,13 @@ TEST_F(Mate2Filter, RememberedDefenceWorksAgainOrIsForgotten) {
     load("8/7k/8/8/8/8/1r6/7K b - -");
     Movelist def;
     move_gen(*b, &def);
-    ASSERT_NE(fac_test(run.job(), *b, def), nullptr);
+    ASSERT_NE(fac_test(run.job().fac, run.job().stats, *b, def), nullptr);
     ASSERT_TRUE(fac_remembered(run.job().fac));
-    EXPECT_TRUE(fac_again(run.job(), *b));
+    EXPECT_TRUE(fac_again(run.job().fac, run.job().stats, *b));
     EXPECT_TRUE(fac_remembered(run.job().fac));
     // The rook has gone: one failure and the defence is forgotten.
     load("8/7k/8/8/8/8/2r5/7K b - -");
-    EXPECT_FALSE(fac_again(run.job(), *b));
+    EXPECT_FALSE(fac_again(run.job().fac, run.job().stats, *b));
     EXPECT_FALSE(fac_remembered(run.job().fac));
     EXPECT_EQ(run.job().stats.fact_succ, 1u);
 }

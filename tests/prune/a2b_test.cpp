@@ -7,7 +7,7 @@
 #include "../support/board_setup.h"
 #include "../support/search_setup.h"
 #include "input/job.h"
-#include "search/a2b.h"
+#include "prune/a2b.h"
 #include "search/search_stats.h"
 
 namespace {
@@ -30,13 +30,13 @@ TEST(A2bBound, AppliesOnlyToKingAndPawnsWithoutRights) {
     for (const Case& c : cases) {
         ASSERT_TRUE(ts::load_fen(*b, c.fen));
         const uint32_t calls = run.job().stats.mdb_calls, done = run.job().stats.mdb_done;
-        EXPECT_EQ(a2b_bound(run.job(), *b, c.h, 0), c.want) << c.fen;
+        EXPECT_EQ(a2b_bound(run.job().switches, run.job().stats, *b, c.h, 0), c.want) << c.fen;
         EXPECT_EQ(run.job().stats.mdb_calls, calls + 1);
         EXPECT_EQ(run.job().stats.mdb_done, done) << c.fen;
     }
     // An e.p. square: the pawn on d5 may take on e6.
     ASSERT_TRUE(ts::load_fen(*b, "k7/8/8/3Pp3/8/8/8/K7 w - e6"));
-    EXPECT_EQ(a2b_bound(run.job(), *b, 1, 0), 1);
+    EXPECT_EQ(a2b_bound(run.job().switches, run.job().stats, *b, 1, 0), 1);
 }
 
 TEST(A2bBound, ValuesOnPawnEndings) {
@@ -54,7 +54,7 @@ TEST(A2bBound, ValuesOnPawnEndings) {
     auto b = std::make_unique<Board>();
     for (const Case& c : cases) {
         ASSERT_TRUE(ts::load_fen(*b, c.fen));
-        const int n = a2b_bound(run.job(), *b, c.h, 0);
+        const int n = a2b_bound(run.job().switches, run.job().stats, *b, c.h, 0);
         if (c.want >= 0) {
             EXPECT_EQ(n, c.want) << c.fen;
         } else {
@@ -70,11 +70,11 @@ TEST(A2bBound, DoubleStepCountsOne) {
     ts::TestRun run;
     auto b = std::make_unique<Board>();
     ASSERT_TRUE(ts::load_fen(*b, "7k/8/8/8/8/8/P7/7K w - -"));
-    const int from_base = a2b_bound(run.job(), *b, 1, 0);
+    const int from_base = a2b_bound(run.job().switches, run.job().stats, *b, 1, 0);
     ASSERT_TRUE(ts::load_fen(*b, "7k/8/8/8/8/P7/8/7K w - -"));
-    EXPECT_EQ(a2b_bound(run.job(), *b, 1, 0), from_base);
+    EXPECT_EQ(a2b_bound(run.job().switches, run.job().stats, *b, 1, 0), from_base);
     ASSERT_TRUE(ts::load_fen(*b, "7k/8/8/8/P7/8/8/7K w - -"));
-    EXPECT_EQ(a2b_bound(run.job(), *b, 1, 0), from_base - 1);
+    EXPECT_EQ(a2b_bound(run.job().switches, run.job().stats, *b, 1, 0), from_base - 1);
 }
 
 TEST(PawnCanReach, StepDoubleStepAndCapture) {

@@ -5,7 +5,7 @@
 // without being executed.  Every test errs on the side of executing: what a
 // piece might cover is taken from empty-board tables and from generous
 // walks, so a rejected move can never start a mate in 2.
-#include "search/mate2_filter.h"
+#include "prune/mate2_filter.h"
 
 #include <bit>
 
@@ -14,9 +14,7 @@
 #include "ground/clock.h"
 #include "ground/panic.h"
 #include "movegen/move1gen.h"
-#include "search/refu_tab.h"
-#include "search/search_context.h"
-#include "search/search_stats.h"
+#include "prune/reasons.h"
 
 namespace {
 
@@ -158,7 +156,7 @@ inline int pawn_rank_base(int c) { return c == C_WHITE ? 1 : 6; }
 // One use of the filter state: the helpers below read and build it.
 struct M2Work {
     M2State& m2;
-    SearchStats* stats;  // where the build and the candidate test count; null: they do not run
+    PruneStats* stats;  // where the build and the candidate test count; null: they do not run
 
     // ------------------------------------------------------------- m2_build
 
@@ -737,6 +735,6 @@ bool m2_promo_cover(M2State& m2, const Board& b, unsigned area, int F, int s, in
     return M2Work{m2, nullptr}.promo_cover(b, area, F, s, D, fr, between);
 }
 
-int m2_cand(SearchContext& ctx, const Board& b, const Move& w, M2Masks& masks) {
-    return M2Work{ctx.m2, &ctx.stats}.cand(b, w, masks);
+int m2_cand(M2State& m2, PruneStats& stats, const Board& b, const Move& w, M2Masks& masks) {
+    return M2Work{m2, &stats}.cand(b, w, masks);
 }

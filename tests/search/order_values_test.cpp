@@ -19,9 +19,9 @@
 #include <string>
 #include <vector>
 
+#include "../movegen/movegen_fixture.h"
 #include "../support/corpus.h"
-#include "movegen/ordering.h"
-#include "movegen_fixture.h"
+#include "search/ordering.h"
 
 using namespace mgtest;
 

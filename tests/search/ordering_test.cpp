@@ -3,9 +3,9 @@
 #include <numeric>
 #include <random>
 
+#include "../movegen/movegen_fixture.h"
 #include "movegen/check_attr.h"
-#include "movegen/ordering.h"
-#include "movegen_fixture.h"
+#include "search/ordering.h"
 
 using namespace mgtest;
 

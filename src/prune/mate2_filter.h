@@ -4,6 +4,7 @@
 #include <cstdint>
 #include "board/board.h"
 #include "movegen/movelist.h"
+#include "prune/prune_state.h"
 
 // The pair of piece sets a do_ana frame hands to the filter.
 struct M2Masks {
@@ -54,10 +55,11 @@ constexpr int M2_EXECUTE = 0;  // m2_cand: try the move; otherwise a reason code
 void m2_enter(M2State& m2, const Board& b, const Movelist& att, M2Masks& masks);
 // Ends the active filter (no effect when none is active).
 void m2_leave(M2State& m2);
-// M2_EXECUTE, or the reason code (RC_M2_PIECE / RC_M2_MOVE) of a rejection;
-// the test and the filter's build count into the context's statistics.
-struct SearchContext;
-int m2_cand(SearchContext& ctx, const Board& b, const Move& w, M2Masks& masks);
+// Before attacker move w of the iteration the filter was entered for:
+// M2_EXECUTE, or the reason code (RC_M2_PIECE / RC_M2_MOVE) of a rejection,
+// which claims that w fails at depth 2.  The test and the filter's build
+// count into stats.
+int m2_cand(M2State& m2, PruneStats& stats, const Board& b, const Move& w, M2Masks& masks);
 
 // The parts of the candidate test, open for tests.  All judge the position
 // before the move; fr is the field the moving piece leaves, which counts as

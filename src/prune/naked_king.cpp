@@ -1,12 +1,12 @@
 // The three material tests for a side down to its king and one piece.
-#include "search/naked_king.h"
+#include "prune/naked_king.h"
 
 #include <algorithm>
 #include <cstdlib>
 
 #include "board/tables.h"
 #include "ground/panic.h"
-#include "search/search_stats.h"
+#include "input/job.h"
 
 namespace {
 
@@ -65,17 +65,17 @@ int edge_dist(int field) {
     return std::min(border_steps[field_file(field)], border_steps[field_rank(field)]);
 }
 
-int naked_bound(SearchContext& ctx, const Board& b) {
-    if (!ctx.switches.naked_bound) return 0;
+int naked_bound(const PruneSwitches& switches, int jobtype, const Board& b) {
+    if (!switches.naked_bound) return 0;
     const int a = b.tomove, d = a ^ 1;
     int kind = -1;
     for (int fig = F_PAWN; fig <= F_QUEEN && kind < 0; ++fig)
         if (b.fig_cnt[a][fig] > 0) kind = fig;
     if (kind < 0) return 0;
     int row;
-    if (ctx.jobtype == JT_MATE)
+    if (jobtype == JT_MATE)
         row = 0;
-    else if (ctx.jobtype == JT_STALE)
+    else if (jobtype == JT_STALE)
         row = 1;
     else
         return 0;
@@ -105,10 +105,10 @@ int naked_bound(SearchContext& ctx, const Board& b) {
     return std::max(approach, e) + 1;
 }
 
-bool att_naked(SearchContext& ctx, const Board& b) {
-    if (!ctx.switches.att_naked) return false;
+bool att_naked(const PruneSwitches& switches, PruneStats& stats, const Board& b) {
+    if (!switches.att_naked) return false;
     const int d = b.tomove, a = d ^ 1;
-    ++ctx.stats.naked_calls;
+    ++stats.naked_calls;
     if (b.b_cnt[a] != 2) return false;
     const int p_idx = last_piece(b, a);
     if (p_idx < 0) return false;
@@ -119,7 +119,7 @@ bool att_naked(SearchContext& ctx, const Board& b) {
     // The piece is taken at once: by a piece other than the king, or by
     // the king when nothing defends it.
     if (X && ((X & ~king_bit(d)) || (on_p & ~X) == 0)) {
-        ++ctx.stats.naked_succ;
+        ++stats.naked_succ;
         return true;
     }
 
@@ -154,18 +154,18 @@ bool att_naked(SearchContext& ctx, const Board& b) {
             if (!qualifies) continue;
             const bool p_takes = (b.b_f[y].datt & p_bit) && by_d == (1u << m);
             if (p_takes) continue;
-            ++ctx.stats.naked_indir;
-            ++ctx.stats.naked_succ;
+            ++stats.naked_indir;
+            ++stats.naked_succ;
             return true;
         }
     }
     return false;
 }
 
-bool sm_has_tfac(SearchContext& ctx, const Board& b) {
-    if (!ctx.switches.sm_tfac) return false;
+bool sm_has_tfac(const PruneSwitches& switches, PruneStats& stats, const Board& b) {
+    if (!switches.sm_tfac) return false;
     const int d = b.tomove, a = d ^ 1;
-    ++ctx.stats.smtfac_calls;
+    ++stats.smtfac_calls;
     if (b.b_cnt[d] != 2 || b.fig_cnt[d][F_QUEEN] != 1) return false;
     const int K = king_field(b, d);
     if (b.b_f[K].datt & side_mask(a)) return false;
@@ -178,7 +178,7 @@ bool sm_has_tfac(SearchContext& ctx, const Board& b) {
     for (int i = 7; i >= 0; --i) {
         const uint32_t by_d = b.b_f[A + dir_tab[i]].datt & side_mask(d);
         if (by_d && !(by_d & king_bit(d))) {
-            ++ctx.stats.smtfac_succ;
+            ++stats.smtfac_succ;
             return true;
         }
     }

@@ -16,9 +16,9 @@
 #include "acm/acm_flags.h"
 #include "acm/acm_table.h"
 #include "input/job.h"
-#include "search/a2b.h"
+#include "prune/a2b.h"
+#include "prune/naked_king.h"
 #include "search/dispatch.h"
-#include "search/naked_king.h"
 #include "search/search_stats.h"
 
 namespace {
@@ -63,7 +63,8 @@ TEST(NakedBound, ValuesByMaterialAndKingSquares) {
     auto b = std::make_unique<Board>();
     for (const BoundCase& c : cases) {
         setup(*b, c.fen, c.jobtype);
-        EXPECT_EQ(naked_bound(run.job(), *b), c.want) << c.fen << " " << job_type_name(c.jobtype);
+        EXPECT_EQ(naked_bound(run.job().switches, run.job().jobtype, *b), c.want)
+            << c.fen << " " << job_type_name(c.jobtype);
     }
 }
 
@@ -138,7 +139,7 @@ TEST_F(ProvenLengths, BoundNeverAboveTheLength) {
     for (const Proven& c : cases) {
         SCOPED_TRACE(c.fen + " " + job_type_name(c.jobtype));
         setup(*b, c.fen.c_str(), c.jobtype);
-        EXPECT_LE(naked_bound(run.job(), *b), c.length);
+        EXPECT_LE(naked_bound(run.job().switches, run.job().jobtype, *b), c.length);
         run.job().switches.naked_bound = run.job().switches.a2b = false;
         Keys want;
         ASSERT_EQ(solve(*b, c.length + 1, &want), Verdict::solved_in(c.length));
@@ -193,7 +194,7 @@ TEST(AttNaked, DefenderWinsTheLastPiece) {
         setup(*b, c.fen, JT_MATE);
         const uint32_t indir = run.job().stats.naked_indir, succ = run.job().stats.naked_succ;
         const uint32_t calls = run.job().stats.naked_calls;
-        EXPECT_EQ(att_naked(run.job(), *b), c.want) << c.fen;
+        EXPECT_EQ(att_naked(run.job().switches, run.job().stats, *b), c.want) << c.fen;
         EXPECT_EQ(run.job().stats.naked_calls, calls + 1) << c.fen;
         EXPECT_EQ(run.job().stats.naked_succ, succ + (c.want ? 1 : 0)) << c.fen;
         EXPECT_EQ(run.job().stats.naked_indir, indir + (c.indirect ? 1 : 0)) << c.fen;
@@ -220,7 +221,7 @@ TEST(SmHasTfac, QueenNextToTheAttackingKing) {
     auto b = std::make_unique<Board>();
     for (const BoundCase& c : cases) {
         setup(*b, c.fen, c.jobtype);
-        EXPECT_EQ(sm_has_tfac(run.job(), *b), c.want == 1) << c.fen;
+        EXPECT_EQ(sm_has_tfac(run.job().switches, run.job().stats, *b), c.want == 1) << c.fen;
     }
 }
 
@@ -231,7 +232,7 @@ TEST(SmHasTfac, QueenMissingFromThePieceTablePanics) {
         ts::load_fen(*b, "7k/8/8/8/8/8/8/K7 b - -");
         b->b_cnt[C_BLACK] = 2;  // counts that claim a queen
         b->fig_cnt[C_BLACK][F_QUEEN] = 1;
-        sm_has_tfac(run.job(), *b);
+        sm_has_tfac(run.job().switches, run.job().stats, *b);
     });
     EXPECT_EQ(r.err, "Panic: sm_has_tfac: can't find piece\n");
 }
