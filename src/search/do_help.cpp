@@ -15,6 +15,7 @@
 #include "movegen/move_gen.h"
 #include "search/do1self.h"
 #include "search/do_ana.h"
+#include "search/help_bound.h"
 #include "search/help_screen.h"
 #include "search/search_stats.h"
 
@@ -22,10 +23,10 @@ namespace {
 
 constexpr long E_HELP_SNOOP = 8;  // -e bit: probe the memory before each move
 
-// The side to move (about to give the last move, or a later one) can never
-// bring the goal about with this material.
-bool goal_impossible(const Board& b, bool mate_goal) {
-    const int s = b.tomove, o = s ^ 1;
+// Side s (to give the last move) can never bring the goal about with this
+// material.
+bool goal_impossible(const Board& b, int s, bool mate_goal) {
+    const int o = s ^ 1;
     if (b.b_cnt[s] <= 1) return mate_goal || b.b_cnt[o] <= 1;
     // King and a lone minor piece cannot mate a bare king, not even with help.
     return mate_goal && b.b_cnt[s] == 2 && b.b_cnt[o] == 1 &&
@@ -56,6 +57,45 @@ bool snooped_answer(SearchContext& ctx, const Board& board, const Move& m, int m
     return found;
 }
 
+// The goal bound is tried where few moves are left: there it prunes most
+// often and every position it prunes saves a whole search.
+constexpr int BOUND_MOST_MOVES = 3;
+// After this many tests of a pair of budgets in a job, the bound is asked
+// there only while it proves at least one position in BOUND_RATE_ONE (one
+// move left: a position it proves saves little) or in BOUND_RATE_MORE.
+constexpr uint32_t BOUND_TRIAL = 2048;
+constexpr uint32_t BOUND_RATE_ONE = 8, BOUND_RATE_MORE = 32;
+
+// Is the goal bound asked where the side giving the last move has m moves
+// left and the other d?  Not with -i, and no longer where it has rarely
+// proved anything in this job.
+bool goal_bound_asked(const SearchContext& ctx, int m, int d) {
+    if (!ctx.switches.help_goal || m > BOUND_MOST_MOVES) return false;
+    const HelpBoundGauge& gauge = ctx.help_bound;
+    const int pair = m + d - 2;
+    const uint32_t rate = m == 1 ? BOUND_RATE_ONE : BOUND_RATE_MORE;
+    return gauge.tests[pair] < BOUND_TRIAL || gauge.cuts[pair] * rate >= gauge.tests[pair];
+}
+
+// The goal bound at a node where side `mater` has m moves left and the
+// other d: true when no goal can be reached.  Not at the node that is
+// asked for keys.
+bool goal_bound_fails(SearchContext& ctx, const Board& b, int mater, int m, int d,
+                      const AnaRequest* req) {
+    if (req || !goal_bound_asked(ctx, m, d)) return false;
+    // What the material settles is left to the search, which knows it for
+    // every depth.
+    if (goal_impossible(b, mater, ctx.job_flags & JF_MATE)) return false;
+    HelpBoundGauge& gauge = ctx.help_bound;
+    const int pair = m + d - 2;
+    ++gauge.tests[pair];
+    ++ctx.stats.help_bound_tests;
+    if (!goal_out_of_reach(b, mater, m, d, ctx.job_flags & JF_MATE)) return false;
+    ++gauge.cuts[pair];
+    ++ctx.stats.help_bound_cuts;
+    return true;
+}
+
 }  // namespace
 
 PlyVerdict do_help(SearchContext& ctx, Board& b, int plies, Movelist* sol, Move* key) {
@@ -67,6 +107,8 @@ PlyVerdict do_help(SearchContext& ctx, Board& b, int plies, Movelist* sol, Move*
 }
 
 PlyVerdict help_even(SearchContext& ctx, Board& b, int plies, const AnaRequest* req) {
+    if (goal_bound_fails(ctx, b, b.tomove ^ 1, plies / 2, plies / 2, req))
+        return PlyVerdict::fails_within(plies);
     Verdict r = do_ana(ctx, b, plies / 2, req);
     if (!r.solved() && r.moves() >= 32) r = Verdict::fails_within(31);
     return in_plies(r);
@@ -77,7 +119,11 @@ PlyVerdict help_odd(SearchContext& ctx, Board& b, int plies, const AnaRequest* r
     Movelist* sol = req ? req->sol_list : nullptr;
     if (sol) ml_clear(*sol);
     const bool mate_goal = ctx.job_flags & JF_MATE;
-    if (goal_impossible(b, mate_goal)) return PlyVerdict::never();
+    if (goal_impossible(b, b.tomove, mate_goal)) return PlyVerdict::never();
+    if (p >= 3 && goal_bound_fails(ctx, b, b.tomove, (p + 1) / 2, (p - 1) / 2, req)) {
+        cost_done += 1;
+        return PlyVerdict::fails_within(p);
+    }
 
     int m = NEVER;  // smallest failure bound (plies) among the moves tried
     double cost = 2;
@@ -95,8 +141,11 @@ PlyVerdict help_odd(SearchContext& ctx, Board& b, int plies, const AnaRequest* r
     if (searched) {
         const bool probe = (opt.e_level & E_HELP_SNOOP) && p >= 3 && (ctx.acm_flags & ACM_USE);
         // The position after each move is looked up in the memory first
-        // thing: its slots can load while the move is executed.
-        const bool prefetch = p >= 3 && (ctx.acm_flags & ACM_USE);
+        // thing: its slots can load while the move is executed.  Not where
+        // the goal bound is asked after the move: it settles many of those
+        // positions before the memory is asked, and the load is wasted.
+        const bool prefetch =
+            p >= 3 && (ctx.acm_flags & ACM_USE) && !goal_bound_asked(ctx, (p - 1) / 2, (p - 1) / 2);
         const int other = b.tomove ^ 1;
         MobileScreen mobile;
         mobile.units = 0;

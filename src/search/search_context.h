@@ -10,6 +10,7 @@
 #include "input/job.h"
 #include "prune/fac.h"
 #include "prune/mate2_filter.h"
+#include "search/help_bound.h"
 #include "search/search_stats.h"
 
 // Test hooks: each switch off removes one bound or pruning rule, so that a
@@ -49,9 +50,10 @@ struct SearchContext {
     AcmMemory* memory = nullptr;
     SearchSwitches switches;
     SearchSink sink;
-    M2State m2;             // the mate-in-2 filter of the active depth-2 iteration
-    FacMemory fac;          // the checking defence the FAC tests remember
-    int a2b_countdown = 0;  // -e: calls of the pawn-ending bound until the next trace
+    M2State m2;                 // the mate-in-2 filter of the active depth-2 iteration
+    FacMemory fac;              // the checking defence the FAC tests remember
+    int a2b_countdown = 0;      // -e: calls of the pawn-ending bound until the next trace
+    HelpBoundGauge help_bound;  // where the goal bound of help play pays
     // The job's counters: the search's, and the moves generated and made
     // on the board it plays on (which points at them, Board::counters).
     // The statistics report prints and clears them after each job.
@@ -105,4 +107,5 @@ inline void search_context_begin_job(SearchContext& ctx, int jobtype, int acm_fl
     ctx.jobtype = jobtype;
     ctx.job_flags = job_flags_of(jobtype);
     ctx.acm_flags = acm_flags;
+    ctx.help_bound = HelpBoundGauge{};
 }

@@ -29,6 +29,7 @@ struct SearchStats : PruneStats {
     uint32_t mate2_entries, mate2_cand, mate2_mvx;
     double acm_lookups;      // every acm_search and acm_snoop
     uint32_t help_screened;  // helpmate moves the flight screen kept from execution
+    uint32_t help_bound_tests, help_bound_cuts;  // goal bound: positions tested, out of reach
 
     // The leaf solvers' outcomes, [0] not solved, [1] solved: mate and
     // stalemate in 1 ("m1", "p1"), selfmate and selfstalemate in 1 ("sm1",

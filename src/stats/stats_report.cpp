@@ -409,6 +409,9 @@ void stats_search_block(SearchContext& ctx, bool print) {
     if (print && opt.stats >= 1) {
         print_mvx_rows(s);
         if (s.help_screened) std::printf("help screen: %u moves not played\n", s.help_screened);
+        if (s.help_bound_tests)
+            std::printf("help bound: %u of %u positions out of reach\n", s.help_bound_cuts,
+                        s.help_bound_tests);
         print_mate2(s);
         print_anti(s);
         print_snoop(s);

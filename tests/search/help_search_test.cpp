@@ -246,12 +246,18 @@ TEST_F(HelpTest, MaterialThatNeverReachesTheGoalStopsAtOnce) {
                 EXPECT_EQ(cost_done, cost_before);
             } else {
                 EXPECT_NE(r, PlyVerdict::never());
-                // A helpmate's last ply may have no candidate to execute.
-                if (p == 3 || c.jobtype == JT_HELPSTALE) {
-                    EXPECT_GT(ts::test_counters().exec, before);
-                }
                 const RefAnswer want = reference(b, p);
                 EXPECT_EQ(r.solved(), want.length >= 0);
+                // The material does not stop the plain search (the goal
+                // bound may prove the failure without a move).  A
+                // helpmate's last ply may have no candidate to execute.
+                run.ctx.switches.help_goal = false;
+                const uint32_t plain_before = ts::test_counters().exec;
+                EXPECT_EQ(help_odd(run.job(), b, p, nullptr).solved(), r.solved());
+                if (p == 3 || c.jobtype == JT_HELPSTALE) {
+                    EXPECT_GT(ts::test_counters().exec, plain_before);
+                }
+                run.ctx.switches.help_goal = true;
             }
         }
     }

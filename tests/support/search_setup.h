@@ -27,10 +27,11 @@ struct TestRun {
     TestRun(const TestRun&) = delete;
     TestRun& operator=(const TestRun&) = delete;
 
-    // The context for the current job type.
+    // The context for the current job type, as a job starts it.
     SearchContext& job() {
         ctx.jobtype = ::job.jobtype;
         ctx.job_flags = ::job.job_flags;
+        ctx.help_bound = HelpBoundGauge{};
         return ctx;
     }
     // The analyses from now on use a fresh table of n nodes with the

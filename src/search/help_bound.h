@@ -1,0 +1,26 @@
+// The goal bound of help play: a proof, without a move made, that no mate
+// (stalemate) can come about within the moves each side has left.
+//
+// M is the side that gives the last move, D the side that suffers it; m
+// and d are the moves each has left.  The goal position has D's king on
+// some square k it can reach within d king moves, and every flight of k
+// either blocked by a D piece or attacked by M; for a mate k is attacked
+// too.  Every distance counted is an empty-board distance
+// (search/goal_distance.h), so the moves a piece needs are never
+// overestimated: captures, pins and interpositions are all left out, and
+// a bound that says "out of reach" is always true.
+#pragma once
+#include "board/board.h"
+
+// True when no goal position can be reached with at most m moves of side
+// `mater` and d moves of the other, on the board as it is (either side to
+// move).  The board is only read.
+bool goal_out_of_reach(const Board& b, int mater, int m, int d, bool mate_goal);
+
+// What the bound has done in a job, per pair of budgets (index m + d - 2,
+// m = 1..3, d = m - 1 or m): positions tested and proven out of reach.
+// A pair where it rarely proves anything is no longer asked: the bound
+// costs more there than it saves.
+struct HelpBoundGauge {
+    uint32_t tests[6] = {}, cuts[6] = {};
+};

@@ -1,0 +1,219 @@
+// The goal bound of help play and its distance tables.  The tables against
+// a breadth-first walk of every piece's moves on an empty board (pawns
+// promoting to each figure); the bound against goals that must stay in
+// reach (promotion, castling, e.p., mate by capture, double and discovered
+// check, a flight blocked by a capture, stalemates with pinned and blocked
+// pawns) and against the plain help search on generated positions.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <random>
+#include <string>
+
+#include "../support/help_positions.h"
+#include "search/do_help.h"
+#include "search/goal_distance.h"
+#include "search/help_bound.h"
+
+namespace {
+
+// ------------------------------------------------------------ distances
+
+int iabs(int x) { return x < 0 ? -x : x; }
+
+bool hits(int u, int e, int t) {
+    const int dx = (t & 7) - (e & 7), dy = (t >> 3) - (e >> 3);
+    if (e == t) return false;
+    switch (u) {
+        case 0: return dy == 1 && iabs(dx) == 1;
+        case U_BLACK_PAWN: return dy == -1 && iabs(dx) == 1;
+        case F_KNIGHT: return iabs(dx) * iabs(dy) == 2;
+        case F_BISHOP: return iabs(dx) == iabs(dy);
+        case F_ROOK: return dx == 0 || dy == 0;
+        case F_QUEEN: return iabs(dx) == iabs(dy) || dx == 0 || dy == 0;
+        default: return iabs(dx) <= 1 && iabs(dy) <= 1;
+    }
+}
+
+// The squares unit u on s moves to on an empty board, with the unit it is
+// afterwards (a pawn reaching the last rank becomes each figure).
+template <class F>
+void each_move(int u, int s, F&& to) {
+    const int x = s & 7, y = s >> 3;
+    auto on = [](int a, int b) { return a >= 0 && a < 8 && b >= 0 && b < 8; };
+    if (u == 0 || u == U_BLACK_PAWN) {
+        const int dir = u == 0 ? 1 : -1, last = u == 0 ? 7 : 0, start = u == 0 ? 1 : 6;
+        auto step = [&](int nx, int ny) {
+            if (!on(nx, ny)) return;
+            if (ny != last) return to(nx + 8 * ny, u);
+            for (int g = F_KNIGHT; g <= F_QUEEN; ++g) to(nx + 8 * ny, g);
+        };
+        for (int dx = -1; dx <= 1; ++dx) step(x + dx, y + dir);
+        if (y == start) step(x, y + 2 * dir);
+        return;
+    }
+    for (int t = 0; t < 64; ++t) {
+        if (t == s) continue;
+        const int dx = (t & 7) - x, dy = (t >> 3) - y;
+        const bool line = dx == 0 || dy == 0 || iabs(dx) == iabs(dy);
+        bool ok = false;
+        if (u == F_KNIGHT) ok = iabs(dx) * iabs(dy) == 2;
+        if (u == F_KING) ok = iabs(dx) <= 1 && iabs(dy) <= 1;
+        if (u == F_BISHOP) ok = iabs(dx) == iabs(dy);
+        if (u == F_ROOK) ok = dx == 0 || dy == 0;
+        if (u == F_QUEEN) ok = line;
+        if (ok) to(t, u);
+    }
+}
+
+TEST(GoalDistance, TablesAgreeWithAWalkOfEveryMove) {
+    int wrong = 0;
+    std::string faults;
+    for (int u = 0; u < GOAL_UNITS; ++u)
+        for (int s = 0; s < 64; ++s) {
+            if ((u == 0 || u == U_BLACK_PAWN) && (s < 8 || s >= 56)) continue;
+            int dist[64][GOAL_UNITS];
+            for (auto& row : dist)
+                for (int& v : row) v = GOAL_FAR;
+            int queue[64 * GOAL_UNITS][2], head = 0, tail = 0;
+            dist[s][u] = 0;
+            queue[tail][0] = s, queue[tail++][1] = u;
+            while (head < tail) {
+                const int p = queue[head][0], pu = queue[head++][1];
+                each_move(pu, p, [&](int t, int tu) {
+                    if (dist[t][tu] != GOAL_FAR) return;
+                    dist[t][tu] = dist[p][pu] + 1;
+                    queue[tail][0] = t, queue[tail++][1] = tu;
+                });
+            }
+            for (int t = 0; t < 64; ++t) {
+                int occ = GOAL_FAR, att = GOAL_FAR;
+                for (int e = 0; e < 64; ++e)
+                    for (int v = 0; v < GOAL_UNITS; ++v) {
+                        if (dist[e][v] == GOAL_FAR) continue;
+                        if (e == t) occ = std::min(occ, dist[e][v]);
+                        if (hits(v, e, t)) att = std::min(att, dist[e][v]);
+                    }
+                if (occ != goal_occ(u, s, t) || att != goal_att(u, s, t)) {
+                    if (++wrong < 10)
+                        faults += "unit " + std::to_string(u) + " " + std::to_string(s) + "-" +
+                                  std::to_string(t) + "\n";
+                }
+                const Bits64 bit = Bits64(1) << t;
+                for (int c = 0; c < GOAL_LEVELS; ++c) {
+                    EXPECT_EQ((goal_occ_within[u][s][c] & bit) != 0, occ <= c);
+                    EXPECT_EQ((goal_att_within[u][s][c] & bit) != 0, att <= c);
+                }
+                EXPECT_EQ((goal_attacks[u][s] & bit) != 0, hits(u, s, t));
+            }
+        }
+    EXPECT_EQ(wrong, 0) << faults;
+}
+
+// ------------------------------------------------------------ the bound
+
+struct BoundBoard : ::testing::Test {
+    std::unique_ptr<Board> b = std::make_unique<Board>();
+
+    // The budgets of a help play of `plies` plies from here: the side that
+    // gives the last move and the moves each side has.
+    struct Budget {
+        int mater, m, d;
+    };
+    Budget budget(int plies) const {
+        if (plies & 1) return {b->tomove, (plies + 1) / 2, (plies - 1) / 2};
+        return {b->tomove ^ 1, plies / 2, plies / 2};
+    }
+    bool out_of_reach(int plies, bool mate) const {
+        const Budget g = budget(plies);
+        return goal_out_of_reach(*b, g.mater, g.m, g.d, mate);
+    }
+    // The plain help search (no goal-directed pruning) of `plies` plies.
+    bool plain_solves(int plies, int jobtype) {
+        job_set_type(jobtype);
+        test_acm_flags = 0;
+        SearchContext& ctx = job_ctx();
+        ctx.switches.help_goal = false;
+        const bool solved = do_help(ctx, *b, plies, nullptr, nullptr).solved();
+        ctx.switches.help_goal = true;
+        return solved;
+    }
+};
+
+struct BoundCase {
+    const char* fen;
+    int jobtype;
+    int plies;
+    const char* why;
+};
+
+// Each goal is reached in the plies given; the bound must leave it.
+const BoundCase reach_cases[] = {
+    {"k7/2P5/1K6/8/8/8/8/8 w - -", JT_HELPMATE, 1, "mate by promotion: c8=Q or c8=R"},
+    {"4rkr1/4p1p1/8/8/8/8/8/4K2R w K -", JT_HELPMATE, 1, "mate by castling: O-O"},
+    {"8/8/8/7B/2p1p3/2pkp3/8/R3K3 w Q -", JT_HELPMATE, 1, "O-O-O, the king guarding c2"},
+    {"r3k3/1ppp4/N7/3N4/8/8/8/7K b q -", JT_HELPMATE, 2, "the mated side castles: O-O-O Ne7"},
+    {"3nqb2/4kp2/4pp2/1B1pP3/8/8/8/3R3K w - d6", JT_HELPMATE, 1, "mate by e.p.: exd6"},
+    {"4r1k1/5ppp/8/8/8/8/8/4R2K w - -", JT_HELPMATE, 1, "mate by capture: Rxe8"},
+    {"k2N2R1/pp6/8/8/8/8/8/7K w - -", JT_HELPMATE, 1, "double and discovered check: Nb6, Nc6"},
+    {"6rk/6pp/8/6N1/8/8/8/K7 w - -", JT_HELPMATE, 1, "every flight blocked: Nf7"},
+    {"r5Bk/6pp/8/6N1/8/8/8/1K6 b - -", JT_HELPMATE, 2, "a flight blocked by a capture: Rxg8 Nf7"},
+    {"R7/8/8/8/8/5K2/6p1/7k b - -", JT_HELPMATE, 2, "a flight blocked by a promotion: g1=R Rh8"},
+    {"7k/5Q2/8/8/8/8/8/K7 w - -", JT_HELPSTALE, 1, "stalemate of a bare king: Qg6"},
+    {"k7/P7/1K6/8/8/8/8/8 b - -", JT_HELPSTALE, 0, "stalemate now"},
+    {"7R/8/8/8/8/p1K5/8/1k6 b - -", JT_HELPSTALE, 2,
+     "the king steps in front of its pawn: Ka2 Rh1"},
+    {"7k/5K2/6P1/p7/8/8/8/R7 w - -", JT_HELPSTALE, 1, "a pawn blocked by the last move: Ra4"},
+    {"7k/5K2/6P1/p3p3/8/8/1B6/R7 w - -", JT_HELPSTALE, 1, "one pawn pinned, one blocked: Ra4"},
+};
+
+TEST_F(BoundBoard, LeavesEveryGoalThatCanBeReached) {
+    for (const BoundCase& c : reach_cases) {
+        SCOPED_TRACE(std::string(c.fen) + ": " + c.why);
+        ASSERT_TRUE(m2t::load(*b, c.fen));
+        ASSERT_TRUE(plain_solves(c.plies, c.jobtype)) << "not a goal in reach";
+        EXPECT_FALSE(out_of_reach(c.plies, c.jobtype == JT_HELPMATE));
+    }
+}
+
+// Goals the bound proves out of reach without a move.
+const BoundCase prune_cases[] = {
+    {"8/8/8/3k4/8/8/8/R3K3 w - -", JT_HELPMATE, 3, "a rook alone cannot take nine squares"},
+    {"6rk/6pp/8/8/8/8/N7/K7 w - -", JT_HELPMATE, 3, "the knight is too far to check"},
+    {"7k/5K2/6P1/8/pppp4/8/8/8 w - -", JT_HELPSTALE, 1,
+     "three pawns out of line to stop, one move"},
+};
+
+TEST_F(BoundBoard, ProvesFarGoalsOutOfReach) {
+    for (const BoundCase& c : prune_cases) {
+        SCOPED_TRACE(std::string(c.fen) + ": " + c.why);
+        ASSERT_TRUE(m2t::load(*b, c.fen));
+        ASSERT_FALSE(plain_solves(c.plies, c.jobtype));
+        EXPECT_TRUE(out_of_reach(c.plies, c.jobtype == JT_HELPMATE));
+    }
+}
+
+// Generated positions: wherever the bound says out of reach, the plain
+// search finds nothing; and it says so often enough to be worth having.
+TEST_F(BoundBoard, NeverContradictsThePlainSearch) {
+    std::mt19937 rng(25);
+    int tried = 0, pruned = 0, wrong = 0;
+    std::string faults;
+    while (tried < 20000) {
+        const std::string fen = hp::random_help_fen(rng, 4 + int(rng() % 9));
+        if (fen.empty() || !m2t::load(*b, fen)) continue;
+        const int jobtype = rng() % 2 ? JT_HELPMATE : JT_HELPSTALE;
+        const int plies = 1 + int(rng() % 4);
+        ++tried;
+        if (!out_of_reach(plies, jobtype == JT_HELPMATE)) continue;
+        ++pruned;
+        if (plain_solves(plies, jobtype)) {
+            ++wrong;
+            faults += fen + " " + std::to_string(plies) + "\n";
+        }
+    }
+    EXPECT_EQ(wrong, 0) << faults;
+    EXPECT_GT(pruned, tried / 5) << pruned << " of " << tried;
+}
+
+}  // namespace
