@@ -22,6 +22,14 @@ constexpr int bit_count(uint32_t x) {
     return int((x * 0x01010101u) >> 24);
 }
 static_assert(bit_count(0) == 0 && bit_count(0xFFFFFFFFu) == 32 && bit_count(0x10001u) == 2);
+constexpr int bit_count64(uint64_t x) {
+    x = x - ((x >> 1) & 0x5555555555555555u);
+    x = (x & 0x3333333333333333u) + ((x >> 2) & 0x3333333333333333u);
+    x = (x + (x >> 4)) & 0x0F0F0F0F0F0F0F0Fu;
+    return int((x * 0x0101010101010101u) >> 56);
+}
+static_assert(bit_count64(0) == 0 && bit_count64(~uint64_t(0)) == 64 &&
+              bit_count64(uint64_t(1) << 63 | 5) == 3);
 
 inline void occ_set(Board& b, int fld) {
     b.b_fig[field_rank(fld)] = uint8_t(b.b_fig[field_rank(fld)] | (1u << field_file(fld)));

@@ -36,6 +36,7 @@
 #include <algorithm>
 #include <bit>
 
+#include "board/board_bits.h"
 #include "board/tables.h"
 #include "search/goal_distance.h"
 
@@ -49,16 +50,6 @@ constexpr int MAX_SHARE = GOAL_LEVELS - 1;
 
 constexpr Bits64 bit(int s) { return Bits64(1) << s; }
 
-// Set bits of a set (no call into the compiler's support library: see
-// bit_count in board/board_bits.h).
-constexpr int count(Bits64 x) {
-    x = x - ((x >> 1) & 0x5555555555555555u);
-    x = (x & 0x3333333333333333u) + ((x >> 2) & 0x3333333333333333u);
-    x = (x + (x >> 4)) & 0x0F0F0F0F0F0F0F0Fu;
-    return int((x * 0x0101010101010101u) >> 56);
-}
-static_assert(count(0) == 0 && count(~Bits64(0)) == 64 && count(bit(63) | 5) == 3);
-
 // Capacity of a unit: the most squares of one king's area (the king's
 // square and its flights) it attacks from a square it may stand on in the
 // goal (not k, and for a king not beside k).
@@ -68,7 +59,7 @@ constexpr int area_capacity(int u) {
         const Bits64 area = goal_attacks[U_KING][k] | bit(k);
         for (int e = 0; e < 64; ++e) {
             if (e == k || (u == U_KING && (area & bit(e)))) continue;
-            best = std::max(best, count(goal_attacks[u][e] & area));
+            best = std::max(best, bit_count64(goal_attacks[u][e] & area));
         }
     }
     return best;
@@ -145,12 +136,12 @@ int covers(const Piece& x, int c, Bits64 area, int k, bool one_move) {
     if (c == 0) {
         const bool must_leave =
             x.square == k || (x.unit == U_KING && goal_attacks[U_KING][k] & bit(x.square));
-        return must_leave ? 0 : count(goal_attacks[x.unit][x.square] & area);
+        return must_leave ? 0 : bit_count64(goal_attacks[x.unit][x.square] & area);
     }
     if (x.unit == 0 || x.unit == U_BLACK_PAWN || c > 1 || !one_move) {
         const int cap =
             c >= x.promotes ? std::max(capacity[x.unit], promoted_capacity) : capacity[x.unit];
-        return std::min(cap, count(goal_att_within[x.unit][x.square][level(c)] & area));
+        return std::min(cap, bit_count64(goal_att_within[x.unit][x.square][level(c)] & area));
     }
     // A figure ends on one square it reaches within c moves: the best of
     // those from which it attacks a square of the area (its attacks are
@@ -161,7 +152,7 @@ int covers(const Piece& x, int c, Bits64 area, int k, bool one_move) {
     if (x.unit == U_KING) ends &= ~goal_attacks[U_KING][k];
     int best = 0;
     for (; ends; ends &= ends - 1)
-        best = std::max(best, count(goal_attacks[x.unit][std::countr_zero(ends)] & area));
+        best = std::max(best, bit_count64(goal_attacks[x.unit][std::countr_zero(ends)] & area));
     return best;
 }
 
@@ -196,7 +187,7 @@ bool coverable(const Side& mater, Bits64 area, int need, int moves, int k, bool 
 int blocks_affordable(Bits64 open, const Bits64* reach, int moves) {
     int blocks = 0;
     for (int c = 1; c <= level(moves) && moves >= c; ++c) {
-        const int n = count(open & reach[c] & ~reach[c - 1]);
+        const int n = bit_count64(open & reach[c] & ~reach[c - 1]);
         const int take = std::min(n, moves / c);
         blocks += take;
         moves -= take * c;
@@ -238,14 +229,15 @@ bool goal_out_of_reach(const Board& b, int mater, int m, int d, bool mate_goal) 
         const int spare = d - walk;  // D moves left for blocks
         if (!mate_goal && def.pushers) {
             const Bits64 unpinnable = def.pushers & ~goal_attacks[F_QUEEN][k];
-            if (walk + count(unpinnable) > m + d) continue;
+            if (walk + bit_count64(unpinnable) > m + d) continue;
         }
         const Bits64 flights = goal_attacks[U_KING][k];
         const Bits64 blockable = flights & block_reach[level(spare)];
         const Bits64 must = (flights & ~blockable) | (mate_goal ? bit(k) : 0);
         if (must & ~attack_reach) continue;
         const Bits64 open = blockable & ~block_reach[0];
-        const int need = count(must) + count(open) - blocks_affordable(open, block_reach, spare);
+        const int need =
+            bit_count64(must) + bit_count64(open) - blocks_affordable(open, block_reach, spare);
         if (need <= 0 || coverable(att, must | open, need, m, k, m >= 2 || !mate_goal))
             return false;
     }
