@@ -90,7 +90,7 @@ bool goal_bound_fails(SearchContext& ctx, const Board& b, int mater, int m, int 
     const int pair = m + d - 2;
     ++gauge.tests[pair];
     ++ctx.stats.help_bound_tests;
-    if (!goal_out_of_reach(b, mater, m, d, ctx.job_flags & JF_MATE)) return false;
+    if (!goal_out_of_reach(ctx.help_cache, b, mater, m, d, ctx.job_flags & JF_MATE)) return false;
     ++gauge.cuts[pair];
     ++ctx.stats.help_bound_cuts;
     return true;

@@ -35,6 +35,7 @@
 
 #include <algorithm>
 #include <bit>
+#include <cstring>
 
 #include "board/board_bits.h"
 #include "board/tables.h"
@@ -242,4 +243,31 @@ bool goal_out_of_reach(const Board& b, int mater, int m, int d, bool mate_goal) 
             return false;
     }
     return true;
+}
+
+bool goal_out_of_reach(HelpBoundCache& cache, const Board& b, int mater, int m, int d,
+                       bool mate_goal) {
+    constexpr size_t SLOTS = size_t(1) << HelpBoundCache::BITS;
+    if (!cache.slots) {
+        cache.slots = static_cast<HelpBoundCache::Slot*>(std::calloc(SLOTS, sizeof *cache.slots));
+        if (!cache.slots) return goal_out_of_reach(b, mater, m, d, mate_goal);
+    }
+    uint64_t w[4];
+    std::memcpy(w, b.b_packed, sizeof w);
+    // Budgets above 15 are not asked; the tag leaves them to the bound.
+    if (m > 15 || d > 15) return goal_out_of_reach(b, mater, m, d, mate_goal);
+    const uint32_t tag = 1u | uint32_t(m) << 1 | uint32_t(d) << 5 | uint32_t(mater) << 9 |
+                         uint32_t(mate_goal) << 10 | uint32_t(b.b_castle[0] != 0) << 11 |
+                         uint32_t(b.b_castle[1] != 0) << 12;
+    const uint64_t h =
+        (w[0] ^ std::rotl(w[1], 17) ^ std::rotl(w[2], 31) ^ std::rotl(w[3], 47) ^ tag) *
+        0x9e3779b97f4a7c15ull;
+    HelpBoundCache::Slot& slot = cache.slots[h >> (64 - HelpBoundCache::BITS)];
+    constexpr uint32_t OUT = 1u << 13;
+    if ((slot.tag & ~OUT) == tag && std::memcmp(slot.pieces, w, sizeof w) == 0)
+        return slot.tag & OUT;
+    const bool out = goal_out_of_reach(b, mater, m, d, mate_goal);
+    std::memcpy(slot.pieces, w, sizeof w);
+    slot.tag = tag | (out ? OUT : 0);
+    return out;
 }

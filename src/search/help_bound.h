@@ -10,6 +10,9 @@
 // overestimated: captures, pins and interpositions are all left out, and
 // a bound that says "out of reach" is always true.
 #pragma once
+#include <cstdint>
+#include <cstdlib>
+
 #include "board/board.h"
 
 // True when no goal position can be reached with at most m moves of side
@@ -24,3 +27,29 @@ bool goal_out_of_reach(const Board& b, int mater, int m, int d, bool mate_goal);
 struct HelpBoundGauge {
     uint32_t tests[6] = {}, cuts[6] = {};
 };
+
+// The bound's verdicts on positions met before.  Help play reaches the same
+// position by many move orders and again in each deeper iteration, and
+// the memory keeps nothing of a node the bound has settled; the verdict
+// depends only on the pieces, which sides may castle, the side giving the
+// last move, the two budgets and the goal, so a slot keyed by all of
+// those holds for any job.  One table per search context (a thread's own),
+// made at its first use; a slot is overwritten by the next position that
+// hashes to it.
+struct HelpBoundCache {
+    struct Slot {
+        uint64_t pieces[4];  // the board's b_packed
+        uint32_t tag;        // budgets, sides, goal and verdict; 0: empty
+    };
+    static constexpr int BITS = 16;
+    Slot* slots = nullptr;
+
+    HelpBoundCache() = default;
+    HelpBoundCache(const HelpBoundCache&) = delete;
+    HelpBoundCache& operator=(const HelpBoundCache&) = delete;
+    ~HelpBoundCache() { std::free(slots); }
+};
+
+// goal_out_of_reach, answered from the cache where it can be.
+bool goal_out_of_reach(HelpBoundCache& cache, const Board& b, int mater, int m, int d,
+                       bool mate_goal);

@@ -54,6 +54,7 @@ struct SearchContext {
     FacMemory fac;              // the checking defence the FAC tests remember
     int a2b_countdown = 0;      // -e: calls of the pawn-ending bound until the next trace
     HelpBoundGauge help_bound;  // where the goal bound of help play pays
+    HelpBoundCache help_cache;  // its verdicts, kept from job to job
     // The job's counters: the search's, and the moves generated and made
     // on the board it plays on (which points at them, Board::counters).
     // The statistics report prints and clears them after each job.

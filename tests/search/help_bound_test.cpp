@@ -6,9 +6,12 @@
 // pawns) and against the plain help search on generated positions.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <iterator>
 #include <memory>
 #include <random>
 #include <string>
+#include <vector>
 
 #include "../support/help_positions.h"
 #include "search/do_help.h"
@@ -214,6 +217,74 @@ TEST_F(BoundBoard, NeverContradictsThePlainSearch) {
     }
     EXPECT_EQ(wrong, 0) << faults;
     EXPECT_GT(pruned, tried / 5) << pruned << " of " << tried;
+}
+
+// The cache of verdicts: each pair of asks below differs in one thing
+// only (the moves of either side, the side giving the last move, the
+// goal, a castling right) and gets the other verdict from the bound.  The
+// cache, asked in turn, in reverse and each ask twice, answers as the
+// bound does, though it keeps the last verdict of each position.
+TEST_F(BoundBoard, CacheAnswersOnlyForItsOwnBudgetsAndGoal) {
+    struct Ask {
+        const char* fen;
+        int mater, m, d;
+        bool mate;
+        uint8_t castle;  // White's rights
+        bool out;        // the bound's verdict
+    };
+    const char* rook = "8/8/8/8/8/1k6/8/R3K3 w - -";
+    const char* centre = "8/8/8/3k4/8/8/8/R3K3 w - -";
+    const Ask asks[] = {
+        {rook, C_WHITE, 1, 1, true, 0, true},    {rook, C_WHITE, 2, 1, true, 0, false},
+        {rook, C_WHITE, 1, 2, true, 0, false},   {rook, C_BLACK, 1, 2, true, 0, true},
+        {rook, C_WHITE, 1, 1, true, 2, false},   {centre, C_WHITE, 1, 3, false, 0, true},
+        {centre, C_WHITE, 1, 3, true, 0, false},
+    };
+    HelpBoundCache cache;
+    for (int round = 0; round < 3; ++round)
+        for (int i = 0; i < int(std::size(asks)); ++i) {
+            const Ask& a = asks[round == 1 ? std::size(asks) - 1 - i : i];
+            SCOPED_TRACE(std::string(a.fen) + " ask " + std::to_string(i) + " round " +
+                         std::to_string(round));
+            ASSERT_TRUE(m2t::load(*b, a.fen));
+            b->b_castle[C_WHITE] = a.castle;
+            ASSERT_EQ(goal_out_of_reach(*b, a.mater, a.m, a.d, a.mate), a.out);
+            for (int again = 0; again <= (round == 2); ++again)
+                EXPECT_EQ(goal_out_of_reach(cache, *b, a.mater, a.m, a.d, a.mate), a.out);
+        }
+}
+
+// Generated positions, each asked under random budgets and goals, then
+// asked again: the cache never answers other than the bound.
+TEST_F(BoundBoard, CacheAgreesWithTheBound) {
+    std::mt19937 rng(2525);
+    struct Ask {
+        std::string fen;
+        int mater, m, d;
+        bool mate;
+    };
+    std::vector<Ask> asks;
+    while (asks.size() < 3000) {
+        const std::string fen = hp::random_help_fen(rng, 4 + int(rng() % 9));
+        if (fen.empty() || !m2t::load(*b, fen)) continue;
+        for (int n = 0; n < 4; ++n)
+            asks.push_back(
+                {fen, int(rng() % 2), 1 + int(rng() % 3), int(rng() % 4), rng() % 2 == 0});
+    }
+    HelpBoundCache cache;
+    int wrong = 0, out = 0;
+    for (int pass = 0; pass < 2; ++pass) {
+        std::shuffle(asks.begin(), asks.end(), rng);
+        for (const Ask& a : asks) {
+            ASSERT_TRUE(m2t::load(*b, a.fen));
+            const bool plain = goal_out_of_reach(*b, a.mater, a.m, a.d, a.mate);
+            wrong += goal_out_of_reach(cache, *b, a.mater, a.m, a.d, a.mate) != plain;
+            out += plain;
+        }
+    }
+    EXPECT_EQ(wrong, 0);
+    EXPECT_GT(out, 0);
+    EXPECT_LT(out, 2 * int(asks.size()));
 }
 
 }  // namespace
