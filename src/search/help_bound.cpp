@@ -98,10 +98,6 @@ constexpr PromotionSteps promotion = make_promotion_steps();
 static_assert(promotion.steps[0][8] == 5 && promotion.steps[1][8] == 1 &&
               promotion.steps[0][0] == GOAL_FAR);
 
-int promotion_steps(int u, int s) {
-    return u == 0 ? promotion.steps[0][s] : u == U_BLACK_PAWN ? promotion.steps[1][s] : GOAL_FAR;
-}
-
 struct Piece {
     int unit, square, promotes;  // promotes: moves to promote, or GOAL_FAR
 };
@@ -122,28 +118,56 @@ Side read_side(const Board& b, int c) {
         const Field& f = b.b_f[P];
         const int u = goal_unit(f.f_f, c);
         if (u == U_KING) side.king = f.pos64;
-        if (f.f_f == F_PAWN && b.b_f[P + pawn_fwd[c]].f_c == C_EMPTY) side.pushers |= bit(f.pos64);
-        side.piece[side.count++] = {u, f.pos64, promotion_steps(u, f.pos64)};
+        int promotes = GOAL_FAR;
+        if (f.f_f == F_PAWN) {
+            promotes = promotion.steps[c][f.pos64];
+            if (b.b_f[P + pawn_fwd[c]].f_c == C_EMPTY) side.pushers |= bit(f.pos64);
+        }
+        side.piece[side.count++] = {u, f.pos64, promotes};
     }
     return side;
 }
 
 int level(int c) { return std::min(c, GOAL_LEVELS - 1); }
 
+// An M piece as the knapsack sees it, for the moves shared at the node.
+struct Coverer {
+    int unit, square;
+    Bits64 within[MAX_SHARE + 1];  // the squares it can attack within c moves
+    int cap[MAX_SHARE + 1];        // the most squares of an area it covers with c moves
+};
+
+// M's pieces that can attack some square of `zone` within `budget` moves
+// (the others cover nothing wherever D's king ends).
+int read_coverers(const Side& mater, int budget, Bits64 zone, Coverer* out) {
+    int n = 0;
+    for (int i = 0; i < mater.count; ++i) {
+        const Piece& x = mater.piece[i];
+        const auto& within = goal_att_within[x.unit][x.square];
+        if (!(within[budget] & zone)) continue;
+        Coverer& y = out[n++];
+        y.unit = x.unit;
+        y.square = x.square;
+        for (int c = 0; c <= budget; ++c) {
+            y.within[c] = within[c];
+            y.cap[c] =
+                c >= x.promotes ? std::max(capacity[x.unit], promoted_capacity) : capacity[x.unit];
+        }
+    }
+    return n;
+}
+
 // The most squares of `area` that piece x covers in the goal with c moves
 // of its own, k being the D king's square; one_move: follow a figure's
 // single move to each square it can end on.
-int covers(const Piece& x, int c, Bits64 area, int k, bool one_move) {
+int covers(const Coverer& x, int c, Bits64 area, int k, bool one_move) {
     if (c == 0) {
         const bool must_leave =
             x.square == k || (x.unit == U_KING && goal_attacks[U_KING][k] & bit(x.square));
         return must_leave ? 0 : bit_count64(goal_attacks[x.unit][x.square] & area);
     }
-    if (x.unit == 0 || x.unit == U_BLACK_PAWN || c > 1 || !one_move) {
-        const int cap =
-            c >= x.promotes ? std::max(capacity[x.unit], promoted_capacity) : capacity[x.unit];
-        return std::min(cap, bit_count64(goal_att_within[x.unit][x.square][level(c)] & area));
-    }
+    if (x.unit == 0 || x.unit == U_BLACK_PAWN || c > 1 || !one_move)
+        return std::min(x.cap[c], bit_count64(x.within[c] & area));
     // A figure ends on one square it reaches within c moves: the best of
     // those from which it attacks a square of the area (its attacks are
     // symmetric: it attacks t from e when it would attack e from t).
@@ -157,26 +181,49 @@ int covers(const Piece& x, int c, Bits64 area, int k, bool one_move) {
     return best;
 }
 
-// Can M's pieces, sharing `moves` moves, cover `need` squares of `area`?
-bool coverable(const Side& mater, Bits64 area, int need, int moves, int k, bool one_move) {
-    const int budget = std::min(moves, MAX_SHARE);
-    int upper = 0;
-    for (int i = 0; i < mater.count; ++i) upper += covers(mater.piece[i], budget, area, k, false);
-    if (upper < need) return false;
+// Can the n pieces x, sharing `budget` moves, cover `need` squares of
+// `area`?  First without sharing: each piece covers what it covers
+// standing still, and at most `budget` of them gain by moving, each at
+// most what it gains with all the moves.  Only where that leaves enough
+// are the moves shared out, among the pieces that gain.
+bool coverable(const Coverer* x, int n, Bits64 area, int need, int budget, int k, bool one_move) {
+    int gainer[16], still[16], most[16];
+    int base = 0, gainers = 0;
+    int top[MAX_SHARE] = {};  // the largest gains, the largest first
+    for (int i = 0; i < n; ++i) {
+        if (!(x[i].within[budget] & area)) continue;  // covers nothing
+        const int c0 = covers(x[i], 0, area, k, one_move);
+        const int cb = std::max(c0, covers(x[i], budget, area, k, false));
+        base += c0;
+        if (cb == c0) continue;
+        gainer[gainers] = i;
+        still[gainers] = c0;
+        most[gainers++] = cb;
+        for (int t = 0, gain = cb - c0; t < budget && gain; ++t)
+            if (gain > top[t]) std::swap(gain, top[t]);
+    }
+    if (base >= need) return true;
+    int bound = base;
+    for (int t = 0; t < budget; ++t) bound += top[t];
+    if (bound < need) return false;
     // best[j]: the most squares covered with j moves shared so far.
-    int best[MAX_SHARE + 1] = {};
-    for (int i = 0; i < mater.count; ++i) {
-        const Piece& x = mater.piece[i];
-        if (!(goal_att_within[x.unit][x.square][budget] & area)) continue;  // covers nothing
-        int cov[MAX_SHARE + 1];
-        for (int c = 0; c <= budget; ++c) {
-            cov[c] = covers(x, c, area, k, one_move);
-            if (c > 0) cov[c] = std::max(cov[c], cov[c - 1]);
+    int best[MAX_SHARE + 1];
+    for (int& v : best) v = base;
+    for (int g = 0; g < gainers; ++g) {
+        const Coverer& y = x[gainer[g]];
+        int gain[MAX_SHARE + 1];  // over standing still, with c moves
+        gain[0] = 0;
+        for (int c = 1; c <= budget; ++c) {
+            // With two moves or more, or not followed move by move, the
+            // piece covers what it covers with all the moves.
+            const int cov =
+                c == budget && (c > 1 || !one_move) ? most[g] : covers(y, c, area, k, one_move);
+            gain[c] = std::max(gain[c - 1], cov - still[g]);
         }
-        for (int j = budget; j >= 0; --j) {
-            int most = best[j] + cov[0];
-            for (int c = 1; c <= j; ++c) most = std::max(most, best[j - c] + cov[c]);
-            best[j] = most;
+        for (int j = budget; j >= 1; --j) {
+            int top_j = best[j];
+            for (int c = 1; c <= j; ++c) top_j = std::max(top_j, best[j - c] + gain[c]);
+            best[j] = top_j;
         }
         if (best[budget] >= need) return true;
     }
@@ -204,28 +251,33 @@ bool goal_out_of_reach(const Board& b, int mater, int m, int d, bool mate_goal) 
     if (b.b_castle[mater]) m += CASTLING_SLACK;
     if (b.b_castle[sufferer]) d += CASTLING_SLACK;
     const Side att = read_side(b, mater), def = read_side(b, sufferer);
-    const int mm = level(m);
+    const int dd = level(d);
 
-    // D's blocks within c moves, M's attacks within m (for the check,
-    // without the king).
+    // D's blocks within c moves (no block needs more than d).
     Bits64 block_reach[GOAL_LEVELS] = {};
     for (int i = 0; i < def.count; ++i) {
         const Piece& y = def.piece[i];
         if (y.unit == U_KING) continue;
-        for (int c = 0; c < GOAL_LEVELS; ++c)
-            block_reach[c] |= goal_occ_within[y.unit][y.square][c];
-    }
-    Bits64 attack_reach = 0, check_reach = 0;
-    for (int i = 0; i < att.count; ++i) {
-        const Piece& x = att.piece[i];
-        attack_reach |= goal_att_within[x.unit][x.square][mm];
-        if (x.unit != U_KING) check_reach |= goal_att_within[x.unit][x.square][mm];
+        for (int c = 0; c <= dd; ++c) block_reach[c] |= goal_occ_within[y.unit][y.square][c];
     }
 
+    // The king's squares and their areas make the zone; M's pieces that
+    // attack none of it within m moves play no part.  M's attacks in the
+    // zone within m, for the check without the king.
     const int k0 = def.king;
-    for (Bits64 ks = goal_occ_within[U_KING][k0][level(d)]; ks; ks &= ks - 1) {
+    const Bits64 kings = goal_occ_within[U_KING][k0][dd];
+    const Bits64 zone = dd + 1 < GOAL_LEVELS ? goal_occ_within[U_KING][k0][dd + 1] : ~Bits64(0);
+    const int budget = std::min(m, MAX_SHARE);
+    Coverer coverer[16];
+    const int coverers = read_coverers(att, budget, zone, coverer);
+    Bits64 attack_reach = 0, check_reach = 0;
+    for (int i = 0; i < coverers; ++i) {
+        attack_reach |= coverer[i].within[budget];
+        if (coverer[i].unit != U_KING) check_reach |= coverer[i].within[budget];
+    }
+
+    for (Bits64 ks = mate_goal ? kings & check_reach : kings; ks; ks &= ks - 1) {
         const int k = std::countr_zero(ks);
-        if (mate_goal && !(check_reach & bit(k))) continue;
         const int walk = goal_occ(U_KING, k0, k);
         const int spare = d - walk;  // D moves left for blocks
         if (!mate_goal && def.pushers) {
@@ -239,7 +291,8 @@ bool goal_out_of_reach(const Board& b, int mater, int m, int d, bool mate_goal) 
         const Bits64 open = blockable & ~block_reach[0];
         const int need =
             bit_count64(must) + bit_count64(open) - blocks_affordable(open, block_reach, spare);
-        if (need <= 0 || coverable(att, must | open, need, m, k, m >= 2 || !mate_goal))
+        if (need <= 0 ||
+            coverable(coverer, coverers, must | open, need, budget, k, m >= 2 || !mate_goal))
             return false;
     }
     return true;
