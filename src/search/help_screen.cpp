@@ -18,8 +18,16 @@
 // a capture only takes M's attacks away.  The same reading of the king's
 // own field keeps it FREE (no M line piece x-rays the king afterwards), so
 // the move must check to start the generator's in-check path, which the
-// check attributes tell.  King moves and castling move the king: they are
-// always executed.
+// check attributes tell.
+//
+// A king move from K to K2 (not castling) gets the same reading around
+// K2: a square beside K2 stays FREE when it is empty or M's and neither
+// attacked nor x-rayed by M now (filling K2 only blocks M's lines, and a
+// piece the king takes there loses its attacks while the king blocks its
+// lines in its place), unless vacating K opens a line onto it; K itself
+// when nothing of M attacks or x-rays it now; K2 when no M line piece
+// x-rays it now or through K.  Where no figure M owns can control that
+// set and the king's new field from one field, the move is not executed.
 #include "search/help_screen.h"
 
 #include <bit>
@@ -43,16 +51,17 @@ unsigned figures_owned(const Board& b, int c) {
     return figs;
 }
 
-// The FREE squares and the king's field, as area bits.
-bool watched(const FlightScreen& fs, int P) {
-    if (P == fs.king) return true;
-    const int k = dir_of_diff(P - fs.king);
-    return unsigned(k) < 8 && P == fs.king + dir_tab[k] && ((fs.free >> k) & 1);
+// Is P the king's field K or one of the `free` squares around it (area
+// bits)?
+bool watched(int K, unsigned free, int P) {
+    if (P == K) return true;
+    const int k = dir_of_diff(P - K);
+    return unsigned(k) < 8 && P == K + dir_tab[k] && ((free >> k) & 1);
 }
 
 // Would an M line piece that sees F directly or through one piece see a
 // watched field through at most one piece once F is empty?
-bool vacating_opens(const FlightScreen& fs, const Board& b, int F, uint32_t seers) {
+bool vacating_opens(int K, unsigned free, const Board& b, int F, uint32_t seers) {
     const Field* f = b.b_f;
     for (; seers; seers &= seers - 1) {
         const int X = b.piece[std::countr_zero(seers)];
@@ -60,11 +69,32 @@ bool vacating_opens(const FlightScreen& fs, const Board& b, int F, uint32_t seer
         int between = 0;
         for (int P = X + step; f[P].f_c != C_BORDER && between <= 1; P += step) {
             if (P == F) continue;
-            if (watched(fs, P)) return true;
+            if (watched(K, free, P)) return true;
             if (f[P].f_c != C_EMPTY) ++between;
         }
     }
     return false;
+}
+
+// The king move w (not castling): true when no M figure can control the
+// squares that stay FREE around its new field, and that field, from one
+// field.
+bool king_move_skips(const FlightScreen& fs, const Board& b, const Move& w) {
+    const Field* f = b.b_f;
+    const int M = b.tomove ^ 1;
+    const uint32_t mm = side_mask(M);
+    const int K = w.m_from, K2 = w.m_to;
+    if (f[K2].iatt & mm) return false;  // a discovered check may follow
+    unsigned free = AREA_K;
+    for (int k = 0; k < 8; ++k) {
+        const int X = K2 + dir_tab[k];
+        const Field& x = f[X];
+        if ((X == K || x.f_c == M || x.f_c == C_EMPTY) && !(x.datt & mm) && !(x.iatt & mm))
+            free |= 1u << k;
+    }
+    if (mate_pat[free].mp_figs & fs.owned) return false;
+    const uint32_t seers = (f[K].datt | f[K].iatt) & mm & b.b_sliders;
+    return !(seers && vacating_opens(K2, free, b, K, seers));
 }
 
 }  // namespace
@@ -74,32 +104,39 @@ void flight_screen_prepare(FlightScreen& fs, const Board& b) {
     const Field* f = b.b_f;
     const uint32_t mm = side_mask(M);
     const int K = king_field(b, D);
-    fs.armed = false;
+    fs.armed = fs.kings = fs.skip_elsewhere = false;
+    fs.skip_onto = 0;
+    fs.free = 0;
     fs.king = K;
-    // Castling is a candidate of its own, and a line piece x-raying the
-    // king makes the generator count lines through it.
-    if (b.b_castle[M] || (f[K].iatt & mm)) return;
+    // Castling is a candidate of its own.
+    if (b.b_castle[M]) return;
+    const unsigned owned = figures_owned(b, M);
+    fs.owned = owned;
+    fs.armed = fs.kings = true;
+    // A line piece x-raying the king makes the generator count lines
+    // through it: only king moves are screened.
+    if (f[K].iatt & mm) return;
 
     unsigned free = AREA_K;
     for (int k = 0; k < 8; ++k) {
         const Field& x = f[K + dir_tab[k]];
         if ((x.f_c == M || x.f_c == C_EMPTY) && !(x.datt & mm) && !(x.iatt & mm)) free |= 1u << k;
     }
-    const unsigned owned = figures_owned(b, M);
     fs.skip_elsewhere = !(mate_pat[free].mp_figs & owned);
-    fs.skip_onto = 0;
     for (int k = 0; k < 8; ++k)
         if (!(mate_pat[free & ~(1u << k)].mp_figs & owned)) fs.skip_onto |= uint8_t(1u << k);
     fs.free = free;
-    fs.armed = fs.skip_elsewhere || fs.skip_onto;
 }
 
 bool flight_screen_skips(const FlightScreen& fs, const Board& b, const Move& w, PlyVerdict& e) {
-    if (!fs.armed || (w.m_attr & CK_ANY) || w.m_from == fs.king) return false;
+    if (!fs.armed || (w.m_attr & CK_ANY)) return false;
     const Field* f = b.b_f;
     const int M = b.tomove ^ 1;
     const int F = w.m_from, T = w.m_to;
-    if (f[F].f_f == F_PAWN) {
+    if (F == fs.king) {
+        const int step = T - F;
+        if (step == 2 || step == -2 || !fs.kings || !king_move_skips(fs, b, w)) return false;
+    } else if (f[F].f_f == F_PAWN) {
         const int step = T - F;
         if (f[T].f_c == C_EMPTY && step != pawn_fwd[b.tomove] && step != 2 * pawn_fwd[b.tomove])
             return false;  // e.p.
@@ -108,11 +145,13 @@ bool flight_screen_skips(const FlightScreen& fs, const Board& b, const Move& w, 
                                                (f[T + 1].f_c == M && f[T + 1].f_f == F_PAWN)))
             return false;
     }
-    const uint32_t seers = (f[F].datt | f[F].iatt) & side_mask(M) & b.b_sliders;
-    if (seers && vacating_opens(fs, b, F, seers)) return false;
-    const int k = dir_of_diff(T - fs.king);
-    const bool onto = unsigned(k) < 8 && T == fs.king + dir_tab[k];
-    if (!(onto ? (fs.skip_onto >> k) & 1 : fs.skip_elsewhere)) return false;
+    if (F != fs.king) {
+        const uint32_t seers = (f[F].datt | f[F].iatt) & side_mask(M) & b.b_sliders;
+        if (seers && vacating_opens(fs.king, fs.free, b, F, seers)) return false;
+        const int k = dir_of_diff(T - fs.king);
+        const bool onto = unsigned(k) < 8 && T == fs.king + dir_tab[k];
+        if (!(onto ? (fs.skip_onto >> k) & 1 : fs.skip_elsewhere)) return false;
+    }
     // What the last ply answers: never once M has only its king left.
     const bool captures = f[T].f_c == M;
     e = b.b_cnt[M] - (captures ? 1 : 0) <= 1 ? PlyVerdict::never() : PlyVerdict::fails_within(1);

@@ -14,9 +14,11 @@
 
 struct FlightScreen {
     bool armed;           // some move may be screened out
+    bool kings;           // a king move may be
     bool skip_elsewhere;  // a move that lands outside the king's area
     uint8_t skip_onto;    // bit k: a move that lands on area square k
     unsigned free;        // the FREE squares of the king (area bits, with the king's own)
+    unsigned owned;       // the figures the mating side owns or may promote to
     int king;             // field of the king to be mated
 };
 

@@ -76,9 +76,15 @@ struct KeepCase {
 };
 
 // The black king on h8 keeps g8, g7 and h7, and no single white piece
-// could take all of them away; only what changes that is played.
+// could take all of them away; only what changes that is played.  A king
+// move is read around the king's new field.
 const KeepCase keep_cases[] = {
-    {"7k/8/8/8/8/7p/8/K7 b - -", "g8", false, "a king move is always played"},
+    {"7k/8/6K1/8/8/8/8/R7 b - -", "g8", false, "the king steps where Ra8 mates"},
+    {"k7/8/8/8/8/8/6R1/4K3 b - -", "b7", true, "no one piece takes the king's new flights"},
+    {"7n/PQ1Pk2p/8/K2N4/5bP1/2p1n3/N7/8 b - -", "f8", false,
+     "the king leaves the queen's line: it x-rays f7 and g7 through d7 then"},
+    {"4k2r/8/8/8/8/8/8/K7 b k -", "e8g8", false, "castling moves the rook too"},
+    {"6k1/8/8/8/8/p7/8/4K2R b K -", "f8", false, "White may castle: no king move screened"},
     {"7k/Rbn5/8/8/8/7p/8/K7 b - -", "h2", true, "a pawn far away"},
     {"7k/Rbn5/8/8/8/7p/8/K7 b - -", "a6", false,
      "bishop or knight leaves: the rook would x-ray h7 through the other"},
@@ -102,7 +108,12 @@ TEST(FlightScreen, KeepsEveryMoveThatMayChangeTheFlights) {
         move_gen(*b, &moves);
         ml_ck_attr(*b, moves);
         const Move* w = moves.ml_first;
-        while (w && ts::coord_text(*b, *w).substr(2) != c.move) w = w->link;
+        // The move by its arrival square, or by both squares.
+        auto named = [&](const Move& m) {
+            const std::string text = ts::coord_text(*b, m);
+            return text == c.move || text.substr(2) == c.move;
+        };
+        while (w && !named(*w)) w = w->link;
         ASSERT_NE(w, nullptr) << c.fen << " " << c.move;
         PlyVerdict e;
         EXPECT_EQ(flight_screen_skips(fs, *b, *w, e), c.skipped) << c.fen << ": " << c.why;
