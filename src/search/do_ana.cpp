@@ -118,7 +118,7 @@ struct AnaNode {
     AnaNode(SearchContext& context, Board& board, int depth, const AnaRequest* request)
         : ctx(context), b(board), g(depth), f(board.tomove), d(board.tomove ^ 1), profile(0),
           req(request), sol(request ? request->sol_list : nullptr), book_work(true),
-          cost_entry(cost_done), work(1), node(nullptr), list_depth(-1), mincant(0),
+          cost_entry(context.cost_done), work(1), node(nullptr), list_depth(-1), mincant(0),
           def_for(-1), m2{0, 0} {
         ml_clear(att);
         ml_clear(def);
@@ -159,7 +159,7 @@ void note_answered(AnaNode& n, const Move& w, const Move& q, Verdict value) {
     if (recording(n)) solu_note_answered(n.req->refu, &w, &q, value);
 }
 
-double node_cost(const AnaNode& n) { return n.work + (cost_done - n.cost_entry); }
+double node_cost(const AnaNode& n) { return n.work + (n.ctx.cost_done - n.cost_entry); }
 
 // Raises the frame's memory node, when it holds one, to v.
 void note_node(AnaNode& n, Verdict v) {
@@ -371,7 +371,7 @@ struct NodeExit {
     AnaNode& n;
     ~NodeExit() {
         if (n.sol) ml_relink(*n.sol);
-        if (n.book_work) cost_done += n.work;
+        if (n.book_work) n.ctx.cost_done += n.work;
     }
 };
 
@@ -573,7 +573,7 @@ void arm_iteration_tests(AnaNode& n, int h) {
     if (check_filter_rejects(n.profile & DIRECT_MATE, n.profile & DIRECT_STALE, n.att, w, h, r) ||
         takes_last_piece(n.profile & DEF_LAST_PIECE, b, w, r) || n.prom.rejects(b, w, h, r) ||
         n.fac_king.rejects(stats, b, w, h, r) ||
-        m2_rejects(n.iter.m2_active, n.ctx.m2, stats, b, w, n.m2, h, r)) {
+        m2_rejects(n.iter.m2_active, n.ctx.m2, stats, n.ctx.cost_done, b, w, n.m2, h, r)) {
         note_reason(n, w, r.code, r.depth);
         s = r.depth;
         return true;
@@ -641,7 +641,7 @@ struct MoveAnswer {
     int s;
     PromotionMemory prom;  // the promotion it refuted; from -1 none
     double work;           // the frame's work for it
-    double cost;           // the cost_done of another thread
+    double cost;           // the work counted in another thread's context
 };
 
 struct SplitAnswer {
@@ -748,7 +748,7 @@ TaskPlace task_place(SearchContext& ctx, Board& b, int owner, int worker, const 
 // root), as try_move would on the frame.
 void answer_move(const AnaNode& frame, const TaskPlace& at, const AnaRequest* req, int owner,
                  int worker, const Move& move, int v, int h, MoveAnswer& a) {
-    const double cost0 = cost_done;
+    const double cost0 = at.ctx.cost_done;
     AnaNode n(at.ctx, at.b, frame.g, req);
     n.profile = frame.profile;
     n.iter = frame.iter;
@@ -761,7 +761,7 @@ void answer_move(const AnaNode& frame, const TaskPlace& at, const AnaRequest* re
     a.won = try_move(n, w, v, h, a.s);
     a.prom = n.prom;
     a.work = n.work;
-    a.cost = worker == owner ? 0 : cost_done - cost0;
+    a.cost = worker == owner ? 0 : at.ctx.cost_done - cost0;
 }
 
 void split_task(void* arg, int worker, int number) {
@@ -782,7 +782,7 @@ void split_task(void* arg, int worker, int number) {
 // The answer of a move, taken as if the frame had answered it.
 void take_answer(AnaNode& n, const MoveAnswer& a) {
     n.work += a.work;
-    cost_done += a.cost;
+    n.ctx.cost_done += a.cost;
     if (a.prom.from >= 0) {
         n.prom.from = a.prom.from;
         n.prom.to = a.prom.to;
@@ -1112,7 +1112,7 @@ Verdict do_ana(SearchContext& ctx, Board& b, int depth, const AnaRequest* req) {
         end_iteration(n, h, solved);
         if (req && ctx.sink.iteration_done) ctx.sink.iteration_done(h, n.g, solved);
         if ((n.profile & DEPTH_STATS) && opt.stats >= 1 && ctx.sink.depth_line)
-            ctx.sink.depth_line(ctx.memory, ctx.acm_flags & ACM_USE, h, job_time());
+            ctx.sink.depth_line(ctx.memory, ctx.acm_flags & ACM_USE, ctx.cost_done, h, job_time());
     }
 
     // Step 11. The result: every key at the last depth, or the depth proven
