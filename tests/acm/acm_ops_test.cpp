@@ -386,9 +386,38 @@ TEST_F(AcmOps, SharedTableFindsWhatOneThreadFinds) {
     }
 }
 
+// The verdict of the position after a move, read by the pre-check of the
+// replies: the same in a table of one thread and in a shared one (which
+// reads it without a pin), nothing for a position not held, and no node
+// left pinned.
+TEST_F(AcmOps, SnoopedVerdictIsTheSameInASharedTable) {
+    Board b, after;
+    board_of(b, "4k3/8/8/8/8/8/8/R3K3 w - -");
+    board_of(after, "4k3/8/8/8/8/8/R7/4K3 b - -");
+    AcmNode* held = acm_search(mem, after);
+    ASSERT_NE(held, nullptr);
+    acm_note(mem, held, Verdict::fails_within(3), 1);
+    acm_release(mem, held);
+    Move a2, a3;
+    ASSERT_TRUE(at::find_move(b, "a1", "a2", a2));
+    ASSERT_TRUE(at::find_move(b, "a1", "a3", a3));
+    for (bool shared : {false, true}) {
+        if (shared) {
+            ASSERT_TRUE(acm_table_share(mem));
+        }
+        Verdict known;
+        EXPECT_TRUE(acm_snoop_verdict(mem, b, a2, known)) << shared;
+        EXPECT_EQ(known, Verdict::fails_within(3)) << shared;
+        EXPECT_FALSE(acm_snoop_verdict(mem, b, a3, known)) << shared;
+        EXPECT_EQ(held->refs, 0) << shared;
+        acm_table_unshare(mem);
+    }
+}
+
 // Threads searching, noting and releasing a few positions at once in a
 // small shared table: a node handed out holds the position asked for, and
-// its verdict is the one noted for that position or nothing.
+// its verdict is the one noted for that position or nothing; so is the
+// verdict the pre-check reads of the position after a rook move.
 struct SharedLoad {
     const AcmMemory* from;
     const std::vector<Board>* boards;
@@ -415,6 +444,26 @@ void* shared_load(void* arg) {
             ++l.wrong;
         acm_note(mine, nd, v, 1);
         acm_release(mine, nd);
+        // White to move: the rook's move along its rank to the a- or
+        // h-file, away from the e-file, gives the board of that file with
+        // black to move.
+        if (k % 2 != 0) continue;
+        const int file = int(k / 14) < 4 ? int(k / 14) : int(k / 14) + 1;
+        const int rank = int(k / 2 % 7);
+        const int to = file < 4 ? 0 : 7;
+        if (file == to) continue;
+        const std::string from_sq{char('a' + file), char('1' + rank)};
+        const std::string to_sq{char('a' + to), char('1' + rank)};
+        Move mv;
+        if (!at::find_move(b, from_sq.c_str(), to_sq.c_str(), mv)) {
+            ++l.wrong;
+            continue;
+        }
+        const size_t after = (size_t(to < 4 ? to : to - 1) * 7 + size_t(rank)) * 2 + 1;
+        Verdict seen;
+        if (acm_snoop_verdict(mine, b, mv, seen) && seen != Verdict() &&
+            seen != Verdict::fails_within(int(after % 7) + 1))
+            ++l.wrong;
     }
     acm_table_forget_loan(mine);
     return nullptr;
