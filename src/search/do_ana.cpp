@@ -892,13 +892,23 @@ bool split_iteration(AnaNode& n, int h, bool& solved, Verdict& result) {
 // aside, the first that wins cuts off those not begun, and the frame walks
 // them in order.  One the cut left out is answered then, if the walk
 // reaches it.
-struct AttackerSplit {
+// What a group of a frame below the root hands its tasks: the frame, its
+// thread and depth, its position (the board of the frame as it is when the
+// group starts), and how many tasks there are up to the cut (the number of
+// the first that settles the frame).
+struct FrameSplit {
     AnaNode* n;
-    int owner;  // the thread of the frame
+    int owner;
     int h;
-    Position pos;  // the frame's position
-    int count;
-    int cut;  // number of the first move known to win
+    Position pos;
+    int count = 0;
+    int cut = 0;
+    FrameSplit(AnaNode& frame, int depth)
+        : n(&frame), owner(worker_self()), h(depth), pos(frame.b) {}
+};
+
+struct AttackerSplit : FrameSplit {
+    using FrameSplit::FrameSplit;
     Move* moves[ML_MAX];
     bool done[ML_MAX];
     MoveAnswer a[ML_MAX];
@@ -922,18 +932,13 @@ bool split_attackers_allowed(const AnaNode& n, int h) {
 // true when do_ana returns result.
 [[gnu::noinline]] bool split_attackers(AnaNode& n, int h, Move* from, bool& solved,
                                        Verdict& result) {
-    AttackerSplit as;
-    as.n = &n;
-    as.owner = worker_self();
-    as.h = h;
-    as.count = 0;
+    AttackerSplit as(n, h);
     for (Move* w = from; w; w = w->link)
         if (n.cant[w - n.att.slots] < h) {
             as.done[as.count] = false;
             as.moves[as.count++] = w;
         }
     as.cut = as.count - 1;
-    as.pos = n.b;
     workers_fork(as.count, attacker_task, &as, &as.cut);
     const auto take = [&](int k, const Move& w) -> const MoveAnswer& {
         if (!as.done[k]) {
@@ -949,13 +954,8 @@ bool split_attackers_allowed(const AnaNode& n, int h) {
 // they are answered side by side, and the frame takes the answers in order
 // up to the first that refutes (those after it were answered in vain, or
 // not at all when the cut came first), as its own loop would have.
-struct DefenceSplit {
-    AnaNode* n;
-    int owner;  // the thread of the frame
-    int h;
-    Position pos;  // the position after the attacker's move
-    int count;
-    int cut;  // number of the first defence known to refute
+struct DefenceSplit : FrameSplit {
+    using FrameSplit::FrameSplit;
     Move* q[ML_MAX];
     Verdict r[ML_MAX];
 };
@@ -977,15 +977,10 @@ bool split_defences_allowed(const AnaNode& n, int h) {
 
 // The rest of the defence loop of defences_answered, from `from` on, shared.
 bool split_defences(AnaNode& n, const Move& w, int h, int& s, Move* from) {
-    DefenceSplit ds;
-    ds.n = &n;
-    ds.owner = worker_self();
-    ds.h = h;
-    ds.count = 0;
+    DefenceSplit ds(n, h);  // the position after the attacker's move
     for (Move* q = from; q; q = q->link)
         if (!(q->m_attr & ATTR_ANSWERED)) ds.q[ds.count++] = q;
     ds.cut = ds.count - 1;
-    ds.pos = n.b;
     workers_fork(ds.count, defence_task, &ds, &ds.cut);
     for (int i = 0; i <= ds.cut; ++i) {
         const Move& q = *ds.q[i];
