@@ -418,9 +418,18 @@ TEST_F(AcmOps, SnoopedVerdictIsTheSameInASharedTable) {
 // small shared table: a node handed out holds the position asked for, and
 // its verdict is the one noted for that position or nothing; so is the
 // verdict the pre-check reads of the position after a rook move.
+// White to move: the rook's move along its rank to the a- or h-file, away
+// from the e-file, and the board it gives (that file, black to move).
+struct RookMove {
+    bool any = false;
+    Move move;
+    size_t after = 0;
+};
+
 struct SharedLoad {
     const AcmMemory* from;
     const std::vector<Board>* boards;
+    const std::vector<RookMove>* moves;
     int seed;
     int wrong = 0;
 };
@@ -444,25 +453,10 @@ void* shared_load(void* arg) {
             ++l.wrong;
         acm_note(mine, nd, v, 1);
         acm_release(mine, nd);
-        // White to move: the rook's move along its rank to the a- or
-        // h-file, away from the e-file, gives the board of that file with
-        // black to move.
-        if (k % 2 != 0) continue;
-        const int file = int(k / 14) < 4 ? int(k / 14) : int(k / 14) + 1;
-        const int rank = int(k / 2 % 7);
-        const int to = file < 4 ? 0 : 7;
-        if (file == to) continue;
-        const std::string from_sq{char('a' + file), char('1' + rank)};
-        const std::string to_sq{char('a' + to), char('1' + rank)};
-        Move mv;
-        if (!at::find_move(b, from_sq.c_str(), to_sq.c_str(), mv)) {
-            ++l.wrong;
-            continue;
-        }
-        const size_t after = (size_t(to < 4 ? to : to - 1) * 7 + size_t(rank)) * 2 + 1;
+        const RookMove& rm = (*l.moves)[k];
         Verdict seen;
-        if (acm_snoop_verdict(mine, b, mv, seen) && seen != Verdict() &&
-            seen != Verdict::fails_within(int(after % 7) + 1))
+        if (rm.any && acm_snoop_verdict(mine, b, rm.move, seen) && seen != Verdict() &&
+            seen != Verdict::fails_within(int(rm.after % 7) + 1))
             ++l.wrong;
     }
     acm_table_forget_loan(mine);
@@ -505,11 +499,24 @@ TEST_F(AcmOps, SharedTableHandsOutOnlyTheNodeOfThePosition) {
                 ASSERT_TRUE(ts::load_fen(boards.back(), rook_fen(file, rank, side).c_str()));
             }
     ASSERT_EQ(boards.size(), 98u);
+    std::vector<RookMove> moves(boards.size());
+    for (size_t k = 0; k < boards.size(); k += 2) {  // white to move
+        const int file = int(k / 14) < 4 ? int(k / 14) : int(k / 14) + 1;
+        const int rank = int(k / 2 % 7);
+        const int to = file < 4 ? 0 : 7;
+        if (file == to) continue;
+        const std::string from_sq{char('a' + file), char('1' + rank)};
+        const std::string to_sq{char('a' + to), char('1' + rank)};
+        RookMove& rm = moves[k];
+        ASSERT_TRUE(at::find_move(boards[k], from_sq.c_str(), to_sq.c_str(), rm.move)) << k;
+        rm.any = true;
+        rm.after = (size_t(to < 4 ? to : to - 1) * 7 + size_t(rank)) * 2 + 1;
+    }
     ASSERT_TRUE(acm_table_share(mem));
     SharedLoad loads[6];
     pthread_t threads[6];
     for (int i = 0; i < 6; ++i) {
-        loads[i] = SharedLoad{&mem, &boards, i + 1};
+        loads[i] = SharedLoad{&mem, &boards, &moves, i + 1};
         ASSERT_EQ(pthread_create(&threads[i], nullptr, shared_load, &loads[i]), 0);
     }
     for (pthread_t& t : threads) pthread_join(t, nullptr);
