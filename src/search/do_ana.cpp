@@ -316,13 +316,15 @@ bool defences_answered(AnaNode& n, const Move& w, int v, int h, int& s) {
     if (checking_defence_refutes(n, w, h, s)) return false;
     if (opt.answer_heuristic && nd >= 2) n.work += order_att_moves(h, b, n.def);
     if (!exact_top(n) && memory_knows_refutation(n, w, h, s)) return false;
-    // The first defence is answered alone (most refutations are first);
-    // whenever a thread is idle after it, the defences left are shared.
-    const bool may_share = split_defences_allowed(n, h);
+    // With a thread idle, the first defence is answered alone (most
+    // refutations are first) and the others are shared.  (Looking for an
+    // idle thread again after each defence shared more often, for a fifth
+    // more work and no less time on the mates in 5 and 6.)
+    const bool share = split_defences_allowed(n, h) && workers_idle() > 0;
     bool first = true;
     for (Move* q = n.def.ml_first; q; q = q->link) {
         if (q->m_attr & ATTR_ANSWERED) continue;
-        if (may_share && !first && workers_idle() > 0) return split_defences(n, w, h, s, q);
+        if (share && !first) return split_defences(n, w, h, s, q);
         first = false;
         move_exec(b, *q);
         ++n.work;
