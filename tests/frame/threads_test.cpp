@@ -150,8 +150,8 @@ TEST(Threads, BulkRecordsAreThoseOfOneThread) {
 }
 
 // A mate in ten: the threads share the attacker moves of the frames below
-// the root too, and, once one is idle, the replies left in a frame that
-// another thread still answers.
+// the root too, after the first that fails, and the frame walks their
+// answers in its own order.
 TEST(Threads, DeepRecordSharesBelowTheRootAsOneThreadAnswers) {
     const std::string records = "8/8/8/R7/8/8/K6k/8 w - - dm 10; id \"krk 10\";\n";
     const ts::RunOutput one = ts::run_kalvo("-b", records, "records");
