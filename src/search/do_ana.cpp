@@ -618,7 +618,8 @@ void end_iteration(AnaNode& n, int& h, bool solved) {
 // before), and each move's answer with its notes, so that the keys, the
 // refutation table and its order come out as with one thread.  A move the
 // filters reject was answered in vain.  While a split runs, a deeper frame
-// with threads idle shares its defences the same way (split_defences).
+// with threads idle shares its defences the same way (split_defences), and
+// a deep one its attacker moves after one has failed (split_attackers).
 
 // Below this depth an iteration is too short to share.
 constexpr int SPLIT_MIN_DEPTH = 3;
