@@ -19,13 +19,14 @@
 // way of sharing m moves covers enough, k is out of reach.
 //
 // A stalemate also needs every D pawn without a push.  A pawn that can
-// push now and that the king on k cannot stand in line with (so no pin
-// can hold it) must be blocked, captured or moved, and each move does that
-// for one such pawn at most: it fills one square, which is in front of one
-// pawn, or takes one piece; a king move does it only with its last step,
-// onto the square in front of a pawn, and that pawn stands in line with
-// k.  So D's king moves and those pawns together need no more moves than
-// both sides have.
+// push now and that no pin to the king on k can hold (it stands off k's
+// rank and diagonals: pinned along its file a pawn still pushes) must be
+// blocked, captured or moved, and each move does that for one such pawn at
+// most: it fills one square, which is in front of one pawn, or takes one
+// piece; a king move does it only with its last step, onto k, and the
+// pawn k stands in front of is not counted.  So D's king moves and those
+// pawns together need no more moves than both sides have.  What only D's
+// own moves can do for its men is counted in search/stale_bound.
 //
 // Castling moves king and rook in one move, where the count gives the
 // king two moves and the rook one: a side that may still castle gets two
@@ -39,6 +40,7 @@
 #include "board/board_bits.h"
 #include "board/tables.h"
 #include "search/goal_distance.h"
+#include "search/stale_bound.h"
 
 namespace {
 
@@ -221,15 +223,19 @@ bool goal_out_of_reach(const Board& b, int mater, int m, int d, bool mate_goal) 
         if (x.unit != U_KING) check_reach |= goal_att_within[x.unit][x.square][mm];
     }
 
+    StaleNeeds needs;
+    if (!mate_goal) stale_needs_read(needs, b, mater, m);
+
     const int k0 = def.king;
     for (Bits64 ks = goal_occ_within[U_KING][k0][level(d)]; ks; ks &= ks - 1) {
         const int k = std::countr_zero(ks);
         if (mate_goal && !(check_reach & bit(k))) continue;
         const int walk = goal_occ(U_KING, k0, k);
         const int spare = d - walk;  // D moves left for blocks
-        if (!mate_goal && def.pushers) {
-            const Bits64 unpinnable = def.pushers & ~goal_attacks[F_QUEEN][k];
+        if (!mate_goal) {
+            const Bits64 unpinnable = unpinnable_pushers(def.pushers, k, sufferer);
             if (walk + bit_count64(unpinnable) > m + d) continue;
+            if (stale_needs_exceed(needs, k, walk, d)) continue;
         }
         const Bits64 flights = goal_attacks[U_KING][k];
         const Bits64 blockable = flights & block_reach[level(spare)];

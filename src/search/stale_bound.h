@@ -1,0 +1,53 @@
+// The stalemate side of the goal bound in help play: what a stalemate asks
+// of the stalemated side's (D's) men besides its king, counted in D's own
+// moves.
+//
+// In the goal every man of D is without a legal move.  A figure that can
+// move now ends captured, pinned to its king on k (only from a line through
+// k on which it does not move: a knight from any line, a bishop from a rank
+// or file, a rook from a diagonal, never a queen), moved, or with every
+// first step held by a man of D.  A square of those not held by D now needs
+// a man of D that ends its moves there, other than the king (whose last
+// step ends on k), so when they are more than the moves D's king leaves
+// over, the figure cannot stay where it is unpinned.  If no piece of the
+// other side (M) can stand on its square within M's moves, it cannot be
+// captured either: it must move, and that takes a move of D's that is no
+// king move and moves no other such figure.
+//
+// A pawn of D that can push must end blocked, captured, moved or pinned;
+// a pin holds a push only from the king's rank or a diagonal (pinned along
+// its file a pawn still pushes).  When no piece of M can stand on its
+// square or on the square in front of it within M's moves (nor take it
+// e.p., which captures from beside), D must do it:
+// a move of the pawn or a man of D ending on that square in front.  A
+// move of D ends on one square and moves one man, so it does that for one
+// such pawn at most, and D's king does it only with a last step onto k,
+// which stands in front of no such pawn (those are left out).
+//
+// Each count is compared with the moves of D that the walk of its king to
+// k leaves over; every distance is an empty-board distance
+// (search/goal_distance.h), so no count is ever too high.
+#pragma once
+#include "board/board.h"
+#include "search/goal_distance.h"
+
+// What the stale bound reads of a position, once for every square k.
+struct StaleNeeds {
+    int sufferer;        // D's colour
+    int figures;         // figures of D that can move and that no piece of M can reach
+    int8_t square[16];   // their squares (0 = a1)
+    int8_t fig[16];      // and figures
+    Bits64 open[16];     // their first steps not held by D now
+    Bits64 far_pushers;  // pawns of D that can push, out of M's reach with the square in front
+};
+
+// Reads D's men (the side other than `mater`), M having m moves.
+void stale_needs_read(StaleNeeds& needs, const Board& b, int mater, int m);
+
+// True when D, its king ending on k after a walk of `walk` moves, cannot
+// do what its men need within d moves.
+bool stale_needs_exceed(const StaleNeeds& needs, int k, int walk, int d);
+
+// The pawns among `pushers` (a set of D's pawns that can push) that no pin
+// to a king on k can hold and that a king ending on k does not block.
+Bits64 unpinnable_pushers(Bits64 pushers, int k, int sufferer);

@@ -1,0 +1,122 @@
+// The stale bound: what a stalemate asks of the stalemated side's men.
+// Stalemates that must stay in reach (a figure held by its own men, one
+// pinned by the last move, the only mobile man captured by the last move
+// or e.p., a pawn blocked by its king's last step) against the plain help
+// search, and the counts the bound must make.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+
+#include "../support/help_positions.h"
+#include "search/do_help.h"
+#include "search/help_bound.h"
+#include "search/stale_bound.h"
+
+namespace {
+
+int square_of(const char* name) { return (name[0] - 'a') + 8 * (name[1] - '1'); }
+
+struct StaleBoard : ::testing::Test {
+    std::unique_ptr<Board> b = std::make_unique<Board>();
+
+    // The plain help search (no goal-directed pruning) of `plies` plies.
+    bool plain_stalemates(int plies) {
+        job_set_type(JT_HELPSTALE);
+        test_acm_flags = 0;
+        SearchContext& ctx = job_ctx();
+        ctx.switches.help_goal = false;
+        const bool solved = do_help(ctx, *b, plies, nullptr, nullptr).solved();
+        ctx.switches.help_goal = true;
+        return solved;
+    }
+    bool out_of_reach(int plies) const {
+        const int mater = plies & 1 ? b->tomove : b->tomove ^ 1;
+        return goal_out_of_reach(*b, mater, (plies + 1) / 2, plies / 2, false);
+    }
+};
+
+struct ReachCase {
+    const char* fen;
+    int plies;
+    const char* why;
+};
+
+const ReachCase reach_cases[] = {
+    {"7n/5p2/5Pp1/4B1P1/8/1K6/8/1k6 w - -", 1, "the knight held by its own pawns: Bb2"},
+    {"2n4k/5P1p/7P/8/8/K7/8/1R6 w - -", 1, "the knight pinned on the rank by the last move: Rb8"},
+    {"k7/P7/1K6/8/8/8/7n/7R w - -", 1, "the only mobile man captured by the last move: Rxh2"},
+    {"7k/5P1p/7P/3pP3/8/8/8/1K6 w - d6", 1, "the only mobile pawn taken e.p.: exd6"},
+    {"7R/8/8/8/8/p1K5/8/1k6 b - -", 2, "the king steps in front of its pawn: Ka2 Rh1"},
+};
+
+TEST_F(StaleBoard, LeavesStalematesThatCanBeReached) {
+    for (const ReachCase& c : reach_cases) {
+        SCOPED_TRACE(std::string(c.fen) + ": " + c.why);
+        ASSERT_TRUE(m2t::load(*b, c.fen));
+        ASSERT_TRUE(plain_stalemates(c.plies)) << "not a stalemate in reach";
+        EXPECT_FALSE(out_of_reach(c.plies));
+    }
+}
+
+struct NeedCase {
+    const char* fen;   // white gives the last move
+    const char* king;  // the square black's king ends on
+    int walk, d;       // its walk there, and black's moves
+    bool exceeds;
+    const char* why;
+};
+
+const NeedCase need_cases[] = {
+    {"4k3/4p3/8/8/8/8/8/K6R w - -", "e8", 0, 0, true,
+     "a pawn on its king's file still pushes when pinned"},
+    {"4k3/4p3/8/8/8/8/8/K6R w - -", "e8", 0, 1, false, "one move of its own stops it"},
+    {"4k3/4p3/8/8/8/8/8/K6R w - -", "c8", 2, 2, true, "the king's walk takes D's moves"},
+    {"4k3/3p4/8/8/8/8/8/K6R w - -", "e8", 0, 0, false, "a pawn on its king's diagonal"},
+    {"7k/8/8/8/8/3n1n2/8/K7 w - -", "h8", 0, 1, true, "two far knights need two moves"},
+    {"7k/8/8/8/8/3n1n2/8/K7 w - -", "h8", 0, 2, false, "two moves: both can move"},
+    {"7k/8/8/8/8/3n4/8/K7 w - -", "h8", 0, 0, true, "a knight off its king's lines"},
+    {"7k/6n1/8/8/8/8/8/K7 w - -", "h8", 0, 0, false, "a knight on its king's line may be pinned"},
+    {"7k/8/8/8/8/3n4/8/K7 w - -", "d3", 5, 5, true, "its king ends on its square"},
+    {"7k/8/8/8/8/8/1q6/7K w - -", "h8", 0, 0, true, "a queen is never held by a pin"},
+    {"7k/8/8/8/8/8/1q6/1R5K w - -", "h8", 0, 0, false, "the rook may take the queen"},
+    {"7k/8/8/8/8/1p6/1Pp5/n1B4K w - -", "g8", 1, 1, false, "the knight held by its own men"},
+};
+
+TEST_F(StaleBoard, CountsTheMovesItsMenNeed) {
+    for (const NeedCase& c : need_cases) {
+        SCOPED_TRACE(std::string(c.fen) + " " + c.king + ": " + c.why);
+        ASSERT_TRUE(m2t::load(*b, c.fen));
+        StaleNeeds needs;
+        stale_needs_read(needs, *b, C_WHITE, 1);
+        EXPECT_EQ(stale_needs_exceed(needs, square_of(c.king), c.walk, c.d), c.exceeds);
+    }
+}
+
+struct PusherCase {
+    const char* pawn;  // a pawn of D that can push
+    const char* king;  // the square D's king ends on
+    int colour;        // D's
+    bool counted;
+    const char* why;
+};
+
+const PusherCase pusher_cases[] = {
+    {"e7", "e8", C_BLACK, true, "pinned along its file a pawn still pushes"},
+    {"d7", "e8", C_BLACK, false, "a pin on a diagonal holds it"},
+    {"c5", "f5", C_BLACK, false, "a pin on its king's rank holds it"},
+    {"a3", "a2", C_BLACK, false, "its king ends in front of it"},
+    {"e3", "e4", C_WHITE, false, "a white pawn, its king in front of it"},
+    {"e3", "e2", C_WHITE, true, "a white pawn, its king behind it"},
+    {"b4", "g8", C_WHITE, true, "off every line through its king"},
+};
+
+TEST(StaleBound, CountsThePushersNoPinCanHold) {
+    for (const PusherCase& c : pusher_cases) {
+        SCOPED_TRACE(std::string(c.pawn) + " " + c.king + ": " + c.why);
+        const Bits64 pawn = Bits64(1) << square_of(c.pawn);
+        EXPECT_EQ(unpinnable_pushers(pawn, square_of(c.king), c.colour) == pawn, c.counted);
+    }
+}
+
+}  // namespace
