@@ -112,7 +112,6 @@ struct Side {
     Piece piece[16];
     int count = 0;
     int king = -1;
-    Bits64 pushers = 0;  // pawns whose square in front is empty
 };
 
 Side read_side(const Board& b, int c) {
@@ -123,7 +122,6 @@ Side read_side(const Board& b, int c) {
         const Field& f = b.b_f[P];
         const int u = goal_unit(f.f_f, c);
         if (u == U_KING) side.king = f.pos64;
-        if (f.f_f == F_PAWN && b.b_f[P + pawn_fwd[c]].f_c == C_EMPTY) side.pushers |= bit(f.pos64);
         side.piece[side.count++] = {u, f.pos64, promotion_steps(u, f.pos64)};
     }
     return side;
@@ -204,6 +202,11 @@ bool goal_out_of_reach(const Board& b, int mater, int m, int d, bool mate_goal) 
     const int sufferer = mater ^ 1;
     if (b.b_castle[mater]) m += CASTLING_SLACK;
     if (b.b_castle[sufferer]) d += CASTLING_SLACK;
+    // The king squares a stalemate's counts of D's men leave, before the rest.
+    const Bits64 kings =
+        mate_goal ? goal_occ_within[U_KING][b.b_f[king_field(b, sufferer)].pos64][level(d)]
+                  : stale_king_squares(b, mater, m, d);
+    if (!kings) return true;
     const Side att = read_side(b, mater), def = read_side(b, sufferer);
     const int mm = level(m);
 
@@ -223,20 +226,12 @@ bool goal_out_of_reach(const Board& b, int mater, int m, int d, bool mate_goal) 
         if (x.unit != U_KING) check_reach |= goal_att_within[x.unit][x.square][mm];
     }
 
-    StaleNeeds needs;
-    if (!mate_goal) stale_needs_read(needs, b, mater, m);
-
     const int k0 = def.king;
-    for (Bits64 ks = goal_occ_within[U_KING][k0][level(d)]; ks; ks &= ks - 1) {
+    for (Bits64 ks = kings; ks; ks &= ks - 1) {
         const int k = std::countr_zero(ks);
         if (mate_goal && !(check_reach & bit(k))) continue;
         const int walk = goal_occ(U_KING, k0, k);
         const int spare = d - walk;  // D moves left for blocks
-        if (!mate_goal) {
-            const Bits64 unpinnable = unpinnable_pushers(def.pushers, k, sufferer);
-            if (walk + bit_count64(unpinnable) > m + d) continue;
-            if (stale_needs_exceed(needs, k, walk, d)) continue;
-        }
         const Bits64 flights = goal_attacks[U_KING][k];
         const Bits64 blockable = flights & block_reach[level(spare)];
         const Bits64 must = (flights & ~blockable) | (mate_goal ? bit(k) : 0);

@@ -53,22 +53,22 @@ void stale_needs_read(StaleNeeds& needs, const Board& b, int mater, int m) {
         if (b.piece[idx] >= 0) d_holds |= bit(b.b_f[b.piece[idx]].pos64);
     needs.sufferer = sufferer;
     needs.figures = 0;
-    needs.far_pushers = 0;
+    needs.pushers = needs.far_pushers = 0;
     for (int idx = sufferer * 16; idx < sufferer * 16 + b.max_piece[sufferer]; ++idx) {
         const int P = b.piece[idx];
         if (P < 0) continue;
         const Field& f = b.b_f[P];
         const int s = f.pos64;
-        if (m_stands & bit(s)) continue;  // M may capture it
         if (f.f_f == F_PAWN) {
             // A pawn that may be taken e.p. is captured from beside it.
             const Field& front = b.b_f[P + pawn_fwd[sufferer]];
-            if (P != b.b_ep && front.f_c == C_EMPTY && !(m_stands & bit(front.pos64))) {
+            if (front.f_c != C_EMPTY) continue;
+            needs.pushers |= bit(s);
+            if (P != b.b_ep && !(m_stands & (bit(s) | bit(front.pos64))))
                 needs.far_pushers |= bit(s);
-            }
             continue;
         }
-        if (f.f_f == F_KING) continue;
+        if (f.f_f == F_KING || (m_stands & bit(s))) continue;  // M may capture a figure there
         const Bits64 open = first_steps(f.f_f, s) & ~d_holds;
         if (!open) continue;  // stuck now, and stays so unless D moves
         needs.square[needs.figures] = int8_t(s);
@@ -78,9 +78,11 @@ void stale_needs_read(StaleNeeds& needs, const Board& b, int mater, int m) {
     }
 }
 
-bool stale_needs_exceed(const StaleNeeds& needs, int k, int walk, int d) {
+bool stale_needs_exceed(const StaleNeeds& needs, int k, int walk, int m, int d) {
     const int spare = d - walk;  // D's moves that are not king moves
     if (spare < 0) return true;
+    if (walk + bit_count64(unpinnable_pushers(needs.pushers, k, needs.sufferer)) > m + d)
+        return true;
     // Every such pawn takes one of D's moves that are no king moves.
     const Bits64 pawns = unpinnable_pushers(needs.far_pushers, k, needs.sufferer);
     if (bit_count64(pawns) > spare) return true;
@@ -95,4 +97,17 @@ bool stale_needs_exceed(const StaleNeeds& needs, int k, int walk, int d) {
         if (bit_count64(needs.open[i] & ~bit(k)) > spare) ++must_move;
     }
     return must_move > spare;
+}
+
+Bits64 stale_king_squares(const Board& b, int mater, int m, int d) {
+    StaleNeeds needs;
+    stale_needs_read(needs, b, mater, m);
+    const int k0 = b.b_f[king_field(b, mater ^ 1)].pos64;
+    Bits64 kings = 0;
+    for (Bits64 ks = goal_occ_within[F_KING][k0][d < GOAL_LEVELS - 1 ? d : GOAL_LEVELS - 1]; ks;
+         ks &= ks - 1) {
+        const int k = std::countr_zero(ks);
+        if (!stale_needs_exceed(needs, k, goal_occ(F_KING, k0, k), m, d)) kings |= bit(k);
+    }
+    return kings;
 }

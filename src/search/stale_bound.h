@@ -38,15 +38,23 @@ struct StaleNeeds {
     int8_t square[16];   // their squares (0 = a1)
     int8_t fig[16];      // and figures
     Bits64 open[16];     // their first steps not held by D now
-    Bits64 far_pushers;  // pawns of D that can push, out of M's reach with the square in front
+    Bits64 pushers;      // pawns of D that can push
+    Bits64 far_pushers;  // those out of M's reach with the square in front
 };
 
 // Reads D's men (the side other than `mater`), M having m moves.
 void stale_needs_read(StaleNeeds& needs, const Board& b, int mater, int m);
 
 // True when D, its king ending on k after a walk of `walk` moves, cannot
-// do what its men need within d moves.
-bool stale_needs_exceed(const StaleNeeds& needs, int k, int walk, int d);
+// do what its men need within d moves, M having m: its pawns that can push
+// and that no pin holds need a move of either side each (a move fills one
+// square or takes one man), with its king's walk on top.
+bool stale_needs_exceed(const StaleNeeds& needs, int k, int walk, int m, int d);
+
+// The squares D's king may end a stalemate on: those it reaches within d
+// king moves that the counts above leave.  M (`mater`) has m moves, D d,
+// castling slack included.  The board is only read.
+Bits64 stale_king_squares(const Board& b, int mater, int m, int d);
 
 // The pawns among `pushers` (a set of D's pawns that can push) that no pin
 // to a king on k can hold and that a king ending on k does not block.

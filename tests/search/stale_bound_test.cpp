@@ -89,7 +89,7 @@ TEST_F(StaleBoard, CountsTheMovesItsMenNeed) {
         ASSERT_TRUE(m2t::load(*b, c.fen));
         StaleNeeds needs;
         stale_needs_read(needs, *b, C_WHITE, 1);
-        EXPECT_EQ(stale_needs_exceed(needs, square_of(c.king), c.walk, c.d), c.exceeds);
+        EXPECT_EQ(stale_needs_exceed(needs, square_of(c.king), c.walk, 1, c.d), c.exceeds);
     }
 }
 
