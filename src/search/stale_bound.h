@@ -14,15 +14,17 @@
 // captured either: it must move, and that takes a move of D's that is no
 // king move and moves no other such figure.
 //
-// A pawn of D that can push must end blocked, captured, moved or pinned;
-// a pin holds a push only from the king's rank or a diagonal (pinned along
-// its file a pawn still pushes).  When no piece of M can stand on its
-// square or on the square in front of it within M's moves (nor take it
-// e.p., which captures from beside), D must do it:
-// a move of the pawn or a man of D ending on that square in front.  A
-// move of D ends on one square and moves one man, so it does that for one
-// such pawn at most, and D's king does it only with a last step onto k,
-// which stands in front of no such pawn (those are left out).
+// A pawn of D that can push must end blocked, captured, promoted or
+// pinned; a pin holds a push only from the king's rank or a diagonal
+// (pinned along its file a pawn still pushes), and only where M owns a
+// line piece of that kind (or a pawn that may promote to one).  When no
+// piece of M can stand on its square or on the square in front of it
+// within M's moves (nor take it e.p., which captures from beside), D must
+// do it: the pawn walks on until it can be stopped there, or a man of D
+// ends in front of it.  Its own moves are its own, and a man ending in
+// front of it ends on a square no other such pawn needs, so the moves of
+// all of them add up; D's king stops one only with a last step onto k,
+// and the pawn k stands in front of is left out.
 //
 // Each count is compared with the moves of D that the walk of its king to
 // k leaves over; every distance is an empty-board distance
@@ -33,13 +35,19 @@
 
 // What the stale bound reads of a position, once for every square k.
 struct StaleNeeds {
-    int sufferer;        // D's colour
-    int figures;         // figures of D that can move and that no piece of M can reach
-    int8_t square[16];   // their squares (0 = a1)
-    int8_t fig[16];      // and figures
-    Bits64 open[16];     // their first steps not held by D now
-    Bits64 pushers;      // pawns of D that can push
-    Bits64 far_pushers;  // those out of M's reach with the square in front
+    int sufferer;                 // D's colour
+    int figures;                  // figures of D that can move and that no piece of M can reach
+    int8_t square[16];            // their squares (0 = a1)
+    int8_t fig[16];               // and figures
+    Bits64 open[16];              // their first steps not held by D now
+    Bits64 pushers;               // pawns of D that can push
+    Bits64 far_pushers;           // those out of M's reach with the square in front
+    Bits64 m_stands;              // squares M can stand on within its moves
+    Bits64 d_holds;               // D's men now
+    Bits64 d_reach[GOAL_LEVELS];  // squares D's figures (not its king, promoted pawns too) stand on
+                                  // within c moves
+    bool pins_straight;           // M has a rook or queen (or a pawn to promote) to pin with
+    bool pins_diagonal;           // ... a bishop or queen
 };
 
 // Reads D's men (the side other than `mater`), M having m moves.
@@ -56,6 +64,6 @@ bool stale_needs_exceed(const StaleNeeds& needs, int k, int walk, int m, int d);
 // castling slack included.  The board is only read.
 Bits64 stale_king_squares(const Board& b, int mater, int m, int d);
 
-// The pawns among `pushers` (a set of D's pawns that can push) that no pin
-// to a king on k can hold and that a king ending on k does not block.
-Bits64 unpinnable_pushers(Bits64 pushers, int k, int sufferer);
+// D's pawns that can push that no pin to a king on k can hold and that a
+// king ending on k does not block.
+Bits64 unpinnable_pushers(const StaleNeeds& needs, int k);

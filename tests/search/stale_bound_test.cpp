@@ -70,13 +70,27 @@ struct NeedCase {
 const NeedCase need_cases[] = {
     {"4k3/4p3/8/8/8/8/8/K6R w - -", "e8", 0, 0, true,
      "a pawn on its king's file still pushes when pinned"},
-    {"4k3/4p3/8/8/8/8/8/K6R w - -", "e8", 0, 1, false, "one move of its own stops it"},
+    {"4k3/4p3/8/8/8/8/8/K6R w - -", "e8", 0, 1, true, "a step alone does not stop it"},
+    {"4k3/4p3/8/8/7R/8/8/K7 w - -", "e8", 0, 1, false, "a double step, then the rook blocks it"},
+    {"4k3/8/4p3/8/8/R7/8/K7 w - -", "e8", 0, 2, false, "two steps, then the rook blocks it"},
+    {"4k3/8/4p3/8/8/R7/8/K7 w - -", "e8", 0, 1, true, "one step is not enough"},
+    {"4k3/8/4p3/8/8/5N2/8/K6R w - -", "e8", 0, 0, false, "a knight of M's may stand in front"},
+    {"4k3/8/4p3/8/8/8/8/K3n2R w - -", "e8", 0, 1, true, "its own knight needs two moves to block"},
+    {"4k3/8/4p3/8/6n1/8/8/K6R w - -", "e8", 0, 1, false, "its own knight blocks it in one"},
+    {"7k/5K2/6P1/8/8/3p4/1p6/8 w - -", "h8", 0, 2, false,
+     "b1=N, then the knight blocks the other pawn on d2"},
+    {"7k/5K2/6P1/8/8/3p4/1p6/8 w - -", "h8", 0, 1, true, "one move stops one pawn"},
     {"4k3/4p3/8/8/8/8/8/K6R w - -", "c8", 2, 2, true, "the king's walk takes D's moves"},
-    {"4k3/3p4/8/8/8/8/8/K6R w - -", "e8", 0, 0, false, "a pawn on its king's diagonal"},
+    {"4k3/3p4/8/8/8/8/8/KB5R w - -", "e8", 0, 0, false, "a bishop may pin it on the diagonal"},
+    {"4k3/3p4/8/8/8/8/8/K6R w - -", "e8", 0, 0, true, "no bishop or queen to pin it there"},
+    {"3k4/8/p7/8/8/8/8/K6R w - -", "e6", 2, 2, false, "a rook may pin it on the rank"},
+    {"3k4/8/p7/8/8/8/8/KB6 w - -", "e6", 2, 2, true, "no rook or queen to pin it there"},
     {"7k/8/8/8/8/3n1n2/8/K7 w - -", "h8", 0, 1, true, "two far knights need two moves"},
     {"7k/8/8/8/8/3n1n2/8/K7 w - -", "h8", 0, 2, false, "two moves: both can move"},
     {"7k/8/8/8/8/3n4/8/K7 w - -", "h8", 0, 0, true, "a knight off its king's lines"},
-    {"7k/6n1/8/8/8/8/8/K7 w - -", "h8", 0, 0, false, "a knight on its king's line may be pinned"},
+    {"7k/6n1/8/8/8/8/8/KB6 w - -", "h8", 0, 0, false, "a knight on its king's line may be pinned"},
+    {"7k/6n1/8/8/8/8/8/K7 w - -", "h8", 0, 0, true, "no line piece to pin it with"},
+    {"7k/P5n1/8/8/8/8/8/K7 w - -", "h8", 0, 0, false, "a pawn that may promote to one"},
     {"7k/8/8/8/8/3n4/8/K7 w - -", "d3", 5, 5, true, "its king ends on its square"},
     {"7k/8/8/8/8/8/1q6/7K w - -", "h8", 0, 0, true, "a queen is never held by a pin"},
     {"7k/8/8/8/8/8/1q6/1R5K w - -", "h8", 0, 0, false, "the rook may take the queen"},
@@ -114,8 +128,11 @@ const PusherCase pusher_cases[] = {
 TEST(StaleBound, CountsThePushersNoPinCanHold) {
     for (const PusherCase& c : pusher_cases) {
         SCOPED_TRACE(std::string(c.pawn) + " " + c.king + ": " + c.why);
-        const Bits64 pawn = Bits64(1) << square_of(c.pawn);
-        EXPECT_EQ(unpinnable_pushers(pawn, square_of(c.king), c.colour) == pawn, c.counted);
+        StaleNeeds needs{};
+        needs.sufferer = c.colour;
+        needs.pushers = Bits64(1) << square_of(c.pawn);
+        needs.pins_straight = needs.pins_diagonal = true;
+        EXPECT_EQ(unpinnable_pushers(needs, square_of(c.king)) == needs.pushers, c.counted);
     }
 }
 
