@@ -138,6 +138,15 @@ TEST(MobileScreen, SkippedMovesCannotStalemate) {
     EXPECT_GT(skipped, moves / 3) << skipped << " of " << moves;
 }
 
+// The legal move of the side to move written `text` (from and to), listed
+// into `moves`; null when there is none.
+const Move* listed_move(Board& b, Movelist& moves, const char* text) {
+    move_gen(b, &moves);
+    const Move* w = moves.ml_first;
+    while (w && ts::coord_text(b, *w) != text) w = w->link;
+    return w;
+}
+
 struct MobileCase {
     const char* fen;   // white gives the last move
     const char* move;  // from and to
@@ -164,9 +173,7 @@ TEST(MobileScreen, KeepsMovesThatMayStopTheLastMobilePiece) {
         MobileScreen ms;
         mobile_screen_prepare(ms, *b);
         Movelist moves;
-        move_gen(*b, &moves);
-        const Move* w = moves.ml_first;
-        while (w && ts::coord_text(*b, *w) != c.move) w = w->link;
+        const Move* w = listed_move(*b, moves, c.move);
         ASSERT_NE(w, nullptr) << c.fen << " " << c.move;
         EXPECT_EQ(mobile_screen_skips(ms, *b, *w), c.skipped) << c.fen << " " << c.move;
     }
@@ -295,9 +302,7 @@ TEST(StaleScreen, PlaysMovesThatMayStopAMobilePiece) {
         StaleScreen ss;
         stale_screen_prepare(ss, *b);
         Movelist moves;
-        move_gen(*b, &moves);
-        const Move* w = moves.ml_first;
-        while (w && ts::coord_text(*b, *w) != c.move) w = w->link;
+        const Move* w = listed_move(*b, moves, c.move);
         ASSERT_NE(w, nullptr) << c.fen << " " << c.move;
         PlyVerdict e;
         EXPECT_EQ(stale_screen_skips(ss, *b, *w, e), c.skipped) << c.fen << ": " << c.why;

@@ -20,16 +20,7 @@ int square_of(const char* name) { return (name[0] - 'a') + 8 * (name[1] - '1'); 
 struct StaleBoard : ::testing::Test {
     std::unique_ptr<Board> b = std::make_unique<Board>();
 
-    // The plain help search (no goal-directed pruning) of `plies` plies.
-    bool plain_stalemates(int plies) {
-        job_set_type(JT_HELPSTALE);
-        test_acm_flags = 0;
-        SearchContext& ctx = job_ctx();
-        ctx.switches.help_goal = false;
-        const bool solved = do_help(ctx, *b, plies, nullptr, nullptr).solved();
-        ctx.switches.help_goal = true;
-        return solved;
-    }
+    bool plain_stalemates(int plies) { return hp::plain_help_solves(*b, plies, JT_HELPSTALE); }
     bool out_of_reach(int plies) const {
         const int mater = plies & 1 ? b->tomove : b->tomove ^ 1;
         return goal_out_of_reach(*b, mater, (plies + 1) / 2, plies / 2, false);
