@@ -6,7 +6,11 @@ outputs are compared apart from the options line and the time figures; the
 corpus mates go through bulk mode too (acn and acs left out).  Prints the
 counts and the first difference of each run; status 1 on any difference.
 
-    par_diff.py KALVO [--generated N] [--seed S] [--threads 4,15] [--keep DIR]
+    par_diff.py KALVO [--generated N] [--seed S] [--threads 4,15] [--keep DIR] [--epd FILE]...
+
+--epd adds a file of records solved in bulk mode, the same way: the deep
+jobs (bench/data/krk_suite.epd, bench/data/mates56.epd) are the ones whose
+threads share the replies and the attacker moves below the root.
 """
 import argparse
 import json
@@ -126,6 +130,7 @@ def main():
     ap.add_argument("--seed", type=int, default=1)
     ap.add_argument("--threads", default="4,15")
     ap.add_argument("--keep")
+    ap.add_argument("--epd", action="append", default=[])
     a = ap.parse_args()
     rng = random.Random(a.seed)
     work = a.keep or tempfile.mkdtemp(prefix="par_diff_")
@@ -150,11 +155,14 @@ def main():
                 f.write(f"{p['fen']} dm {p['depth']}; id \"corpus {i}\";\n")
 
     bad = 0
-    for label, opts, path in (("jobs -L", ["-L"], jobs_path), ("bulk", ["-b"], epd_path)):
+    runs = [("jobs -L", ["-L"], jobs_path), ("bulk", ["-b"], epd_path)]
+    runs += [(f"bulk {os.path.basename(p)}", ["-b"], p) for p in a.epd]
+    for label, opts, path in runs:
         status, base = run(a.kalvo, opts, path)
         ref = comparable(base)
-        solved = base.count("Solution (in") if label != "bulk" else len(base.splitlines())
-        print(f"{label}: {len(texts) if label != 'bulk' else solved} jobs, "
+        bulk = label.startswith("bulk")
+        solved = len(base.splitlines()) if bulk else base.count("Solution (in")
+        print(f"{label}: {solved if bulk else len(texts)} jobs, "
               f"{len(ref)} lines compared, status {status} with -j 1")
         for j in a.threads.split(","):
             s, out = run(a.kalvo, ["-j", j] + opts, path)

@@ -221,21 +221,34 @@ bool seems_to_hold(const AcmNode& nd, uint32_t h, const uint32_t w[8], uint16_t 
     return diff == 0;
 }
 
-// The slot of the run that holds the position, found as seems_to_hold
-// finds it and pinned under its lock; null when none does.  The scan ends
-// at the first free slot, as the locked one does.
-AcmNode* find_shared(AcmMemory& m, const uint32_t w[8], uint16_t xkey, uint32_t h, const char* op,
-                     uint32_t& found) {
+// The slots of the run of a shared table that seem to hold the position
+// (seems_to_hold), each judged under its lock by at(slot, probe) until it
+// returns true; false when none did.  The scan ends at the first free
+// slot, as the locked one does.
+template <class At>
+bool scan_shared(AcmMemory& m, const uint32_t w[8], uint16_t xkey, uint32_t h, At at) {
     AcmProbeRun run(h, m.tab.n, m.tab.recip);
     for (int i = 0; i < ACM_PROBES; ++i) {
         if (i > 0) run.next();
         AcmNode& nd = m.tab.nodes[run.slot];
-        if (__atomic_load_n(&nd.hash, __ATOMIC_RELAXED) == 0) return nullptr;
+        if (__atomic_load_n(&nd.hash, __ATOMIC_RELAXED) == 0) return false;
         if (!seems_to_hold(nd, h, w, xkey)) continue;
         const SlotLock<true> lock(m.tab, nd);
-        if (holds(m, nd, h, w, xkey, i, op, found)) return &nd;
+        if (at(nd, i)) return true;
     }
-    return nullptr;
+    return false;
+}
+
+// The slot of the run that holds the position, pinned under its lock;
+// null when none does.
+AcmNode* find_shared(AcmMemory& m, const uint32_t w[8], uint16_t xkey, uint32_t h, const char* op,
+                     uint32_t& found) {
+    AcmNode* got = nullptr;
+    scan_shared(m, w, xkey, h, [&](AcmNode& nd, int probe) {
+        if (holds(m, nd, h, w, xkey, probe, op, found)) got = &nd;
+        return got != nullptr;
+    });
+    return got;
 }
 
 template <bool Shared>
@@ -282,6 +295,21 @@ AcmNode* search_in(AcmMemory& m, const uint32_t w[8], uint16_t xkey, uint32_t h)
     return create(m, victim, h, w, xkey);
 }
 
+// The verdict of the position in a shared table, read under the slot's
+// lock without pinning the node: a pin and its release would write the
+// node's line twice, and each write takes the line away from every other
+// thread that reads it.
+bool peek_shared(AcmMemory& m, const uint32_t w[8], uint16_t xkey, uint32_t h, Verdict& known) {
+    return scan_shared(m, w, xkey, h, [&](const AcmNode& nd, int) {
+        if (nd.hash != h || nd.xkey != xkey) return false;
+        ++m.stats.compared;
+        if (!same_board(nd.packed, w)) return false;
+        ++m.stats.found_snoop;
+        known = acm_verdict(nd);
+        return true;
+    });
+}
+
 template <bool Shared>
 AcmNode* snoop_in(AcmMemory& m, const uint32_t w[8], uint16_t xkey, uint32_t h) {
     if (Shared) return find_shared(m, w, xkey, h, "acm_snoop", m.stats.found_snoop);
@@ -323,6 +351,22 @@ AcmNode* acm_snoop(AcmMemory& m, const Board& b, const Move& mv) {
     if (m.tab.n == 0) return nullptr;
 
     return m.tab.shared ? snoop_in<true>(m, w, xkey, h) : snoop_in<false>(m, w, xkey, h);
+}
+
+bool acm_snoop_verdict(AcmMemory& m, const Board& b, const Move& mv, Verdict& known) {
+    if (!m.tab.shared) {
+        AcmNode* node = acm_snoop(m, b, mv);
+        if (!node) return false;
+        known = acm_verdict(*node);
+        acm_release(m, node);
+        return true;
+    }
+    ++m.stats.snoops;
+    m.run.overhead += 1.0;
+    uint32_t w[8];
+    uint16_t xkey;
+    const uint32_t h = key_after(b, mv, false, w, xkey);
+    return m.tab.n != 0 && peek_shared(m, w, xkey, h, known);
 }
 
 uint32_t acm_slot_after(const AcmMemory& m, const Board& b, const Move& mv) {

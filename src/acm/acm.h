@@ -69,6 +69,10 @@ AcmNode* acm_search(AcmMemory& m, const Board& b);
 // Pinned node of the position after move mv of the side to move, or null;
 // never creates.
 AcmNode* acm_snoop(AcmMemory& m, const Board& b, const Move& mv);
+// What acm_snoop finds, without keeping the node: true with its verdict
+// when the position after mv is there.  A shared table is read without a
+// pin.
+bool acm_snoop_verdict(AcmMemory& m, const Board& b, const Move& mv, Verdict& known);
 // Starts loading the slots a look-up of the position after move mv will
 // examine first, so that the look-up after executing mv finds them in the
 // cache.  Changes nothing and counts nothing.

@@ -4,7 +4,6 @@
 
 #include "acm/acm.h"
 #include "board/move_exec.h"
-#include "ground/clock.h"
 #include "ground/options.h"
 
 void acm_stats_reset(AcmMemory& m) {
@@ -13,7 +12,7 @@ void acm_stats_reset(AcmMemory& m) {
     m.stats.ppp_count = 0;
 }
 
-double acm_speed(const AcmMemory& m) {
+double acm_speed(const AcmMemory& m, double cost_done) {
     if (cost_done == 0) return 1;
     return (m.run.saved + cost_done - 0.4 * m.run.overhead) / cost_done;
 }
@@ -124,7 +123,7 @@ void print_slot_map(const AcmTable& t) {
 
 }  // namespace
 
-void acm_print_stats(const AcmMemory& m, double secs) {
+void acm_print_stats(const AcmMemory& m, double secs, double cost_done) {
     if (opt.stats < 1) return;
     const AcmStats& s = m.stats;
     std::printf("acm statistics:\n");
@@ -147,7 +146,7 @@ void acm_print_stats(const AcmMemory& m, double secs) {
         std::printf("apx costs: done %.0f", cost_done);
         std::printf(", saved %.0f (%5.3f)", m.run.saved, m.run.saved / cost_done);
         std::printf(", ovhd %.0f", m.run.overhead);
-        std::printf(", speed %.2f", acm_speed(m));
+        std::printf(", speed %.2f", acm_speed(m, cost_done));
         std::printf("\n");
         if (secs != 0) std::printf("cost done per sec =%9.1f\n", cost_done / secs);
     }

@@ -34,7 +34,9 @@ constexpr int ACM_PPP_START = memory_byte(Verdict::solved_in(2));
 struct AcmMemory;  // acm/acm.h
 
 void acm_stats_reset(AcmMemory& m);
-// (saved + cost done - 0.4 x overhead) / cost done; 1 before any work.
-double acm_speed(const AcmMemory& m);
-// The memory's report at -s 1 and above; secs is the job's time (0: unknown).
-void acm_print_stats(const AcmMemory& m, double secs);
+// (saved + cost done - 0.4 x overhead) / cost done, where cost done is the
+// run's work counter (SearchContext::cost_done); 1 before any work.
+double acm_speed(const AcmMemory& m, double cost_done);
+// The memory's report at -s 1 and above; secs is the job's time (0:
+// unknown), cost_done the run's work counter.
+void acm_print_stats(const AcmMemory& m, double secs, double cost_done);

@@ -13,8 +13,9 @@
 #include "ground/panic.h"
 
 double trace_cost_growth(ExecTrace& t) {
-    double g = cost_done - t.cost_mark;
-    t.cost_mark = cost_done;
+    const double now = t.cost ? *t.cost : 0;
+    const double g = now - t.cost_mark;
+    t.cost_mark = now;
     return g;
 }
 

@@ -380,9 +380,10 @@ void job_analyse(SearchContext& ctx, Board& b, JobRun& r) {
         std::fflush(stdout);
     }
 
-    if (opt.stats >= 1) stats_depth_line(ctx.memory, ctx.acm_flags & ACM_USE, r.depth, r.time);
+    if (opt.stats >= 1)
+        stats_depth_line(ctx.memory, ctx.acm_flags & ACM_USE, ctx.cost_done, r.depth, r.time);
     stats_search_block(ctx, true);
-    if (ctx.acm_flags & ACM_USE) acm_print_stats(*ctx.memory, r.time);
+    if (ctx.acm_flags & ACM_USE) acm_print_stats(*ctx.memory, r.time, ctx.cost_done);
     stats_generator_block(ctx, true);
     stats_mate_gen_block(ctx, true);
     stats_executed_block(ctx, true);

@@ -106,5 +106,3 @@ void time_report(const char* label, double x) {
     }
     std::printf("\n");
 }
-
-thread_local constinit double cost_done = 0;

@@ -32,8 +32,3 @@ const char* clock_kind_name();
 // and 3600 seconds on; three decimals only when every interval came from
 // the processor clock.  A null label prints only the figures.
 void time_report(const char* label, double secs);
-
-// The run's work counter, the yardstick beside the clock: the analyses
-// advance it by the work they do (the moves they generate and execute), the
-// execution trace and the memory's statistics read it.  Never cleared.
-extern thread_local constinit double cost_done;

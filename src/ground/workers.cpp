@@ -17,12 +17,15 @@ struct Group {
     int next = 0;     // the next number to hand out
     int running = 0;  // numbers begun and not ended
     Group* newer = nullptr;
+    // Its last task ended, for the thread that handed it out alone: with
+    // one signal for all, every task's end woke every thread waiting for
+    // a group of its own.
+    pthread_cond_t done = PTHREAD_COND_INITIALIZER;
 };
 
 struct Pool {
     pthread_mutex_t lock = PTHREAD_MUTEX_INITIALIZER;
     pthread_cond_t wake = PTHREAD_COND_INITIALIZER;  // a new group, for the idle threads
-    pthread_cond_t done = PTHREAD_COND_INITIALIZER;  // a task ended, for the callers waiting
     int started = 0;
     int idle = 0;
     Group* oldest = nullptr;  // the groups with numbers to hand out, oldest first
@@ -52,8 +55,7 @@ void run_one(Group& g, int number) {
     pthread_mutex_unlock(&pool.lock);
     g.task(g.arg, self, number);
     pthread_mutex_lock(&pool.lock);
-    --g.running;
-    pthread_cond_broadcast(&pool.done);
+    if (--g.running == 0) pthread_cond_signal(&g.done);
 }
 
 // The oldest group with a number to hand out; closed groups leave the list.
@@ -128,6 +130,7 @@ void workers_fork(int count, WorkerTask task, void* arg, int* cut) {
     }
     while (open(g)) run_one(g, g.next++);
     unlink(g);
-    while (g.running > 0) pthread_cond_wait(&pool.done, &pool.lock);
+    while (g.running > 0) pthread_cond_wait(&g.done, &pool.lock);
     pthread_mutex_unlock(&pool.lock);
+    pthread_cond_destroy(&g.done);
 }

@@ -11,7 +11,6 @@
 
 #include "board/move_exec.h"
 #include "board/tables.h"
-#include "ground/clock.h"
 #include "ground/panic.h"
 #include "movegen/move1gen.h"
 #include "prune/reasons.h"
@@ -156,7 +155,8 @@ inline int pawn_rank_base(int c) { return c == C_WHITE ? 1 : 6; }
 // One use of the filter state: the helpers below read and build it.
 struct M2Work {
     M2State& m2;
-    PruneStats* stats;  // where the build and the candidate test count; null: they do not run
+    PruneStats* stats;       // where the build and the candidate test count; null: they do not run
+    double* cost = nullptr;  // the search's work counter, which the candidate test raises
 
     // ------------------------------------------------------------- m2_build
 
@@ -567,7 +567,7 @@ struct M2Work {
         if (masks.m2_always & pbit) return M2_EXECUTE;
         if (!(masks.m2_cand_pieces & pbit)) return RC_M2_PIECE;
         // 2.
-        cost_done += 1;
+        *cost += 1;
         if (m2.owner != &masks) panic("m2_cand without m2_enter");
         if (!m2.built) {
             build(b);
@@ -735,6 +735,7 @@ bool m2_promo_cover(M2State& m2, const Board& b, unsigned area, int F, int s, in
     return M2Work{m2, nullptr}.promo_cover(b, area, F, s, D, fr, between);
 }
 
-int m2_cand(M2State& m2, PruneStats& stats, const Board& b, const Move& w, M2Masks& masks) {
-    return M2Work{m2, &stats}.cand(b, w, masks);
+int m2_cand(M2State& m2, PruneStats& stats, double& cost, const Board& b, const Move& w,
+            M2Masks& masks) {
+    return M2Work{m2, &stats, &cost}.cand(b, w, masks);
 }

@@ -58,8 +58,9 @@ void m2_leave(M2State& m2);
 // Before attacker move w of the iteration the filter was entered for:
 // M2_EXECUTE, or the reason code (RC_M2_PIECE / RC_M2_MOVE) of a rejection,
 // which claims that w fails at depth 2.  The test and the filter's build
-// count into stats.
-int m2_cand(M2State& m2, PruneStats& stats, const Board& b, const Move& w, M2Masks& masks);
+// count into stats, the test's work into cost (the search's work counter).
+int m2_cand(M2State& m2, PruneStats& stats, double& cost, const Board& b, const Move& w,
+            M2Masks& masks);
 
 // The parts of the candidate test, open for tests.  All judge the position
 // before the move; fr is the field the moving piece leaves, which counts as

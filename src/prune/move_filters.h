@@ -124,10 +124,10 @@ struct FacKingMask {
 
 // The mate-in-2 filter, while entered for this iteration (active): rejects
 // w when m2_cand does, at depth h (2).
-inline bool m2_rejects(bool active, M2State& m2, PruneStats& stats, const Board& b, const Move& w,
-                       M2Masks& masks, int h, Rejection& r) {
+inline bool m2_rejects(bool active, M2State& m2, PruneStats& stats, double& cost, const Board& b,
+                       const Move& w, M2Masks& masks, int h, Rejection& r) {
     if (!active) return false;
-    const int code = m2_cand(m2, stats, b, w, masks);
+    const int code = m2_cand(m2, stats, cost, b, w, masks);
     if (code == M2_EXECUTE) return false;
     r = {code, h};
     if (opt.e_level & 32) trace_skip("m2 skips\t", b, w);

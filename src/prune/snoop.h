@@ -57,11 +57,9 @@ inline SnoopAnswer snoop_replies(AcmMemory& memory, bool trust, PruneStats& stat
     for (Move* q = def.ml_first; q && answer.probes < max_probes; q = q->link) {
         ++answer.probes;
         ++stats.snoop_steps[sub];
-        AcmNode* nq = acm_snoop(memory, b, *q);
-        const Verdict known = nq ? acm_verdict(*nq) : Verdict();
-        if (!nq || !trust || known == Verdict()) {
+        Verdict known;
+        if (!acm_snoop_verdict(memory, b, *q, known) || !trust || known == Verdict()) {
             all_answered = false;
-            acm_release(memory, nq);
             continue;
         }
         const int dq = known.failure_depth();
@@ -73,7 +71,6 @@ inline SnoopAnswer snoop_replies(AcmMemory& memory, bool trust, PruneStats& stat
             } else {
                 all_answered = false;
             }
-            acm_release(memory, nq);
             continue;
         }
         answer.refutation = q;
@@ -82,7 +79,6 @@ inline SnoopAnswer snoop_replies(AcmMemory& memory, bool trust, PruneStats& stat
         stats.snoop_steps_ok[sub] += uint32_t(answer.probes);
         stats.snoop_lsum_ok[sub] += uint32_t(nd);
         acm_note_used(memory, Verdict::fails_within(std::min(dq, g - 1)));
-        acm_release(memory, nq);
         return answer;
     }
     return answer;

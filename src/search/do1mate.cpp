@@ -5,7 +5,6 @@
 #include "search/do1mate.h"
 
 #include "board/move_exec.h"
-#include "ground/clock.h"
 #include "ground/options.h"
 #include "movegen/check_attr.h"
 #include "movegen/move1gen.h"
@@ -25,7 +24,7 @@ Verdict do1mate(SearchContext& ctx, Board& b, const AnaRequest* req) {
     if (b.b_cnt[att] <= 1) {
         res = Verdict::never();  // a bare king never mates
     } else {
-        cost_done += 2;
+        ctx.cost_done += 2;
         Movelist ml;
         if (!move1gen(b, ml)) {
             count_cand_list(ctx.stats, 0);
@@ -37,12 +36,12 @@ Verdict do1mate(SearchContext& ctx, Board& b, const AnaRequest* req) {
             for (Move* m = ml.ml_first; m; m = m->link) {
                 if (attr_known && (m->m_attr & CK_ANY) == 0) continue;  // no check, no mate
                 move_exec(b, *m);
-                cost_done += 1;
+                ctx.cost_done += 1;
                 count_att_exec(ctx.stats, 1);
                 bool mates = false;
                 if (in_check(b, def)) {
                     mates = !move_gen(b, nullptr);
-                    cost_done += 1;
+                    ctx.cost_done += 1;
                 }
                 move_undo(b);
                 if (!mates) continue;

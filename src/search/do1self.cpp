@@ -10,7 +10,6 @@
 #include "acm/acm_flags.h"
 #include "board/move_exec.h"
 #include "board/tables.h"
-#include "ground/clock.h"
 #include "ground/options.h"
 #include "ground/panic.h"
 #include "movegen/check_attr.h"
@@ -116,7 +115,7 @@ namespace {
 // The common frame of the two depth-1 solvers; mate_goal selects selfmate.
 Verdict do1self(SearchContext& ctx, Board& b, const AnaRequest* req, Movelist* list,
                 int* list_depth, AcmNode** node_out, bool mate_goal) {
-    const double cost_at_entry = cost_done;
+    const double cost_at_entry = ctx.cost_done;
     Movelist* sol = req ? req->sol_list : nullptr;
     Move* key = req ? req->key_move : nullptr;
     if (sol) ml_clear(*sol);
@@ -175,7 +174,7 @@ Verdict do1self(SearchContext& ctx, Board& b, const AnaRequest* req, Movelist* l
         // Already mated (stalemated): the goal is reached with no move.
         res = in_check(b, att) == mate_goal ? Verdict::solved_in(0) : Verdict::never();
         if (node) {
-            acm_note(*ctx.memory, node, res, c + (cost_done - cost_at_entry));
+            acm_note(*ctx.memory, node, res, c + (ctx.cost_done - cost_at_entry));
             acm_release(*ctx.memory, node);
         }
         goto done;
@@ -208,7 +207,8 @@ Verdict do1self(SearchContext& ctx, Board& b, const AnaRequest* req, Movelist* l
             move_undo(b);
             if (!ok) continue;
             if (node && !noted) {
-                acm_note(*ctx.memory, node, Verdict::solved_in(1), c + (cost_done - cost_at_entry));
+                acm_note(*ctx.memory, node, Verdict::solved_in(1),
+                         c + (ctx.cost_done - cost_at_entry));
                 noted = true;
             }
             res = Verdict::solved_in(1);
@@ -218,13 +218,13 @@ Verdict do1self(SearchContext& ctx, Board& b, const AnaRequest* req, Movelist* l
         if (node) {
             if (!res.solved())
                 acm_note(*ctx.memory, node, Verdict::fails_within(1),
-                         c + (cost_done - cost_at_entry));
+                         c + (ctx.cost_done - cost_at_entry));
             acm_release(*ctx.memory, node);
         }
     }
 
 done:
-    cost_done += c;
+    ctx.cost_done += c;
     ++(mate_goal ? ctx.stats.sm1_outcome : ctx.stats.sp1_outcome)[res.solved()];
     return res;
 }
@@ -250,13 +250,13 @@ bool every_defence_reaches_goal(SearchContext& ctx, Board& b, const Movelist& de
     return true;
 }
 
-Verdict do0goal(const SearchContext& ctx, const Board& b, Movelist* sol, Move* key) {
+Verdict do0goal(SearchContext& ctx, const Board& b, Movelist* sol, Move* key) {
     if (!(ctx.job_flags & (JF_SELF | JF_HELP))) panic("jobtype %d", ctx.jobtype);
     if (sol) ml_clear(*sol);
     if (key) key->m_from = -1;
     const bool goal_mate = ctx.job_flags & JF_MATE;
     if (in_check(b, b.tomove) != goal_mate) return Verdict();
-    cost_done += 1;
+    ctx.cost_done += 1;
     return move_gen(b, nullptr) ? Verdict() : Verdict::solved_in(0);
 }
 

@@ -12,8 +12,7 @@ struct AcmNode;
 // suffers the job's goal (mated: in check without a legal move;
 // stalemated: not in check without one), else fails within 0.  Empties the list and sets the key
 // slot's m_from to -1.  Panics for a job type without a goal side.
-Verdict do0goal(const SearchContext& ctx, const Board& b, Movelist* sol = nullptr,
-                Move* key = nullptr);
+Verdict do0goal(SearchContext& ctx, const Board& b, Movelist* sol = nullptr, Move* key = nullptr);
 
 // Depth 1: is there an attacker move after which every defender move mates
 // (stalemates) the attacker?  Solved in 0 (goal already reached), solved

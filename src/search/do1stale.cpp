@@ -4,7 +4,6 @@
 #include "search/do1stale.h"
 
 #include "board/move_exec.h"
-#include "ground/clock.h"
 #include "ground/options.h"
 #include "movegen/check_attr.h"
 #include "movegen/move_gen.h"
@@ -54,7 +53,7 @@ Verdict do1stale(SearchContext& ctx, Board& b, const AnaRequest* req) {
             if (sol && ml_count(*sol) > 0) ml_relink(*sol);
         }
     }
-    cost_done += cost;
+    ctx.cost_done += cost;
     ++ctx.stats.p1_outcome[res.solved()];
     return res;
 }

@@ -119,7 +119,7 @@ struct AnaNode {
     AnaNode(SearchContext& context, Board& board, int depth, const AnaRequest* request)
         : ctx(context), b(board), g(depth), f(board.tomove), d(board.tomove ^ 1), profile(0),
           req(request), sol(request ? request->sol_list : nullptr), book_work(true),
-          cost_entry(cost_done), work(1), node(nullptr), list_depth(-1), mincant(0),
+          cost_entry(context.cost_done), work(1), node(nullptr), list_depth(-1), mincant(0),
           def_for(-1), m2{0, 0} {
         ml_clear(att);
         ml_clear(def);
@@ -160,7 +160,7 @@ void note_answered(AnaNode& n, const Move& w, const Move& q, Verdict value) {
     if (recording(n)) solu_note_answered(n.req->refu, &w, &q, value);
 }
 
-double node_cost(const AnaNode& n) { return n.work + (cost_done - n.cost_entry); }
+double node_cost(const AnaNode& n) { return n.work + (n.ctx.cost_done - n.cost_entry); }
 
 // Raises the frame's memory node, when it holds one, to v.
 void note_node(AnaNode& n, Verdict v) {
@@ -230,8 +230,10 @@ void note_snooped_answer(const void* arg, const Move& q, Verdict known) {
     note_answered(at.n, at.w, q, known);
 }
 
-bool split_defences_wanted(const AnaNode& n, int h);
-bool split_defences(AnaNode& n, const Move& w, int h, int& s);
+bool split_defences_allowed(const AnaNode& n, int h);
+bool split_defences(AnaNode& n, const Move& w, int h, int& s, Move* from);
+bool split_attackers_allowed(const AnaNode& n, int h);
+bool split_attackers(AnaNode& n, int h, Move* from, bool& solved, Verdict& result);
 
 // The tests of the position after w, before its defences are generated,
 // in their fixed order: true with s when one proves that w fails.
@@ -315,9 +317,16 @@ bool defences_answered(AnaNode& n, const Move& w, int v, int h, int& s) {
     if (checking_defence_refutes(n, w, h, s)) return false;
     if (opt.answer_heuristic && nd >= 2) n.work += order_att_moves(h, b, n.def);
     if (!exact_top(n) && memory_knows_refutation(n, w, h, s)) return false;
-    if (split_defences_wanted(n, h)) return split_defences(n, w, h, s);
+    // With a thread idle, the first defence is answered alone (most
+    // refutations are first) and the others are shared.  (Looking for an
+    // idle thread again after each defence shared more often, for a fifth
+    // more work and no less time on the mates in 5 and 6.)
+    const bool share = split_defences_allowed(n, h) && workers_idle() > 0;
+    bool first = true;
     for (Move* q = n.def.ml_first; q; q = q->link) {
         if (q->m_attr & ATTR_ANSWERED) continue;
+        if (share && !first) return split_defences(n, w, h, s, q);
+        first = false;
         move_exec(b, *q);
         ++n.work;
         count_def_exec(n.ctx.stats, h);
@@ -365,7 +374,7 @@ struct NodeExit {
     AnaNode& n;
     ~NodeExit() {
         if (n.sol) ml_relink(*n.sol);
-        if (n.book_work) cost_done += n.work;
+        if (n.book_work) n.ctx.cost_done += n.work;
     }
 };
 
@@ -570,12 +579,13 @@ void arm_iteration_tests(AnaNode& n, int h) {
     if (check_filter_rejects(n.profile & DIRECT_MATE, n.profile & DIRECT_STALE, n.att, w, h, r) ||
         takes_last_piece(n.profile & DEF_LAST_PIECE, b, w, r) || n.prom.rejects(b, w, h, r) ||
         n.fac_king.rejects(stats, b, w, h, r) ||
-        m2_rejects(n.iter.m2_active, n.ctx.m2, stats, b, w, n.m2, h, r)) {
+        m2_rejects(n.iter.m2_active, n.ctx.m2, stats, n.ctx.cost_done, b, w, n.m2, h, r)) {
         note_reason(n, w, r.code, r.depth);
         s = r.depth;
         return true;
     }
-    // The flight screen of a helpmate: no mate candidate can follow.
+    // The flight screen of a helpmate (no mate candidate can follow) and
+    // the stale screen of a helpstalemate (no last move can stalemate).
     PlyVerdict e;
     if ((n.screen.armed && flight_screen_skips(n.screen, b, w, e)) ||
         (n.stale.settled && stale_screen_skips(n.stale, b, w, e))) {
@@ -614,7 +624,8 @@ void end_iteration(AnaNode& n, int& h, bool solved) {
 // before), and each move's answer with its notes, so that the keys, the
 // refutation table and its order come out as with one thread.  A move the
 // filters reject was answered in vain.  While a split runs, a deeper frame
-// with threads idle shares its defences the same way (split_defences).
+// with threads idle shares its defences the same way (split_defences), and
+// a deep one its attacker moves after one has failed (split_attackers).
 
 // Below this depth an iteration is too short to share.
 constexpr int SPLIT_MIN_DEPTH = 3;
@@ -622,17 +633,28 @@ constexpr int SPLIT_MIN_DEPTH = 3;
 // group costs more to hand out than its tasks take (measured on the deep
 // K+R v K mates and the mates in 5 and 6).
 constexpr int SPLIT_DEFENCE_DEPTH = 5;
+// Attacker moves below the root are shared from this many moves to go
+// after their defences: a move that fails is most often refuted at once,
+// so a shallower group is mostly handing out (measured on the deep K+R v K
+// mates: from 5 on the job took a fifth longer, from 8 on a few per cent
+// less).
+constexpr int SPLIT_ATTACKER_DEPTH = 8;
 
 // A position to start a thread's board from: a board without a history
 // (it makes no move).
 using Position = Board;
 
-struct SplitAnswer {
+// What answering one attacker move found, for the frame to take.
+struct MoveAnswer {
     bool won;
     int s;
     PromotionMemory prom;  // the promotion it refuted; from -1 none
-    double work;           // the root's work for it
-    double cost;           // the cost_done of another thread
+    double work;           // the frame's work for it
+    double cost;           // the work counted in another thread's context
+};
+
+struct SplitAnswer {
+    MoveAnswer m;
     bool has_refu;
     RefuEntry refu;
     int n_solu;
@@ -730,55 +752,107 @@ TaskPlace task_place(SearchContext& ctx, Board& b, int owner, int worker, const 
     return {slot.ctx, slot.board};
 }
 
+// Answers attacker move w (slot v of the frame's list) at depth h on the
+// place of `worker`, with req as the request of its node (null below the
+// root), as try_move would on the frame.
+void answer_move(const AnaNode& frame, const TaskPlace& at, const AnaRequest* req, int owner,
+                 int worker, const Move& move, int v, int h, MoveAnswer& a) {
+    const double cost0 = at.ctx.cost_done;
+    AnaNode n(at.ctx, at.b, frame.g, req);
+    n.profile = frame.profile;
+    n.iter = frame.iter;
+    n.work = 0;
+    ml_copy(&frame.att, n.att);  // the snoop asks for its length
+    Move w = move;
+    w.link = nullptr;
+    n.prom.promotes = is_promotion(at.b, w);
+    a.s = 0;
+    a.won = try_move(n, w, v, h, a.s);
+    a.prom = n.prom;
+    a.work = n.work;
+    a.cost = worker == owner ? 0 : at.ctx.cost_done - cost0;
+}
+
 void split_task(void* arg, int worker, int number) {
     Split& sp = *static_cast<Split*>(arg);
     AnaNode& root = *sp.root;
     WorkerSlot& slot = root.ctx.threads->slots[worker];
     const TaskPlace at = task_place(root.ctx, root.b, 0, worker, sp.pos);
-    const double cost0 = cost_done;
-
     AnaRequest req{nullptr, nullptr, &slot.refu};
-    AnaNode n(at.ctx, at.b, root.g, &req);
-    n.profile = root.profile;
-    n.iter = root.iter;
-    n.work = 0;
-    ml_copy(&root.att, n.att);  // the snoop asks for its length
     slot.refu.n_refu = slot.refu.n_solu = 0;
-    Move w = *sp.moves[number];
-    w.link = nullptr;
-    n.prom.promotes = is_promotion(at.b, w);
-
     SplitAnswer& a = root.ctx.threads->answers[number];
-    a.s = 0;
-    a.won = try_move(n, w, sp.index[number], sp.h, a.s);
-    a.prom = n.prom;
-    a.work = n.work;
-    a.cost = worker == 0 ? 0 : cost_done - cost0;
+    answer_move(root, at, &req, 0, worker, *sp.moves[number], sp.index[number], sp.h, a.m);
     a.has_refu = slot.refu.n_refu > 0;
     if (a.has_refu) a.refu = slot.refu.refu_tab[0];
     a.n_solu = std::min<int>(slot.refu.n_solu, ML_MAX);
     std::copy(slot.refu.solu_tab, slot.refu.solu_tab + a.n_solu, a.solu);
 }
 
-// The answer of a move, taken as if the caller had answered it.
-void take_answer(AnaNode& n, const SplitAnswer& a) {
+// The answer of a move, taken as if the frame had answered it.
+void take_answer(AnaNode& n, const MoveAnswer& a) {
     n.work += a.work;
-    cost_done += a.cost;
-    if (recording(n)) {
-        RefuTab* t = n.req->refu;
-        for (int i = 0; i < a.n_solu; ++i)
-            solu_note(t, &a.solu[i].move, &a.solu[i].reply, a.solu[i].value, a.solu[i].flag);
-        if (a.has_refu) {
-            const RefuEntry& e = a.refu;
-            refu_note(t, &e.move, refu_reply_none(e.reply) ? nullptr : &e.reply, e.code, e.value,
-                      e.flag);
-        }
-    }
+    n.ctx.cost_done += a.cost;
     if (a.prom.from >= 0) {
         n.prom.from = a.prom.from;
         n.prom.to = a.prom.to;
         n.prom.depth = a.prom.depth;
     }
+}
+
+// The refutation table notes a move of the root split made aside.
+void take_notes(AnaNode& n, const SplitAnswer& a) {
+    if (!recording(n)) return;
+    RefuTab* t = n.req->refu;
+    for (int i = 0; i < a.n_solu; ++i)
+        solu_note(t, &a.solu[i].move, &a.solu[i].reply, a.solu[i].value, a.solu[i].flag);
+    if (a.has_refu) {
+        const RefuEntry& e = a.refu;
+        refu_note(t, &e.move, refu_reply_none(e.reply) ? nullptr : &e.reply, e.code, e.value,
+                  e.flag);
+    }
+}
+
+// Step 8 of do_ana from attacker move `from` on, with the answers the
+// threads found: known failures, the filters (the promotion memory depends
+// on the moves before), then take(k, w), which gives the answer of the k-th
+// move answered aside, in the order of the list, as the loop of one thread
+// does.  True when do_ana returns result.
+template <class Take>
+bool walk_answers(AnaNode& n, int h, Move* from, Take take, bool& solved, Verdict& result) {
+    int k = 0;
+    for (Move* w = from;; w = w->link) {
+        if (stop_requested()) {
+            result = solved ? Verdict::solved_in(h) : Verdict::fails_within(h - 1);
+            return true;
+        }
+        if (!w) break;
+        const int v = int(w - n.att.slots);
+        if (n.cant[v] >= h) {
+            n.mincant = std::min<int>(n.mincant, n.cant[v]);
+            ++n.ctx.stats.mvskip[std::min(h, STAT_DEPTHS - 1)];
+            continue;
+        }
+        const int number = k++;
+        int s = 0;
+        if (attacker_move_filters(n, *w, h, s)) {
+            n.cant[v] = uint8_t(s);
+            n.mincant = std::min(n.mincant, s);
+            continue;
+        }
+        const MoveAnswer& a = take(number, *w);
+        take_answer(n, a);
+        if (!a.won) {
+            n.cant[v] = uint8_t(a.s);
+            n.mincant = std::min(n.mincant, a.s);
+            continue;
+        }
+        result = Verdict::solved_in(h);
+        solved = true;
+        if (ana_take_key(n.req, *w)) continue;
+        note_node(n, result);
+        return true;
+    }
+    return false;
 }
 
 bool split_wanted(const AnaNode& n, int h) {
@@ -814,96 +888,110 @@ bool split_iteration(AnaNode& n, int h, bool& solved, Verdict& result) {
     // The moves the threads made count as the job's.
     for (int i = 1; i < th.workers; ++i) n.ctx.moves.exec += th.slots[i].ctx.moves.exec - exec0[i];
 
-    int k = 0;
-    for (Move* w = n.att.ml_first;; w = w->link) {
-        if (stop_requested()) {
-            result = solved ? Verdict::solved_in(h) : Verdict::fails_within(h - 1);
-            return true;
-        }
-        if (!w) break;
-        const int v = int(w - n.att.slots);
-        if (n.cant[v] >= h) {
-            n.mincant = std::min<int>(n.mincant, n.cant[v]);
-            ++n.ctx.stats.mvskip[std::min(h, STAT_DEPTHS - 1)];
-            continue;
-        }
-        const SplitAnswer& a = th.answers[k++];
-        int s = 0;
-        if (attacker_move_filters(n, *w, h, s)) {
-            n.cant[v] = uint8_t(s);
-            n.mincant = std::min(n.mincant, s);
-            continue;
-        }
-        take_answer(n, a);
-        if (!a.won) {
-            n.cant[v] = uint8_t(a.s);
-            n.mincant = std::min(n.mincant, a.s);
-            continue;
-        }
-        result = Verdict::solved_in(h);
-        solved = true;
-        if (ana_take_key(n.req, *w)) continue;
-        note_node(n, result);
-        return true;
-    }
-    return false;
+    const auto take = [&](int k, const Move&) -> const MoveAnswer& {
+        take_notes(n, th.answers[k]);
+        return th.answers[k].m;
+    };
+    return walk_answers(n, h, n.att.ml_first, take, solved, result);
 }
 
-// The defences of one attacker move, shared among idle threads: the first
-// is answered by the frame alone, as most refutations are first; when it
-// does not refute, the others are answered side by side, and the frame
-// takes the answers in order up to the first that refutes (those after it
-// were answered in vain, or not at all when the cut came first).
-struct DefenceSplit {
+// The attacker moves of a frame below the root left when a thread is idle
+// after one failed (young brothers wait: most keys come first, and
+// a frame without one must answer every move), shared: each is answered
+// aside, the first that wins cuts off those not begun, and the frame walks
+// them in order.  One the cut left out is answered then, if the walk
+// reaches it.
+// What a group of a frame below the root hands its tasks: the frame, its
+// thread and depth, its position (the board of the frame as it is when the
+// group starts), and how many tasks there are up to the cut (the number of
+// the first that settles the frame).
+struct FrameSplit {
     AnaNode* n;
-    int owner;  // the thread of the frame
+    int owner;
     int h;
-    Position pos;  // the position after the attacker's move
-    int count;
-    int cut;  // task number (index - 1) of the first defence known to refute
+    Position pos;
+    int count = 0;
+    int cut = 0;
+    FrameSplit(AnaNode& frame, int depth)
+        : n(&frame), owner(worker_self()), h(depth), pos(frame.b) {}
+};
+
+struct AttackerSplit : FrameSplit {
+    using FrameSplit::FrameSplit;
+    Move* moves[ML_MAX];
+    bool done[ML_MAX];
+    MoveAnswer a[ML_MAX];
+};
+
+void attacker_task(void* arg, int worker, int number) {
+    AttackerSplit& as = *static_cast<AttackerSplit*>(arg);
+    const AnaNode& n = *as.n;
+    const TaskPlace at = task_place(n.ctx, n.b, as.owner, worker, as.pos);
+    const Move& w = *as.moves[number];
+    answer_move(n, at, nullptr, as.owner, worker, w, int(&w - n.att.slots), as.h, as.a[number]);
+    as.done[number] = true;
+    if (as.a[number].won) workers_cut(&as.cut, number);
+}
+
+bool split_attackers_allowed(const AnaNode& n, int h) {
+    return !n.req && n.ctx.threads && n.ctx.threads->active && h - 1 >= SPLIT_ATTACKER_DEPTH;
+}
+
+// Step 8 of a frame below the root from attacker move `from` on, shared;
+// true when do_ana returns result.
+[[gnu::noinline]] bool split_attackers(AnaNode& n, int h, Move* from, bool& solved,
+                                       Verdict& result) {
+    AttackerSplit as(n, h);
+    for (Move* w = from; w; w = w->link)
+        if (n.cant[w - n.att.slots] < h) {
+            as.done[as.count] = false;
+            as.moves[as.count++] = w;
+        }
+    as.cut = as.count - 1;
+    workers_fork(as.count, attacker_task, &as, &as.cut);
+    const auto take = [&](int k, const Move& w) -> const MoveAnswer& {
+        if (!as.done[k]) {
+            const TaskPlace at{n.ctx, n.b};
+            answer_move(n, at, nullptr, as.owner, as.owner, w, int(&w - n.att.slots), h, as.a[k]);
+        }
+        return as.a[k];
+    };
+    return walk_answers(n, h, from, take, solved, result);
+}
+
+// The defences of one attacker move left when a thread is idle, shared:
+// they are answered side by side, and the frame takes the answers in order
+// up to the first that refutes (those after it were answered in vain, or
+// not at all when the cut came first), as its own loop would have.
+struct DefenceSplit : FrameSplit {
+    using FrameSplit::FrameSplit;
     Move* q[ML_MAX];
     Verdict r[ML_MAX];
 };
 
-void answer_defence(DefenceSplit& ds, int worker, int i) {
+void defence_task(void* arg, int worker, int i) {
+    DefenceSplit& ds = *static_cast<DefenceSplit*>(arg);
     const TaskPlace at = task_place(ds.n->ctx, ds.n->b, ds.owner, worker, ds.pos);
     move_exec(at.b, *ds.q[i]);
     count_def_exec(at.ctx.stats, ds.h);
     ds.r[i] = sub_analysis(at.ctx, at.b, ds.h);
     move_undo(at.b);
+    if (!ds.r[i].solved()) workers_cut(&ds.cut, i);
 }
 
-// Task `number` answers the defence after the first.
-void defence_task(void* arg, int worker, int number) {
-    DefenceSplit& ds = *static_cast<DefenceSplit*>(arg);
-    answer_defence(ds, worker, number + 1);
-    if (!ds.r[number + 1].solved()) workers_cut(&ds.cut, number);
+// Within a split, from this many moves to go after the defences.
+bool split_defences_allowed(const AnaNode& n, int h) {
+    return n.ctx.threads && n.ctx.threads->active && h - 1 >= SPLIT_DEFENCE_DEPTH;
 }
 
-bool split_defences_wanted(const AnaNode& n, int h) {
-    return n.ctx.threads && n.ctx.threads->active && h - 1 >= SPLIT_DEFENCE_DEPTH &&
-           workers_idle() > 0;
-}
-
-// The defence loop of defences_answered with the defences shared.
-bool split_defences(AnaNode& n, const Move& w, int h, int& s) {
-    DefenceSplit ds;
-    ds.n = &n;
-    ds.owner = worker_self();
-    ds.h = h;
-    ds.count = 0;
-    for (Move* q = n.def.ml_first; q; q = q->link)
+// The rest of the defence loop of defences_answered, from `from` on, shared.
+bool split_defences(AnaNode& n, const Move& w, int h, int& s, Move* from) {
+    DefenceSplit ds(n, h);  // the position after the attacker's move
+    for (Move* q = from; q; q = q->link)
         if (!(q->m_attr & ATTR_ANSWERED)) ds.q[ds.count++] = q;
-    if (ds.count == 0) return true;
-    answer_defence(ds, ds.owner, 0);
-    int answered = 1;
-    if (ds.r[0].solved() && ds.count > 1) {
-        ds.cut = ds.count - 2;
-        ds.pos = n.b;
-        workers_fork(ds.count - 1, defence_task, &ds, &ds.cut);
-        answered = ds.cut + 2;
-    }
-    for (int i = 0; i < answered; ++i) {
+    ds.cut = ds.count - 1;
+    workers_fork(ds.count, defence_task, &ds, &ds.cut);
+    for (int i = 0; i <= ds.cut; ++i) {
         const Move& q = *ds.q[i];
         const Verdict r = ds.r[i];
         ++n.work;
@@ -992,7 +1080,9 @@ Verdict do_ana(SearchContext& ctx, Board& b, int depth, const AnaRequest* req) {
             // the move itself with every defence.  A request to stop ends the
             // node between two moves, before any result of a stopped child is
             // built upon: the keys found so far, else the failure at h - 1 that
-            // the iterations before proved.
+            // the iterations before proved.  Below the root, idle threads
+            // share the moves after one that fails.
+            const bool may_share = split_attackers_allowed(n, h);
             for (Move* w = n.att.ml_first;; w = w->link) {
                 if (stop_requested())
                     return solved ? Verdict::solved_in(h) : Verdict::fails_within(h - 1);
@@ -1007,6 +1097,10 @@ Verdict do_ana(SearchContext& ctx, Board& b, int depth, const AnaRequest* req) {
                 if (attacker_move_filters(n, *w, h, s) || !try_move(n, *w, v, h, s)) {
                     n.cant[v] = uint8_t(s);
                     n.mincant = std::min(n.mincant, s);
+                    if (may_share && w->link && workers_idle() > 0) [[unlikely]] {
+                        if (split_attackers(n, h, w->link, solved, result)) return result;
+                        break;
+                    }
                     continue;
                 }
                 // Step 9. A key.
@@ -1022,7 +1116,7 @@ Verdict do_ana(SearchContext& ctx, Board& b, int depth, const AnaRequest* req) {
         end_iteration(n, h, solved);
         if (req && ctx.sink.iteration_done) ctx.sink.iteration_done(h, n.g, solved);
         if ((n.profile & DEPTH_STATS) && opt.stats >= 1 && ctx.sink.depth_line)
-            ctx.sink.depth_line(ctx.memory, ctx.acm_flags & ACM_USE, h, job_time());
+            ctx.sink.depth_line(ctx.memory, ctx.acm_flags & ACM_USE, ctx.cost_done, h, job_time());
     }
 
     // Step 11. The result: every key at the last depth, or the depth proven

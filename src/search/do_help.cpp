@@ -8,7 +8,6 @@
 #include "acm/acm.h"
 #include "acm/acm_flags.h"
 #include "board/move_exec.h"
-#include "ground/clock.h"
 #include "ground/options.h"
 #include "ground/panic.h"
 #include "movegen/move1gen.h"
@@ -121,7 +120,7 @@ PlyVerdict help_odd(SearchContext& ctx, Board& b, int plies, const AnaRequest* r
     const bool mate_goal = ctx.job_flags & JF_MATE;
     if (goal_impossible(b, b.tomove, mate_goal)) return PlyVerdict::never();
     if (p >= 3 && goal_bound_fails(ctx, b, b.tomove, (p + 1) / 2, (p - 1) / 2, req)) {
-        cost_done += 1;
+        ctx.cost_done += 1;
         return PlyVerdict::fails_within(p);
     }
 
@@ -136,7 +135,7 @@ PlyVerdict help_odd(SearchContext& ctx, Board& b, int plies, const AnaRequest* r
         mobile_screen_prepare(mobile, b);
         if (mobile_screen_settles(mobile, b)) {
             ++ctx.stats.help_screened;
-            cost_done += 1;
+            ctx.cost_done += 1;
             return PlyVerdict::fails_within(1);
         }
     }
@@ -188,7 +187,7 @@ PlyVerdict help_odd(SearchContext& ctx, Board& b, int plies, const AnaRequest* r
             if (e.solved()) {
                 result = PlyVerdict::solved_in(e.plies() + 1);
                 if (!req) {
-                    cost_done += cost;
+                    ctx.cost_done += cost;
                     return result;
                 }
                 if (req->key_move) {
@@ -196,7 +195,7 @@ PlyVerdict help_odd(SearchContext& ctx, Board& b, int plies, const AnaRequest* r
                     req->key_move->link = nullptr;
                 }
                 if (!sol) {
-                    cost_done += cost;
+                    ctx.cost_done += cost;
                     return result;
                 }
                 *sol->ml_end++ = *w;
@@ -213,6 +212,6 @@ PlyVerdict help_odd(SearchContext& ctx, Board& b, int plies, const AnaRequest* r
         }
         if (sol) ml_relink(*sol);
     }
-    cost_done += cost;
+    ctx.cost_done += cost;
     return result;
 }

@@ -24,12 +24,13 @@ struct SearchSwitches : PruneSwitches {
 
 // Where the search hands what it reports to the printers, which it may not
 // include: the statistics line of the top analysis after each depth (the
-// run's memory or null, whether the job uses it, the depth in moves, the
-// seconds so far), and the end of each iteration of the analysis asked for
+// run's memory or null, whether the job uses it, the work counter, the
+// depth in moves, the seconds so far), and the end of each iteration of the analysis asked for
 // keys (depth h of goal done, solved or proven to fail at h) for the
 // progress line.  A null entry prints nothing.
 struct SearchSink {
-    void (*depth_line)(const AcmMemory* memory, bool used, int depth, double secs) = nullptr;
+    void (*depth_line)(const AcmMemory* memory, bool used, double cost_done, int depth,
+                       double secs) = nullptr;
     void (*iteration_done)(int h, int goal, bool solved) = nullptr;
 };
 
@@ -61,6 +62,13 @@ struct SearchContext {
     MoveCounters moves;
     // The run's execution trace (-t), or null (the default): untraced.
     ExecTrace* trace = nullptr;
+    // The work counter, the yardstick beside the clock: the analyses raise
+    // it by the work they do (the moves they generate and execute); the
+    // memory's costs, its statistics and the trace read it.  Kept from job
+    // to job (the driver's context serves the run), never cleared.  Each
+    // thread of -j counts into its own context; the frame that shares its
+    // moves adds what the threads counted for them.
+    double cost_done = 0;
     // The moves made on the board it plays on, kept for their undo
     // (Board::history).
     History history;
@@ -91,11 +99,12 @@ struct ExactAnswers {
 };
 
 // Lets the board count its moves into the context's counters, print them
-// in its trace and keep them in its history, which serves one board at a
-// time: the board starts there with no move to take back.
+// in its trace (which reads the context's work counter) and keep them in its history, which serves
+// one board at a time: the board starts there with no move to take back.
 inline void search_context_attach(SearchContext& ctx, Board& b) {
     b.counters = &ctx.moves;
     b.trace = ctx.trace;
+    if (ctx.trace) ctx.trace->cost = &ctx.cost_done;
     b.history = &ctx.history;
     ctx.history.depth = 0;
     ctx.history.held = 0;

@@ -386,12 +386,50 @@ TEST_F(AcmOps, SharedTableFindsWhatOneThreadFinds) {
     }
 }
 
+// The verdict of the position after a move, read by the pre-check of the
+// replies: the same in a table of one thread and in a shared one (which
+// reads it without a pin), nothing for a position not held, and no node
+// left pinned.
+TEST_F(AcmOps, SnoopedVerdictIsTheSameInASharedTable) {
+    Board b, after;
+    board_of(b, "4k3/8/8/8/8/8/8/R3K3 w - -");
+    board_of(after, "4k3/8/8/8/8/8/R7/4K3 b - -");
+    AcmNode* held = acm_search(mem, after);
+    ASSERT_NE(held, nullptr);
+    acm_note(mem, held, Verdict::fails_within(3), 1);
+    acm_release(mem, held);
+    Move a2, a3;
+    ASSERT_TRUE(at::find_move(b, "a1", "a2", a2));
+    ASSERT_TRUE(at::find_move(b, "a1", "a3", a3));
+    for (bool shared : {false, true}) {
+        if (shared) {
+            ASSERT_TRUE(acm_table_share(mem));
+        }
+        Verdict known;
+        EXPECT_TRUE(acm_snoop_verdict(mem, b, a2, known)) << shared;
+        EXPECT_EQ(known, Verdict::fails_within(3)) << shared;
+        EXPECT_FALSE(acm_snoop_verdict(mem, b, a3, known)) << shared;
+        EXPECT_EQ(held->refs, 0) << shared;
+        acm_table_unshare(mem);
+    }
+}
+
 // Threads searching, noting and releasing a few positions at once in a
 // small shared table: a node handed out holds the position asked for, and
-// its verdict is the one noted for that position or nothing.
+// its verdict is the one noted for that position or nothing; so is the
+// verdict the pre-check reads of the position after a rook move.
+// White to move: the rook's move along its rank to the a- or h-file, away
+// from the e-file, and the board it gives (that file, black to move).
+struct RookMove {
+    bool any = false;
+    Move move;
+    size_t after = 0;
+};
+
 struct SharedLoad {
     const AcmMemory* from;
     const std::vector<Board>* boards;
+    const std::vector<RookMove>* moves;
     int seed;
     int wrong = 0;
 };
@@ -415,6 +453,11 @@ void* shared_load(void* arg) {
             ++l.wrong;
         acm_note(mine, nd, v, 1);
         acm_release(mine, nd);
+        const RookMove& rm = (*l.moves)[k];
+        Verdict seen;
+        if (rm.any && acm_snoop_verdict(mine, b, rm.move, seen) && seen != Verdict() &&
+            seen != Verdict::fails_within(int(rm.after % 7) + 1))
+            ++l.wrong;
     }
     acm_table_forget_loan(mine);
     return nullptr;
@@ -456,11 +499,24 @@ TEST_F(AcmOps, SharedTableHandsOutOnlyTheNodeOfThePosition) {
                 ASSERT_TRUE(ts::load_fen(boards.back(), rook_fen(file, rank, side).c_str()));
             }
     ASSERT_EQ(boards.size(), 98u);
+    std::vector<RookMove> moves(boards.size());
+    for (size_t k = 0; k < boards.size(); k += 2) {  // white to move
+        const int file = int(k / 14) < 4 ? int(k / 14) : int(k / 14) + 1;
+        const int rank = int(k / 2 % 7);
+        const int to = file < 4 ? 0 : 7;
+        if (file == to) continue;
+        const std::string from_sq{char('a' + file), char('1' + rank)};
+        const std::string to_sq{char('a' + to), char('1' + rank)};
+        RookMove& rm = moves[k];
+        ASSERT_TRUE(at::find_move(boards[k], from_sq.c_str(), to_sq.c_str(), rm.move)) << k;
+        rm.any = true;
+        rm.after = (size_t(to < 4 ? to : to - 1) * 7 + size_t(rank)) * 2 + 1;
+    }
     ASSERT_TRUE(acm_table_share(mem));
     SharedLoad loads[6];
     pthread_t threads[6];
     for (int i = 0; i < 6; ++i) {
-        loads[i] = SharedLoad{&mem, &boards, i + 1};
+        loads[i] = SharedLoad{&mem, &boards, &moves, i + 1};
         ASSERT_EQ(pthread_create(&threads[i], nullptr, shared_load, &loads[i]), 0);
     }
     for (pthread_t& t : threads) pthread_join(t, nullptr);

@@ -11,22 +11,14 @@ class AcmReport : public at::AcmTest {
   protected:
     void SetUp() override {
         fresh(10007);
-        cost_saved_ = cost_done;
-        cost_done = 0;
         opt.stats = 1;
-    }
-    void TearDown() override {
-        cost_done = cost_saved_;
-        at::AcmTest::TearDown();
     }
     std::string report(double secs) {
         ts::StdoutCapture cap;
-        acm_print_stats(mem, secs);
+        acm_print_stats(mem, secs, cost_done);
         return cap.take();
     }
-
-  private:
-    double cost_saved_;
+    double cost_done = 0;  // the run's work counter the report reads
 };
 
 TEST_F(AcmReport, NothingBelowLevelOne) {
@@ -47,7 +39,7 @@ TEST_F(AcmReport, WithoutLookupsOnlyTheCountsAndCosts) {
               "apx costs: done 1000, saved 250 (0.250), ovhd 100, speed 1.21\n"
               "cost done per sec =    500.0\n"
               "end of acm statistics.\n");
-    EXPECT_DOUBLE_EQ(acm_speed(mem), 1.21);
+    EXPECT_DOUBLE_EQ(acm_speed(mem, cost_done), 1.21);
 }
 
 TEST_F(AcmReport, LookupsHitRatesAndTheInfoTable) {

@@ -21,9 +21,10 @@ namespace {
 struct ExecTest : ::testing::Test {
     Board b, start;
     ExecTrace trace;
+    double cost_done = 0;  // the work counter the trace reads
     void SetUp() override {
         opt.debug = 0;
-        cost_done = 0;
+        trace.cost = &cost_done;
     }
     void TearDown() override { opt.debug = 0; }
     // The moves made on b from now on are traced down to the given level.

@@ -149,6 +149,22 @@ TEST(Threads, BulkRecordsAreThoseOfOneThread) {
     }
 }
 
+// A mate in ten: the threads share the attacker moves of the frames below
+// the root too, after the first that fails, and the frame walks their
+// answers in its own order.
+TEST(Threads, DeepRecordSharesBelowTheRootAsOneThreadAnswers) {
+    const std::string records = "8/8/8/R7/8/8/K6k/8 w - - dm 10; id \"krk 10\";\n";
+    const ts::RunOutput one = ts::run_kalvo("-b", records, "records");
+    ASSERT_EQ(one.status, 0) << one.err;
+    ASSERT_NE(one.out.find("bm Ra3; ce 32748; dm 10; id \"krk 10\"; pv Ra3 "), std::string::npos)
+        << one.out;
+    for (const char* j : {"-j 3", "-j 7"}) {
+        const ts::RunOutput many = ts::run_kalvo(std::string("-b ") + j, records, "records");
+        EXPECT_EQ(many.status, 0) << many.err;
+        EXPECT_EQ(first_difference(comparable(one.out), comparable(many.out)), "") << j;
+    }
+}
+
 TEST(Threads, CountOutOfRangeIsRefused) {
     struct Case {
         const char* opts;

@@ -153,7 +153,7 @@ int rejections(SearchContext& ctx, Board& b, M2Masks& masks, Movelist& att) {
     m2_enter(ctx.m2, b, att, masks);
     int n = 0;
     for (const Move* w = att.ml_first; w; w = w->link)
-        n += m2_cand(ctx.m2, ctx.stats, b, *w, masks) != M2_EXECUTE;
+        n += m2_cand(ctx.m2, ctx.stats, ctx.cost_done, b, *w, masks) != M2_EXECUTE;
     m2_leave(ctx.m2);
     return n;
 }
@@ -199,7 +199,8 @@ TEST_F(Mate2Filter, RoomyFlightRejectsQuietMovesThatDoNotReachIt) {
     m2_enter(run.job().m2, *b, att, masks);
     for (const Case& c : cases) {
         const Move w = ts::legal_move(*b, c.move);
-        EXPECT_EQ(m2_cand(run.job().m2, run.job().stats, *b, w, masks), c.code) << c.move;
+        EXPECT_EQ(m2_cand(run.job().m2, run.job().stats, run.job().cost_done, *b, w, masks), c.code)
+            << c.move;
     }
     m2_leave(run.job().m2);
     // Once left, the frame's sets let every move through untested.
@@ -212,7 +213,8 @@ TEST_F(Mate2Filter, EnPassantCaptureIsAlwaysExecuted) {
     move_gen(*b, &att);
     M2Masks masks;
     m2_enter(run.job().m2, *b, att, masks);
-    EXPECT_EQ(m2_cand(run.job().m2, run.job().stats, *b, ts::legal_move(*b, "d4e3"), masks),
+    EXPECT_EQ(m2_cand(run.job().m2, run.job().stats, run.job().cost_done, *b,
+                      ts::legal_move(*b, "d4e3"), masks),
               M2_EXECUTE);
     EXPECT_EQ(run.job().stats.m2_outcome[M2C_EP], 1u);
     m2_leave(run.job().m2);
@@ -246,7 +248,7 @@ TEST_F(Mate2Filter, PanicsOnBrokenNesting) {
             m2_enter(run.job().m2, *b, att, masks);
             other.m2_cand_pieces = 0xffffffffu;
             other.m2_always = 0;
-            m2_cand(run.job().m2, run.job().stats, *b, *att.ml_first, other);
+            m2_cand(run.job().m2, run.job().stats, run.job().cost_done, *b, *att.ml_first, other);
         },
         "Panic: m2_cand without m2_enter");
 }

@@ -337,10 +337,10 @@ TEST_F(Do1Test, OnlyCheckingCandidatesAreExecuted) {
 TEST_F(Do1Test, BareKingsNeverStalemateAndCostNothing) {
     setup(*b, "8/8/8/4k3/8/8/8/4K3", C_WHITE);
     fill_junk(sol);
-    const double cost = cost_done;
+    const double cost = run.job().cost_done;
     AnaRequest req{&sol, &key, nullptr};
     EXPECT_EQ(do1stale(run.job(), *b, &req), NEVER_WON);
-    EXPECT_EQ(cost_done, cost);
+    EXPECT_EQ(run.job().cost_done, cost);
     EXPECT_EQ(ml_count(sol), 0);
     EXPECT_EQ(sol.ml_first, nullptr);
 }

@@ -238,12 +238,12 @@ TEST_F(HelpTest, MaterialThatNeverReachesTheGoalStopsAtOnce) {
             load(c.fen, c.jobtype);
             SCOPED_TRACE(std::string(c.fen) + " " + std::to_string(p) + " plies");
             const uint32_t before = ts::test_counters().exec;
-            const double cost_before = cost_done;
+            const double cost_before = run.job().cost_done;
             const PlyVerdict r = help_odd(run.job(), b, p, nullptr);
             if (c.never) {
                 EXPECT_EQ(r, PlyVerdict::never());
                 EXPECT_EQ(ts::test_counters().exec, before);
-                EXPECT_EQ(cost_done, cost_before);
+                EXPECT_EQ(run.job().cost_done, cost_before);
             } else {
                 EXPECT_NE(r, PlyVerdict::never());
                 const RefAnswer want = reference(b, p);
