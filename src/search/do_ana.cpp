@@ -109,6 +109,7 @@ struct AnaNode {
     FacKingMask fac_king;
     M2Masks m2;
     FlightScreen screen;   // a helpmate's next-to-last ply
+    StaleScreen stale;     // a helpstalemate's next-to-last ply
     uint8_t cant[ML_MAX];  // per attacker move: greatest depth known to fail
     Movelist att;
     Movelist def;
@@ -556,6 +557,9 @@ void arm_iteration_tests(AnaNode& n, int h) {
     n.screen.armed = false;
     if (h == 1 && (n.profile & HELP) && (n.ctx.job_flags & JF_MATE) && n.ctx.switches.help_goal)
         flight_screen_prepare(n.screen, b);
+    n.stale.settled = 0;
+    if (h == 1 && (n.profile & HELP) && n.ctx.jobtype == JT_HELPSTALE && n.ctx.switches.help_goal)
+        stale_screen_prepare(n.stale, b);
     n.mincant = std::min(n.list_depth, NEVER);
     // The ordering sorts the defences from the order it finds them in; a
     // thread answering a move of the split starts from a fresh list, so the
@@ -580,9 +584,11 @@ void arm_iteration_tests(AnaNode& n, int h) {
         s = r.depth;
         return true;
     }
-    // The flight screen of a helpmate: no mate candidate can follow.
+    // The flight screen of a helpmate (no mate candidate can follow) and
+    // the stale screen of a helpstalemate (no last move can stalemate).
     PlyVerdict e;
-    if (n.screen.armed && flight_screen_skips(n.screen, b, w, e)) {
+    if ((n.screen.armed && flight_screen_skips(n.screen, b, w, e)) ||
+        (n.stale.settled && stale_screen_skips(n.stale, b, w, e))) {
         ++n.ctx.stats.help_screened;
         s = moves_spanning(e.plies());
         return true;

@@ -127,6 +127,18 @@ PlyVerdict help_odd(SearchContext& ctx, Board& b, int plies, const AnaRequest* r
     int m = NEVER;  // smallest failure bound (plies) among the moves tried
     double cost = 2;
     PlyVerdict result = PlyVerdict::fails_within(p);
+    // At a helpstalemate's last ply the pieces that can still move are read
+    // first: when no move can touch all of them, nothing is generated.
+    MobileScreen mobile;
+    mobile.units = 0;
+    if (p == 1 && !mate_goal && ctx.switches.help_goal) {
+        mobile_screen_prepare(mobile, b);
+        if (mobile_screen_settles(mobile, b)) {
+            ++ctx.stats.help_screened;
+            ctx.cost_done += 1;
+            return PlyVerdict::fails_within(1);
+        }
+    }
     Movelist moves;
     bool searched = false;
     if (mate_goal && p == 1) {
@@ -146,9 +158,6 @@ PlyVerdict help_odd(SearchContext& ctx, Board& b, int plies, const AnaRequest* r
         const bool prefetch =
             p >= 3 && (ctx.acm_flags & ACM_USE) && !goal_bound_asked(ctx, (p - 1) / 2, (p - 1) / 2);
         const int other = b.tomove ^ 1;
-        MobileScreen mobile;
-        mobile.units = 0;
-        if (p == 1 && !mate_goal && ctx.switches.help_goal) mobile_screen_prepare(mobile, b);
         for (Move* w = moves.ml_first; w; w = w->link) {
             PlyVerdict e;
             bool known = false;

@@ -19,13 +19,14 @@
 // way of sharing m moves covers enough, k is out of reach.
 //
 // A stalemate also needs every D pawn without a push.  A pawn that can
-// push now and that the king on k cannot stand in line with (so no pin
-// can hold it) must be blocked, captured or moved, and each move does that
-// for one such pawn at most: it fills one square, which is in front of one
-// pawn, or takes one piece; a king move does it only with its last step,
-// onto the square in front of a pawn, and that pawn stands in line with
-// k.  So D's king moves and those pawns together need no more moves than
-// both sides have.
+// push now and that no pin to the king on k can hold (it stands off k's
+// rank and diagonals: pinned along its file a pawn still pushes) must be
+// blocked, captured or moved, and each move does that for one such pawn at
+// most: it fills one square, which is in front of one pawn, or takes one
+// piece; a king move does it only with its last step, onto k, and the
+// pawn k stands in front of is not counted.  So D's king moves and those
+// pawns together need no more moves than both sides have.  What only D's
+// own moves can do for its men is counted in search/stale_bound.
 //
 // Castling moves king and rook in one move, where the count gives the
 // king two moves and the rook one: a side that may still castle gets two
@@ -40,6 +41,7 @@
 #include "board/board_bits.h"
 #include "board/tables.h"
 #include "search/goal_distance.h"
+#include "search/stale_bound.h"
 
 namespace {
 
@@ -107,7 +109,6 @@ struct Side {
     Piece piece[16];
     int count = 0;
     int king = -1;
-    Bits64 pushers = 0;  // pawns whose square in front is empty
 };
 
 Side read_side(const Board& b, int c) {
@@ -119,10 +120,7 @@ Side read_side(const Board& b, int c) {
         const int u = goal_unit(f.f_f, c);
         if (u == U_KING) side.king = f.pos64;
         int promotes = GOAL_FAR;
-        if (f.f_f == F_PAWN) {
-            promotes = promotion.steps[c][f.pos64];
-            if (b.b_f[P + pawn_fwd[c]].f_c == C_EMPTY) side.pushers |= bit(f.pos64);
-        }
+        if (f.f_f == F_PAWN) promotes = promotion.steps[c][f.pos64];
         side.piece[side.count++] = {u, f.pos64, promotes};
     }
     return side;
@@ -250,6 +248,11 @@ bool goal_out_of_reach(const Board& b, int mater, int m, int d, bool mate_goal) 
     const int sufferer = mater ^ 1;
     if (b.b_castle[mater]) m += CASTLING_SLACK;
     if (b.b_castle[sufferer]) d += CASTLING_SLACK;
+    // The king squares a stalemate's counts of D's men leave, before the rest.
+    const Bits64 kings =
+        mate_goal ? goal_occ_within[U_KING][b.b_f[king_field(b, sufferer)].pos64][level(d)]
+                  : stale_king_squares(b, mater, m, d);
+    if (!kings) return true;
     const Side att = read_side(b, mater), def = read_side(b, sufferer);
     const int dd = level(d);
 
@@ -265,7 +268,6 @@ bool goal_out_of_reach(const Board& b, int mater, int m, int d, bool mate_goal) 
     // attack none of it within m moves play no part.  M's attacks in the
     // zone within m, for the check without the king.
     const int k0 = def.king;
-    const Bits64 kings = goal_occ_within[U_KING][k0][dd];
     const Bits64 zone = dd + 1 < GOAL_LEVELS ? goal_occ_within[U_KING][k0][dd + 1] : ~Bits64(0);
     const int budget = std::min(m, MAX_SHARE);
     Coverer coverer[16];
@@ -280,10 +282,6 @@ bool goal_out_of_reach(const Board& b, int mater, int m, int d, bool mate_goal) 
         const int k = std::countr_zero(ks);
         const int walk = goal_occ(U_KING, k0, k);
         const int spare = d - walk;  // D moves left for blocks
-        if (!mate_goal && def.pushers) {
-            const Bits64 unpinnable = def.pushers & ~goal_attacks[F_QUEEN][k];
-            if (walk + bit_count64(unpinnable) > m + d) continue;
-        }
         const Bits64 flights = goal_attacks[U_KING][k];
         const Bits64 blockable = flights & block_reach[level(spare)];
         const Bits64 must = (flights & ~blockable) | (mate_goal ? bit(k) : 0);
@@ -311,7 +309,7 @@ bool goal_out_of_reach(HelpBoundCache& cache, const Board& b, int mater, int m, 
     if (m > 15 || d > 15) return goal_out_of_reach(b, mater, m, d, mate_goal);
     const uint32_t tag = 1u | uint32_t(m) << 1 | uint32_t(d) << 5 | uint32_t(mater) << 9 |
                          uint32_t(mate_goal) << 10 | uint32_t(b.b_castle[0] != 0) << 11 |
-                         uint32_t(b.b_castle[1] != 0) << 12;
+                         uint32_t(b.b_castle[1] != 0) << 12 | uint32_t(b.b_ep + 1) << 14;
     const uint64_t h =
         (w[0] ^ std::rotl(w[1], 17) ^ std::rotl(w[2], 31) ^ std::rotl(w[3], 47) ^ tag) *
         0x9e3779b97f4a7c15ull;

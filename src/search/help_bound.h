@@ -31,8 +31,9 @@ struct HelpBoundGauge {
 // The bound's verdicts on positions met before.  Help play reaches the same
 // position by many move orders and again in each deeper iteration, and
 // the memory keeps nothing of a node the bound has settled; the verdict
-// depends only on the pieces, which sides may castle, the side giving the
-// last move, the two budgets and the goal, so a slot keyed by all of
+// depends only on the pieces, which sides may castle, the pawn that may be
+// taken e.p. (a stalemate's count of D's pawns reads it), the side giving
+// the last move, the two budgets and the goal, so a slot keyed by all of
 // those holds for any job.  One table per search context (a thread's own),
 // made at its first use; a slot is overwritten by the next position that
 // hashes to it.

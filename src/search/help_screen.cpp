@@ -36,6 +36,7 @@
 #include "movegen/check_attr.h"
 #include "movegen/move1gen.h"
 #include "movegen/screened_line.h"
+#include "search/goal_distance.h"
 
 namespace {
 
@@ -159,15 +160,13 @@ bool flight_screen_skips(const FlightScreen& fs, const Board& b, const Move& w, 
 }
 
 // A piece of the side not to move (O) on P that has a move now keeps one
-// after a move of the other side that neither leaves nor enters a field
-// on a line through P: its first step along a line, a knight's target (an
+// after a move of the other side that neither leaves nor enters one of its
+// exposed squares: its first step along a line or a knight's target (an
 // empty field or one of the mover's pieces, and the mover only vacates or
-// occupies fields) and a pawn's push or capture stay as they were, and so
-// do the lines that could pin it to its king.  Castling and e.p. touch two
-// fields at once and are always executed.
+// occupies fields) stays open, a pawn's push or capture stays as it was,
+// and no pin comes about, since the line to its king is untouched.
+// Castling and e.p. touch more fields at once and are always executed.
 namespace {
-
-bool aligned(int x, int P) { return x == P || unsigned(dir_of_diff(x - P)) < 8; }
 
 bool has_move(const Board& b, int P, int O) {
     const Field* f = b.b_f;
@@ -184,20 +183,63 @@ bool has_move(const Board& b, int P, int O) {
     return false;
 }
 
-}  // namespace
-
-void mobile_screen_prepare(MobileScreen& ms, const Board& b) {
-    const int O = b.tomove ^ 1;
+// The pieces of side O (not its king) that can move and are not pinned, at
+// most MOBILE_UNITS of them; returns how many.
+int mobile_units(const Board& b, int O, int16_t* unit) {
     const Field* f = b.b_f;
     const int K = king_field(b, O);
     const uint32_t pinners = f[K].iatt & side_mask(O ^ 1);
-    ms.units = 0;
-    for (int idx = O * 16 + b.max_piece[O] - 1; idx > O * 16 && ms.units < MOBILE_UNITS; --idx) {
+    int units = 0;
+    for (int idx = O * 16 + b.max_piece[O] - 1; idx > O * 16 && units < MOBILE_UNITS; --idx) {
         const int P = b.piece[idx];
         if (P < 0 || !has_move(b, P, O)) continue;
         if (pinners && screened_line(f, P, K, pinners, false) != NO_LINE) continue;
-        ms.unit[ms.units++] = int16_t(P);
+        unit[units++] = int16_t(P);
     }
+    return units;
+}
+
+constexpr uint64_t square_bit(int s) { return uint64_t(1) << s; }
+
+// The exposed squares of O's unit on P, its king on K (see MobileScreen).
+uint64_t exposed_squares(const Board& b, int P, int K, int O) {
+    const int s = b.b_f[P].pos64, k = b.b_f[K].pos64;
+    uint64_t z = square_bit(s);
+    if (unsigned(dir_of_diff(K - P)) < 8) z |= goal_attacks[F_QUEEN][s] & goal_attacks[F_QUEEN][k];
+    if (b.b_f[P].f_f == F_PAWN)
+        z |= goal_attacks[goal_unit(F_PAWN, O)][s] | square_bit(b.b_f[P + pawn_fwd[O]].pos64);
+    return z;
+}
+
+// Can one move of side M leave or enter a square of each of the n sets?
+// Every piece's moves are taken as the squares it reaches on an empty
+// board (a pawn: its steps, double step and captures), a superset of its
+// legal moves; castling and e.p. touch more squares, so a side that may
+// still castle, or a board with an e.p. pawn, is never settled.
+bool one_move_touches_all(const Board& b, int M, const uint64_t* sets, int n) {
+    if (b.b_castle[M] || b.b_ep >= 0) return true;
+    for (int idx = M * 16; idx < M * 16 + b.max_piece[M]; ++idx) {
+        const int P = b.piece[idx];
+        if (P < 0) continue;
+        const Field& x = b.b_f[P];
+        uint64_t need = ~uint64_t(0);
+        for (int i = 0; i < n; ++i)
+            if (!(sets[i] & square_bit(x.pos64))) need &= sets[i];
+        if (need == ~uint64_t(0)) return true;  // leaving its square touches them all
+        const int u = goal_unit(x.f_f, M);
+        const uint64_t to = x.f_f == F_PAWN ? goal_occ_within[u][x.pos64][1] & ~square_bit(x.pos64)
+                                            : goal_attacks[u][x.pos64];
+        if (to & need) return true;
+    }
+    return false;
+}
+
+}  // namespace
+
+void mobile_screen_prepare(MobileScreen& ms, const Board& b) {
+    const int O = b.tomove ^ 1, K = king_field(b, O);
+    ms.units = mobile_units(b, O, ms.unit);
+    for (int u = 0; u < ms.units; ++u) ms.exposed[u] = exposed_squares(b, ms.unit[u], K, O);
 }
 
 bool mobile_screen_skips(const MobileScreen& ms, const Board& b, const Move& w) {
@@ -206,7 +248,55 @@ bool mobile_screen_skips(const MobileScreen& ms, const Board& b, const Move& w) 
     if (f[F].f_f == F_KING && (T - F == 2 || F - T == 2)) return false;  // castling
     if (f[F].f_f == F_PAWN && f[T].f_c == C_EMPTY && unsigned(dir_of_diff(T - F)) >= 4)
         return false;  // e.p.
+    const uint64_t touched = square_bit(f[F].pos64) | square_bit(f[T].pos64);
     for (int u = 0; u < ms.units; ++u)
-        if (!aligned(F, ms.unit[u]) && !aligned(T, ms.unit[u])) return true;
+        if (!(ms.exposed[u] & touched)) return true;
     return false;
+}
+
+bool mobile_screen_settles(const MobileScreen& ms, const Board& b) {
+    return ms.units && !one_move_touches_all(b, b.tomove, ms.exposed, ms.units);
+}
+
+void stale_screen_prepare(StaleScreen& ss, const Board& b) {
+    const int D = b.tomove, K = king_field(b, D);
+    ss.units = mobile_units(b, D, ss.unit);
+    ss.settled = 0;
+    for (int u = 0; u < ss.units; ++u) {
+        const Field& x = b.b_f[ss.unit[u]];
+        ss.exposed[u] = exposed_squares(b, ss.unit[u], K, D);
+        // A piece of its own side blocks a figure by landing on one of its
+        // first steps.
+        const uint64_t steps = x.f_f == F_KNIGHT ? goal_attacks[F_KNIGHT][x.pos64]
+                               : x.f_f == F_PAWN
+                                   ? 0
+                                   : goal_attacks[x.f_f][x.pos64] & goal_attacks[F_KING][x.pos64];
+        ss.blocked_from[u] = ss.exposed[u] | steps;
+    }
+    for (unsigned set = 1; set < (1u << ss.units); ++set) {
+        uint64_t sets[MOBILE_UNITS];
+        int n = 0;
+        for (int u = 0; u < ss.units; ++u)
+            if (set & (1u << u)) sets[n++] = ss.exposed[u];
+        if (!one_move_touches_all(b, D ^ 1, sets, n)) ss.settled |= uint16_t(1u << set);
+    }
+}
+
+bool stale_screen_skips(const StaleScreen& ss, const Board& b, const Move& w, PlyVerdict& e) {
+    if (!ss.settled) return false;
+    const Field* f = b.b_f;
+    const int F = w.m_from, T = w.m_to;
+    // A king move changes the lines of the pins; e.p. empties a third field;
+    // a double step may be taken e.p.
+    if (f[F].f_f == F_KING) return false;
+    if (f[F].f_f == F_PAWN && (T - F == 2 * pawn_fwd[b.tomove] ||
+                               (f[T].f_c == C_EMPTY && unsigned(dir_of_diff(T - F)) >= 4)))
+        return false;
+    const uint64_t from = square_bit(f[F].pos64), to = square_bit(f[T].pos64);
+    unsigned untouched = 0;
+    for (int u = 0; u < ss.units; ++u)
+        if (!(ss.exposed[u] & from) && !(ss.blocked_from[u] & to)) untouched |= 1u << u;
+    if (!((ss.settled >> untouched) & 1)) return false;
+    e = PlyVerdict::fails_within(1);
+    return true;
 }

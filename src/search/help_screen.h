@@ -33,14 +33,19 @@ void flight_screen_prepare(FlightScreen& fs, const Board& b);
 bool flight_screen_skips(const FlightScreen& fs, const Board& b, const Move& w, PlyVerdict& e);
 
 // The mobility screen of a helpstalemate's last ply.  The side giving the
-// last move must leave the other side without a move; a piece of the
-// other side that can move now, is not pinned and has no line through its
-// square touched by the last move can still move after it (or its king is
-// in check): such a last move cannot stalemate and is not executed.
+// last move must leave the other side without a move.  A piece of the
+// other side that can move now and is not pinned keeps a move after a
+// move that neither leaves nor enters its exposed squares: its own (a
+// capture), the line through it and its king (a pin comes about only by a
+// piece arriving on that line or leaving it) and, for a pawn, its step and
+// capture squares (a figure's targets do not count: a piece arriving there
+// may be taken, one leaving leaves the square free).  Such a last move
+// cannot stalemate (or it checks) and is not executed.
 constexpr int MOBILE_UNITS = 4;
 struct MobileScreen {
-    int units;                   // pieces found, at most MOBILE_UNITS
-    int16_t unit[MOBILE_UNITS];  // their fields
+    int units;                       // pieces found, at most MOBILE_UNITS
+    int16_t unit[MOBILE_UNITS];      // their fields
+    uint64_t exposed[MOBILE_UNITS];  // their exposed squares (0 = a1)
 };
 
 // Finds the mobile pieces of the side not to move; the side to move gives
@@ -50,3 +55,34 @@ void mobile_screen_prepare(MobileScreen& ms, const Board& b);
 // True when after move w of the side to move the other side is in check or
 // still has a legal move.  The board is only read.
 bool mobile_screen_skips(const MobileScreen& ms, const Board& b, const Move& w);
+
+// True when no move of the side to move can stalemate: no piece of it can
+// touch the exposed squares of every piece found with one move.  The last
+// ply then fails without a move made.
+bool mobile_screen_settles(const MobileScreen& ms, const Board& b);
+
+// The same reading one ply higher, at the stalemated side's (D's) last
+// move.  A piece of D that can move now and is not pinned keeps that move
+// and stays unpinned after a move of D (not of its king) that neither
+// leaves nor enters its exposed squares, nor lands on one of its first
+// steps;
+// the last move must then touch it.  The pieces a move of D leaves
+// untouched index a table, built once per position, of the sets no move
+// of the other side can touch all at once: such a move of D is not
+// executed.
+struct StaleScreen {
+    int units;                            // pieces found, at most MOBILE_UNITS
+    int16_t unit[MOBILE_UNITS];           // their fields
+    uint64_t exposed[MOBILE_UNITS];       // squares (0 = a1) a move may touch them on
+    uint64_t blocked_from[MOBILE_UNITS];  // ... and the first steps, for a move of D
+    uint16_t settled;                     // bit S: no move of the other side touches all of set S
+};
+
+// Reads the pieces of the side to move (D), which has its last move; the
+// other side gives the last move of a helpstalemate.
+void stale_screen_prepare(StaleScreen& ss, const Board& b);
+
+// True when after move w of the side to move no last move of the other
+// side can stalemate; e is then what the last ply would answer.  The board
+// is only read.
+bool stale_screen_skips(const StaleScreen& ss, const Board& b, const Move& w, PlyVerdict& e);

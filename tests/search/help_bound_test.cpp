@@ -131,16 +131,7 @@ struct BoundBoard : ::testing::Test {
         const Budget g = budget(plies);
         return goal_out_of_reach(*b, g.mater, g.m, g.d, mate);
     }
-    // The plain help search (no goal-directed pruning) of `plies` plies.
-    bool plain_solves(int plies, int jobtype) {
-        job_set_type(jobtype);
-        test_acm_flags = 0;
-        SearchContext& ctx = job_ctx();
-        ctx.switches.help_goal = false;
-        const bool solved = do_help(ctx, *b, plies, nullptr, nullptr).solved();
-        ctx.switches.help_goal = true;
-        return solved;
-    }
+    bool plain_solves(int plies, int jobtype) { return hp::plain_help_solves(*b, plies, jobtype); }
 };
 
 struct BoundCase {

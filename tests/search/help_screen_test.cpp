@@ -149,6 +149,15 @@ TEST(MobileScreen, SkippedMovesCannotStalemate) {
     EXPECT_GT(skipped, moves / 3) << skipped << " of " << moves;
 }
 
+// The legal move of the side to move written `text` (from and to), listed
+// into `moves`; null when there is none.
+const Move* listed_move(Board& b, Movelist& moves, const char* text) {
+    move_gen(b, &moves);
+    const Move* w = moves.ml_first;
+    while (w && ts::coord_text(b, *w) != text) w = w->link;
+    return w;
+}
+
 struct MobileCase {
     const char* fen;   // white gives the last move
     const char* move;  // from and to
@@ -158,8 +167,11 @@ struct MobileCase {
 // Black's mobile pieces: the pawn on a5, or the one piece named.
 const MobileCase mobile_cases[] = {
     {"7k/5K2/8/p7/8/8/8/6R1 w - -", "g1g2", true},    // far from the pawn's lines
-    {"7k/5K2/8/p7/8/8/8/6R1 w - -", "g1a1", false},   // onto the pawn's file
-    {"7k/5K2/8/p7/8/8/8/6R1 w - -", "g1g5", false},   // onto its rank
+    {"7k/5K2/8/p7/8/8/8/6R1 w - -", "g1a1", true},    // onto its file, behind it
+    {"7k/5K2/8/p7/8/8/8/R7 w - -", "a1a4", false},    // onto its step
+    {"7k/5K2/8/p7/8/8/8/6R1 w - -", "g1g5", true},    // onto its rank, away from its king
+    {"8/5K2/8/1p5k/8/8/8/R7 w - -", "a1a5", false},   // onto its rank: a pin
+    {"7k/5K2/8/p7/8/8/8/1R6 w - -", "b1b4", false},   // onto its capture square
     {"5k2/8/8/5n2/8/8/8/4K2R w K -", "e1g1", false},  // castling: Rf1 would pin the knight
     {"7k/5K2/8/pP6/8/8/8/8 w - a6", "b5a6", false},   // e.p.
     {"k7/n1K5/8/8/8/8/7P/R7 w - -", "h2h3", false},   // the knight is pinned: h3 stalemates
@@ -172,9 +184,7 @@ TEST(MobileScreen, KeepsMovesThatMayStopTheLastMobilePiece) {
         MobileScreen ms;
         mobile_screen_prepare(ms, *b);
         Movelist moves;
-        move_gen(*b, &moves);
-        const Move* w = moves.ml_first;
-        while (w && ts::coord_text(*b, *w) != c.move) w = w->link;
+        const Move* w = listed_move(*b, moves, c.move);
         ASSERT_NE(w, nullptr) << c.fen << " " << c.move;
         EXPECT_EQ(mobile_screen_skips(ms, *b, *w), c.skipped) << c.fen << " " << c.move;
     }
@@ -197,3 +207,115 @@ TEST(FlightScreen, HelpPlayAgreesWithThePlainSearch) {
 }
 
 }  // namespace
+
+namespace {
+
+// The side to move has no legal move and is not in check.
+bool stalemated(Board& b) { return !in_check(b, b.tomove) && !move_gen(b, nullptr); }
+
+// Can some move of the side to move stalemate the other side?
+bool stalemate_in_one(Board& b) {
+    Movelist list;
+    move_gen(b, &list);
+    for (const Move* w = list.ml_first; w; w = w->link) {
+        move_exec(b, *w);
+        const bool done = stalemated(b);
+        move_undo(b);
+        if (done) return true;
+    }
+    return false;
+}
+
+// Random positions with the side to move, and how many of them `each`
+// tries; its faults are collected.
+template <class Each>
+std::string over_random_positions(unsigned seed, int count, Each each) {
+    std::mt19937 rng(seed);
+    auto b = std::make_unique<Board>();
+    std::string faults;
+    for (int positions = 0; positions < count;) {
+        const std::string fen = hp::random_help_fen(rng, 4 + int(rng() % 12));
+        if (fen.empty() || !m2t::load(*b, fen)) continue;
+        ++positions;
+        each(*b, fen, faults);
+    }
+    return faults;
+}
+
+}  // namespace
+
+// A last ply the mobility screen settles has no stalemating move at all.
+TEST(MobileScreen, SettledLastPliesCannotStalemate) {
+    int settled = 0;
+    const std::string faults =
+        over_random_positions(13, 8000, [&](Board& b, const std::string& fen, std::string& out) {
+            MobileScreen ms;
+            mobile_screen_prepare(ms, b);
+            if (!mobile_screen_settles(ms, b)) return;
+            ++settled;
+            if (stalemate_in_one(b)) out += fen + "\n";
+        });
+    EXPECT_EQ(faults, "");
+    EXPECT_GT(settled, 1000);
+}
+
+// Every last move of the stalemated side that the stale screen keeps from
+// execution leaves the other side no stalemating move.
+TEST(StaleScreen, SkippedMovesLeaveNoStalemate) {
+    int moves = 0, skipped = 0;
+    const std::string faults =
+        over_random_positions(17, 6000, [&](Board& b, const std::string& fen, std::string& out) {
+            StaleScreen ss;
+            stale_screen_prepare(ss, b);
+            Movelist list;
+            move_gen(b, &list);
+            for (const Move* w = list.ml_first; w; w = w->link) {
+                ++moves;
+                PlyVerdict e;
+                if (!stale_screen_skips(ss, b, *w, e)) continue;
+                ++skipped;
+                const std::string text = ts::coord_text(b, *w);
+                move_exec(b, *w);
+                if (stalemate_in_one(b)) out += fen + " " + text + "\n";
+                move_undo(b);
+            }
+        });
+    EXPECT_EQ(faults, "");
+    EXPECT_GT(skipped, moves / 10) << skipped << " of " << moves;
+}
+
+struct StaleCase {
+    const char* fen;   // black moves, white then gives the last move
+    const char* move;  // from and to
+    bool skipped;
+    const char* why;
+};
+
+// Black's knight and pawn can move, and no white move reaches the squares
+// of both (the rook may take the knight or reach b4): only a black move
+// that touches one of them is played.
+const StaleCase stale_cases[] = {
+    {"1R6/7k/8/p7/8/8/1n4K1/8 b - -", "a5a4", false, "the pawn itself moves"},
+    {"1R6/7k/8/p7/8/8/1n4K1/8 b - -", "b2d1", false, "the knight itself moves"},
+    {"1R6/7k/8/p7/8/8/1n4K1/8 b - -", "h7h6", false, "a king move is always played"},
+    {"1R6/2p4k/8/p7/8/8/1n4K1/8 b - -", "c7c6", true, "a third pawn's step touches neither"},
+    {"1R6/2p4k/8/p7/8/8/1n4K1/8 b - -", "c7c5", false, "a double step may be taken e.p."},
+    {"1R6/7k/8/p4b2/8/8/1n4K1/8 b - -", "f5e6", true, "the bishop goes elsewhere"},
+    {"1R6/7k/8/p4b2/8/8/1n4K1/8 b - -", "f5d3", false, "it lands on a knight's target"},
+    {"1R6/7k/8/p4b2/8/3n4/6K1/1B6 b - -", "f5g4", false,
+     "the bishop leaves the line on which Bb1 then pins the knight"},
+};
+
+TEST(StaleScreen, PlaysMovesThatMayStopAMobilePiece) {
+    auto b = std::make_unique<Board>();
+    for (const StaleCase& c : stale_cases) {
+        ASSERT_TRUE(m2t::load(*b, c.fen)) << c.fen;
+        StaleScreen ss;
+        stale_screen_prepare(ss, *b);
+        Movelist moves;
+        const Move* w = listed_move(*b, moves, c.move);
+        ASSERT_NE(w, nullptr) << c.fen << " " << c.move;
+        PlyVerdict e;
+        EXPECT_EQ(stale_screen_skips(ss, *b, *w, e), c.skipped) << c.fen << ": " << c.why;
+    }
+}

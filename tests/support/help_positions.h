@@ -26,6 +26,7 @@
 #include "input/job.h"
 #include "m2_positions.h"
 #include "placement.h"
+#include "search/do_help.h"
 #include "search_setup.h"
 
 namespace hp {
@@ -134,6 +135,18 @@ inline HelpJob pick_job(std::mt19937& rng, const std::vector<ts::Problem>& corpu
         }
         if (!j.fen.empty() && m2t::load(b, j.fen)) return j;
     }
+}
+
+// The plain help search (no goal-directed pruning, no memory) of `plies`
+// plies from the board: does it reach the goal?
+inline bool plain_help_solves(Board& b, int plies, int jobtype) {
+    job_set_type(jobtype);
+    test_acm_flags = 0;
+    SearchContext& ctx = job_ctx();
+    ctx.switches.help_goal = false;
+    const bool solved = do_help(ctx, b, plies, nullptr, nullptr).solved();
+    ctx.switches.help_goal = true;
+    return solved;
 }
 
 struct HelpRun {

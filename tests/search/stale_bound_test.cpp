@@ -1,0 +1,130 @@
+// The stale bound: what a stalemate asks of the stalemated side's men.
+// Stalemates that must stay in reach (a figure held by its own men, one
+// pinned by the last move, the only mobile man captured by the last move
+// or e.p., a pawn blocked by its king's last step) against the plain help
+// search, and the counts the bound must make.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+
+#include "../support/help_positions.h"
+#include "search/do_help.h"
+#include "search/help_bound.h"
+#include "search/stale_bound.h"
+
+namespace {
+
+int square_of(const char* name) { return (name[0] - 'a') + 8 * (name[1] - '1'); }
+
+struct StaleBoard : ::testing::Test {
+    std::unique_ptr<Board> b = std::make_unique<Board>();
+
+    bool plain_stalemates(int plies) { return hp::plain_help_solves(*b, plies, JT_HELPSTALE); }
+    bool out_of_reach(int plies) const {
+        const int mater = plies & 1 ? b->tomove : b->tomove ^ 1;
+        return goal_out_of_reach(*b, mater, (plies + 1) / 2, plies / 2, false);
+    }
+};
+
+struct ReachCase {
+    const char* fen;
+    int plies;
+    const char* why;
+};
+
+const ReachCase reach_cases[] = {
+    {"7n/5p2/5Pp1/4B1P1/8/1K6/8/1k6 w - -", 1, "the knight held by its own pawns: Bb2"},
+    {"2n4k/5P1p/7P/8/8/K7/8/1R6 w - -", 1, "the knight pinned on the rank by the last move: Rb8"},
+    {"k7/P7/1K6/8/8/8/7n/7R w - -", 1, "the only mobile man captured by the last move: Rxh2"},
+    {"7k/5P1p/7P/3pP3/8/8/8/1K6 w - d6", 1, "the only mobile pawn taken e.p.: exd6"},
+    {"7R/8/8/8/8/p1K5/8/1k6 b - -", 2, "the king steps in front of its pawn: Ka2 Rh1"},
+};
+
+TEST_F(StaleBoard, LeavesStalematesThatCanBeReached) {
+    for (const ReachCase& c : reach_cases) {
+        SCOPED_TRACE(std::string(c.fen) + ": " + c.why);
+        ASSERT_TRUE(m2t::load(*b, c.fen));
+        ASSERT_TRUE(plain_stalemates(c.plies)) << "not a stalemate in reach";
+        EXPECT_FALSE(out_of_reach(c.plies));
+    }
+}
+
+struct NeedCase {
+    const char* fen;   // white gives the last move
+    const char* king;  // the square black's king ends on
+    int walk, d;       // its walk there, and black's moves
+    bool exceeds;
+    const char* why;
+};
+
+const NeedCase need_cases[] = {
+    {"4k3/4p3/8/8/8/8/8/K6R w - -", "e8", 0, 0, true,
+     "a pawn on its king's file still pushes when pinned"},
+    {"4k3/4p3/8/8/8/8/8/K6R w - -", "e8", 0, 1, true, "a step alone does not stop it"},
+    {"4k3/4p3/8/8/7R/8/8/K7 w - -", "e8", 0, 1, false, "a double step, then the rook blocks it"},
+    {"4k3/8/4p3/8/8/R7/8/K7 w - -", "e8", 0, 2, false, "two steps, then the rook blocks it"},
+    {"4k3/8/4p3/8/8/R7/8/K7 w - -", "e8", 0, 1, true, "one step is not enough"},
+    {"4k3/8/4p3/8/8/5N2/8/K6R w - -", "e8", 0, 0, false, "a knight of M's may stand in front"},
+    {"4k3/8/4p3/8/8/8/8/K3n2R w - -", "e8", 0, 1, true, "its own knight needs two moves to block"},
+    {"4k3/8/4p3/8/6n1/8/8/K6R w - -", "e8", 0, 1, false, "its own knight blocks it in one"},
+    {"7k/5K2/6P1/8/8/3p4/1p6/8 w - -", "h8", 0, 2, false,
+     "b1=N, then the knight blocks the other pawn on d2"},
+    {"7k/5K2/6P1/8/8/3p4/1p6/8 w - -", "h8", 0, 1, true, "one move stops one pawn"},
+    {"4k3/4p3/8/8/8/8/8/K6R w - -", "c8", 2, 2, true, "the king's walk takes D's moves"},
+    {"4k3/3p4/8/8/8/8/8/KB5R w - -", "e8", 0, 0, false, "a bishop may pin it on the diagonal"},
+    {"4k3/3p4/8/8/8/8/8/K6R w - -", "e8", 0, 0, true, "no bishop or queen to pin it there"},
+    {"3k4/8/p7/8/8/8/8/K6R w - -", "e6", 2, 2, false, "a rook may pin it on the rank"},
+    {"3k4/8/p7/8/8/8/8/KB6 w - -", "e6", 2, 2, true, "no rook or queen to pin it there"},
+    {"7k/8/8/8/8/3n1n2/8/K7 w - -", "h8", 0, 1, true, "two far knights need two moves"},
+    {"7k/8/8/8/8/3n1n2/8/K7 w - -", "h8", 0, 2, false, "two moves: both can move"},
+    {"7k/8/8/8/8/3n4/8/K7 w - -", "h8", 0, 0, true, "a knight off its king's lines"},
+    {"7k/6n1/8/8/8/8/8/KB6 w - -", "h8", 0, 0, false, "a knight on its king's line may be pinned"},
+    {"7k/6n1/8/8/8/8/8/K7 w - -", "h8", 0, 0, true, "no line piece to pin it with"},
+    {"7k/P5n1/8/8/8/8/8/K7 w - -", "h8", 0, 0, false, "a pawn that may promote to one"},
+    {"7k/8/8/8/8/3n4/8/K7 w - -", "d3", 5, 5, true, "its king ends on its square"},
+    {"7k/8/8/8/8/8/1q6/7K w - -", "h8", 0, 0, true, "a queen is never held by a pin"},
+    {"7k/8/8/8/8/8/1q6/1R5K w - -", "h8", 0, 0, false, "the rook may take the queen"},
+    {"7k/8/8/8/8/1p6/1Pp5/n1B4K w - -", "g8", 1, 1, false, "the knight held by its own men"},
+};
+
+TEST_F(StaleBoard, CountsTheMovesItsMenNeed) {
+    for (const NeedCase& c : need_cases) {
+        SCOPED_TRACE(std::string(c.fen) + " " + c.king + ": " + c.why);
+        ASSERT_TRUE(m2t::load(*b, c.fen));
+        StaleNeeds needs;
+        stale_needs_read(needs, *b, C_WHITE, 1);
+        EXPECT_EQ(stale_needs_exceed(needs, square_of(c.king), c.walk, 1, c.d), c.exceeds);
+    }
+}
+
+struct PusherCase {
+    const char* pawn;  // a pawn of D that can push
+    const char* king;  // the square D's king ends on
+    int colour;        // D's
+    bool counted;
+    const char* why;
+};
+
+const PusherCase pusher_cases[] = {
+    {"e7", "e8", C_BLACK, true, "pinned along its file a pawn still pushes"},
+    {"d7", "e8", C_BLACK, false, "a pin on a diagonal holds it"},
+    {"c5", "f5", C_BLACK, false, "a pin on its king's rank holds it"},
+    {"a3", "a2", C_BLACK, false, "its king ends in front of it"},
+    {"e3", "e4", C_WHITE, false, "a white pawn, its king in front of it"},
+    {"e3", "e2", C_WHITE, true, "a white pawn, its king behind it"},
+    {"b4", "g8", C_WHITE, true, "off every line through its king"},
+};
+
+TEST(StaleBound, CountsThePushersNoPinCanHold) {
+    for (const PusherCase& c : pusher_cases) {
+        SCOPED_TRACE(std::string(c.pawn) + " " + c.king + ": " + c.why);
+        StaleNeeds needs{};
+        needs.sufferer = c.colour;
+        needs.pushers = Bits64(1) << square_of(c.pawn);
+        needs.pins_straight = needs.pins_diagonal = true;
+        EXPECT_EQ(unpinnable_pushers(needs, square_of(c.king)) == needs.pushers, c.counted);
+    }
+}
+
+}  // namespace
