@@ -212,7 +212,8 @@ TEST_F(BoundBoard, NeverContradictsThePlainSearch) {
 
 // The cache of verdicts: each pair of asks below differs in one thing
 // only (the moves of either side, the side giving the last move, the
-// goal, a castling right) and gets the other verdict from the bound.  The
+// goal, a castling right, the e.p. pawn: the same pieces, so the same
+// slot) and gets the other verdict from the bound.  The
 // cache, asked in turn, in reverse and each ask twice, answers as the
 // bound does, though it keeps the last verdict of each position.
 TEST_F(BoundBoard, CacheAnswersOnlyForItsOwnBudgetsAndGoal) {
@@ -225,11 +226,15 @@ TEST_F(BoundBoard, CacheAnswersOnlyForItsOwnBudgetsAndGoal) {
     };
     const char* rook = "8/8/8/8/8/1k6/8/R3K3 w - -";
     const char* centre = "8/8/8/3k4/8/8/8/R3K3 w - -";
+    // Black's a-pawn pushes unless White takes it e.p. (a stalemate then).
+    const char* ep = "7k/5Q2/8/pP6/8/8/8/K7 w - a6";
+    const char* no_ep = "7k/5Q2/8/pP6/8/8/8/K7 w - -";
     const Ask asks[] = {
         {rook, C_WHITE, 1, 1, true, 0, true},    {rook, C_WHITE, 2, 1, true, 0, false},
         {rook, C_WHITE, 1, 2, true, 0, false},   {rook, C_BLACK, 1, 2, true, 0, true},
         {rook, C_WHITE, 1, 1, true, 2, false},   {centre, C_WHITE, 1, 3, false, 0, true},
-        {centre, C_WHITE, 1, 3, true, 0, false},
+        {centre, C_WHITE, 1, 3, true, 0, false}, {ep, C_WHITE, 1, 0, false, 0, false},
+        {no_ep, C_WHITE, 1, 0, false, 0, true},
     };
     HelpBoundCache cache;
     for (int round = 0; round < 3; ++round)
