@@ -28,7 +28,7 @@ struct SearchStats : PruneStats {
     uint32_t lvskip[STAT_DEPTHS];    // depths skipped as proven failures, by depth
     uint32_t mate2_entries, mate2_cand, mate2_mvx;
     double acm_lookups;      // every acm_search and acm_snoop
-    uint32_t help_screened;  // help moves the screens kept from execution (a settled last ply: one)
+    uint64_t help_screened;  // help moves the screens kept from execution (a settled last ply: one)
     uint32_t help_bound_tests, help_bound_cuts;  // goal bound: positions tested, out of reach
 
     // The leaf solvers' outcomes, [0] not solved, [1] solved: mate and

@@ -408,7 +408,9 @@ void stats_search_block(SearchContext& ctx, bool print) {
     SearchStats& s = ctx.stats;
     if (print && opt.stats >= 1) {
         print_mvx_rows(s);
-        if (s.help_screened) std::printf("help screen: %u moves not played\n", s.help_screened);
+        if (s.help_screened)
+            std::printf("help screen: %llu moves not played\n",
+                        (unsigned long long)s.help_screened);
         if (s.help_bound_tests)
             std::printf("help bound: %u of %u positions out of reach\n", s.help_bound_cuts,
                         s.help_bound_tests);
