@@ -351,9 +351,10 @@ bool run_tests() {
             all.solved += t.solved;
     }
     all.print("attacker-naked and queen tests");
-    std::printf("attacker-naked fired %u times (%u through a pin), queen test %u times\n",
-                job_ctx().stats.naked_succ, job_ctx().stats.naked_indir,
-                job_ctx().stats.smtfac_succ);
+    const PruneStats& ps = job_ctx().stats;
+    std::printf("attacker-naked fired %llu times (%llu through a pin), queen test %llu times\n",
+                (unsigned long long)ps.naked_succ, (unsigned long long)ps.naked_indir,
+                (unsigned long long)ps.smtfac_succ);
     return all.bad == 0;
 }
 

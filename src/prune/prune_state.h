@@ -18,34 +18,34 @@ struct PruneSwitches {
 
 struct PruneStats {
     // The anti test: calls, lists of mating candidates, moves played, successes.
-    uint32_t anti_calls, anti_lists, anti_moves, anti_succ;
+    uint64_t anti_calls, anti_lists, anti_moves, anti_succ;
     // The memory pre-check of the replies by depth: lists, replies probed,
     // list lengths, and the same for the lists it refuted.
-    uint32_t snoop_lists[STAT_DEPTHS], snoop_lsum[STAT_DEPTHS], snoop_steps[STAT_DEPTHS];
-    uint32_t snoop_lists_ok[STAT_DEPTHS], snoop_steps_ok[STAT_DEPTHS], snoop_lsum_ok[STAT_DEPTHS];
+    uint64_t snoop_lists[STAT_DEPTHS], snoop_lsum[STAT_DEPTHS], snoop_steps[STAT_DEPTHS];
+    uint64_t snoop_lists_ok[STAT_DEPTHS], snoop_steps_ok[STAT_DEPTHS], snoop_lsum_ok[STAT_DEPTHS];
 
     // Mate-in-2 filter: failed builds, the escape-value histogram, how each
     // candidate test ended (indexed by M2Outcome) and the two list-length
     // tables.
-    uint32_t m2_fail_prom, m2_fail_castle, m2_fail_noesc;
-    uint32_t m2_esc_hist[39];
-    uint32_t m2_outcome[12];
-    uint32_t m2_len[2][65];
+    uint64_t m2_fail_prom, m2_fail_castle, m2_fail_noesc;
+    uint64_t m2_esc_hist[39];
+    uint64_t m2_outcome[12];
+    uint64_t m2_len[2][65];
 
     // FAC tests: the defender scan (fac), the remembered defence (fact)
     // and the attacker king-direction mask (fackm).
-    uint32_t fac_calls, fac_scans, fac_checks, fac_succ;
-    uint32_t fact_calls, fact_cand, fact_succ;
-    uint32_t fackm_calls, fackm_inchk, fackm_scans, fackm_dirs, fackm_used;
+    uint64_t fac_calls, fac_scans, fac_checks, fac_succ;
+    uint64_t fact_calls, fact_cand, fact_succ;
+    uint64_t fackm_calls, fackm_inchk, fackm_scans, fackm_dirs, fackm_used;
 
     // Naked-king bound and the selfmate king-plus-queen test.
-    uint32_t naked_calls, naked_indir, naked_succ;
-    uint32_t smtfac_calls, smtfac_succ;
+    uint64_t naked_calls, naked_indir, naked_succ;
+    uint64_t smtfac_calls, smtfac_succ;
 
     // a2b pawn-ending bound ("mdb"): calls, applicable calls, and the
     // histograms of the depth asked (in) and the bound returned (out).
-    uint32_t mdb_calls, mdb_done;
-    uint32_t mdb_in[64], mdb_out[64];
+    uint64_t mdb_calls, mdb_done;
+    uint64_t mdb_in[64], mdb_out[64];
 };
 
 // How a candidate test of the mate-in-2 filter ended, in report order.

@@ -12,29 +12,29 @@ constexpr int STAT_LISTS = ML_MAX + 1;  // list sizes 0..ML_MAX
 // The selfmate-in-1 flight test ("sm1tst" line): attacker moves tested,
 // tests that met flight squares, moves discarded.
 struct Sm1Filter {
-    uint32_t tests;
-    uint32_t esc;
-    uint32_t succ;
+    uint64_t tests;
+    uint64_t esc;
+    uint64_t succ;
 };
 
 // With the counters of the pruning rules (PruneStats), which the rules
 // raise themselves.
 struct SearchStats : PruneStats {
-    uint32_t piece_dist[2][17];      // analyses by pieces present: [0] attacker, [1] defender
-    uint32_t cand_list[STAT_LISTS];  // mate-candidate list sizes at depth 1
-    uint32_t full_list[STAT_LISTS];  // full attacker list sizes
-    uint32_t mvx[STAT_DEPTHS];       // executed moves: 2h+1 attacker, 2h defender at depth h
-    uint32_t mvskip[STAT_DEPTHS];    // attacker moves skipped as known failures, by depth
-    uint32_t lvskip[STAT_DEPTHS];    // depths skipped as proven failures, by depth
-    uint32_t mate2_entries, mate2_cand, mate2_mvx;
+    uint64_t piece_dist[2][17];      // analyses by pieces present: [0] attacker, [1] defender
+    uint64_t cand_list[STAT_LISTS];  // mate-candidate list sizes at depth 1
+    uint64_t full_list[STAT_LISTS];  // full attacker list sizes
+    uint64_t mvx[STAT_DEPTHS];       // executed moves: 2h+1 attacker, 2h defender at depth h
+    uint64_t mvskip[STAT_DEPTHS];    // attacker moves skipped as known failures, by depth
+    uint64_t lvskip[STAT_DEPTHS];    // depths skipped as proven failures, by depth
+    uint64_t mate2_entries, mate2_cand, mate2_mvx;
     double acm_lookups;      // every acm_search and acm_snoop
     uint64_t help_screened;  // help moves the screens kept from execution (a settled last ply: one)
-    uint32_t help_bound_tests, help_bound_cuts;  // goal bound: positions tested, out of reach
+    uint64_t help_bound_tests, help_bound_cuts;  // goal bound: positions tested, out of reach
 
     // The leaf solvers' outcomes, [0] not solved, [1] solved: mate and
     // stalemate in 1 ("m1", "p1"), selfmate and selfstalemate in 1 ("sm1",
     // "sp1"), and the selfmate's flight test.
-    uint32_t m1_outcome[2], p1_outcome[2], sm1_outcome[2], sp1_outcome[2];
+    uint64_t m1_outcome[2], p1_outcome[2], sm1_outcome[2], sp1_outcome[2];
     Sm1Filter sm1tst;
 };
 
@@ -53,6 +53,6 @@ inline void count_att_exec(SearchStats& s, int h) {
     if (2 * h + 1 < STAT_DEPTHS) ++s.mvx[2 * h + 1];
 }
 // A defender move executed after an attacker move of depth h; n of them.
-inline void count_def_exec(SearchStats& s, int h, uint32_t n = 1) {
+inline void count_def_exec(SearchStats& s, int h, uint64_t n = 1) {
     if (2 * h < STAT_DEPTHS) s.mvx[2 * h] += n;
 }

@@ -9,15 +9,15 @@
 #include "search/search_context.h"
 #include "search/search_stats.h"
 
-void stats_num(int lead, int width, uint32_t value, const char* suffix) {
-    std::printf("%*s%*lu%s", lead, "", width, (unsigned long)value, suffix ? suffix : "");
+void stats_num(int lead, int width, uint64_t value, const char* suffix) {
+    std::printf("%*s%*llu%s", lead, "", width, (unsigned long long)value, suffix ? suffix : "");
 }
 
-void stats_num0(int lead, int width, char fill, uint32_t value) {
+void stats_num0(int lead, int width, char fill, uint64_t value) {
     if (value == 0)
         std::printf("%*s%*c", lead, "", width, fill);
     else
-        std::printf("%*s%*lu", lead, "", width, (unsigned long)value);
+        std::printf("%*s%*llu", lead, "", width, (unsigned long long)value);
 }
 
 namespace {
@@ -44,11 +44,11 @@ char side_letter(int side) { return colour_letter(side, false); }
 // Attacker moves, defender moves, skipped moves and skipped depths per
 // depth, with the branching factors against the depth above.
 void print_mvx_rows(const SearchStats& s) {
-    uint32_t above = 1;  // defender moves of the row before; 1 after none
+    uint64_t above = 1;  // defender moves of the row before; 1 after none
     bool first = true;
     for (int n = MVX_DEPTHS; n >= 1; --n) {
-        const uint32_t d = s.mvx[2 * n + 1], e = s.mvx[2 * n];
-        const uint32_t f = s.mvskip[n], g = s.lvskip[n];
+        const uint64_t d = s.mvx[2 * n + 1], e = s.mvx[2 * n];
+        const uint64_t f = s.mvskip[n], g = s.lvskip[n];
         if ((d | e | f | g) == 0) {
             above = 1;
             continue;
@@ -103,8 +103,8 @@ void print_anti(const SearchStats& s) {
     std::printf("\n");
 }
 
-void print_snoop_row(uint32_t lists, uint32_t steps, uint32_t lsum, uint32_t lists_ok,
-                     uint32_t steps_ok, uint32_t lsum_ok) {
+void print_snoop_row(uint64_t lists, uint64_t steps, uint64_t lsum, uint64_t lists_ok,
+                     uint64_t steps_ok, uint64_t lsum_ok) {
     stats_num(1, 9, lists);
     stats_num(1, 10, steps);
     stats_num(1, 10, lsum);
@@ -115,7 +115,7 @@ void print_snoop_row(uint32_t lists, uint32_t steps, uint32_t lsum, uint32_t lis
 }
 
 void print_snoop(const SearchStats& s) {
-    uint32_t tot[6] = {};
+    uint64_t tot[6] = {};
     for (int i = 0; i < STAT_DEPTHS; ++i) {
         tot[0] += s.snoop_lists[i];
         tot[1] += s.snoop_steps[i];
@@ -138,9 +138,9 @@ void print_snoop(const SearchStats& s) {
 }
 
 // One-move solver outcomes: [0] failures, [1] successes.
-void print_outcome(const char* name, const uint32_t (&o)[2]) {
+void print_outcome(const char* name, const uint64_t (&o)[2]) {
     if (o[0] == 0 && o[1] == 0) return;
-    const uint32_t all = o[0] + o[1];
+    const uint64_t all = o[0] + o[1];
     std::printf("%s:", name);
     stats_num(1, 10, all, ",");
     stats_num(1, 10, o[1], " succ");
@@ -177,7 +177,7 @@ void print_list_sizes(const SearchStats& s) {
     }
     if (nf == 0 && nc == 0) return;
     for (int i = 0; i < STAT_LISTS; ++i) {
-        const uint32_t f = s.full_list[i], c = s.cand_list[i];
+        const uint64_t f = s.full_list[i], c = s.cand_list[i];
         if (f == 0 && c == 0) continue;
         std::printf("attl%3d:", i);
         stats_num0(0, 11, '-', f);
@@ -206,8 +206,8 @@ void print_m2_escapes(const SearchStats& s) {
     if (n == 0) return;
     std::printf("m2e: avg %4.2f, cnt = %lu\n", sum / n / 4, (unsigned long)n);
     for (int g = 0; g < M2_ESC_VALUES; g += 4) {
-        uint32_t v[4];
-        uint32_t group = 0;
+        uint64_t v[4];
+        uint64_t group = 0;
         for (int k = 0; k < 4; ++k) {
             v[k] = g + k < M2_ESC_VALUES ? s.m2_esc_hist[g + k] : 0;
             group += v[k];
@@ -227,7 +227,7 @@ void print_m2_escapes(const SearchStats& s) {
 }
 
 void print_m2_outcomes(const SearchStats& s) {
-    const uint32_t* o = s.m2_outcome;
+    const uint64_t* o = s.m2_outcome;
     double t = 0;
     for (int i = 0; i < M2C_COUNT; ++i) t += o[i];
     if (t == 0) return;
@@ -254,7 +254,7 @@ void print_m2_lengths(const SearchStats& s) {
     double all = 0;
     for (int l = 0; l < M2_LENGTHS; ++l) all += double(s.m2_len[0][l]) + s.m2_len[1][l];
     for (int l = 0; l < M2_LENGTHS; ++l) {
-        const uint32_t t = s.m2_len[0][l], m = s.m2_len[1][l];
+        const uint64_t t = s.m2_len[0][l], m = s.m2_len[1][l];
         if (t == 0 && m == 0) continue;
         std::printf("m2ll %2d t/m:", l);
         stats_num0(1, 9, '-', t);
@@ -281,11 +281,11 @@ void print_mdb(const SearchStats& s) {
 // The counters of block E live in the same record as those of block A but
 // are printed after the memory report, so block A keeps them.
 struct HeuristicCounters {
-    uint32_t fac_calls, fac_scans, fac_checks, fac_succ;
-    uint32_t fact_calls, fact_cand, fact_succ;
-    uint32_t fackm_calls, fackm_inchk, fackm_scans, fackm_dirs, fackm_used;
-    uint32_t naked_calls, naked_indir, naked_succ;
-    uint32_t smtfac_calls, smtfac_succ;
+    uint64_t fac_calls, fac_scans, fac_checks, fac_succ;
+    uint64_t fact_calls, fact_cand, fact_succ;
+    uint64_t fackm_calls, fackm_inchk, fackm_scans, fackm_dirs, fackm_used;
+    uint64_t naked_calls, naked_indir, naked_succ;
+    uint64_t smtfac_calls, smtfac_succ;
 };
 
 HeuristicCounters heuristic_counters(const SearchStats& s) {
@@ -412,8 +412,9 @@ void stats_search_block(SearchContext& ctx, bool print) {
             std::printf("help screen: %llu moves not played\n",
                         (unsigned long long)s.help_screened);
         if (s.help_bound_tests)
-            std::printf("help bound: %u of %u positions out of reach\n", s.help_bound_cuts,
-                        s.help_bound_tests);
+            std::printf("help bound: %llu of %llu positions out of reach\n",
+                        (unsigned long long)s.help_bound_cuts,
+                        (unsigned long long)s.help_bound_tests);
         print_mate2(s);
         print_anti(s);
         print_snoop(s);

@@ -24,5 +24,5 @@ void stats_report(SearchContext& ctx, bool print);
 // The number formats of the report.  num: lead blanks, then the value
 // right-aligned in width (0: no minimum), then the suffix if any.  num0:
 // the same, with the fill character in place of a zero value.
-void stats_num(int lead, int width, uint32_t value, const char* suffix = nullptr);
-void stats_num0(int lead, int width, char fill, uint32_t value);
+void stats_num(int lead, int width, uint64_t value, const char* suffix = nullptr);
+void stats_num0(int lead, int width, char fill, uint64_t value);

@@ -162,7 +162,7 @@ TEST_F(Mate2Filter, GivesUpOnAnOpenCastlingPathAndOnAKingWithoutFlight) {
     struct Case {
         const char* fen;
         bool gives_up;
-        uint32_t SearchStats::*counter;
+        uint64_t SearchStats::*counter;
     };
     const Case cases[] = {
         {"4k3/8/8/8/8/8/8/4K2R w K -", true, &SearchStats::m2_fail_castle},

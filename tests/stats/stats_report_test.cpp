@@ -43,7 +43,7 @@ bool all_zero(const T& x) {
 TEST_F(StatsReportTest, NumberFormats) {
     struct Case {
         int lead, width;
-        uint32_t value;
+        uint64_t value;
         const char* suffix;
         const char* want;
     } cases[] = {
@@ -53,7 +53,8 @@ TEST_F(StatsReportTest, NumberFormats) {
         {1, 0, 123, "/", " 123/"},
         {7, 9, 6, " used", "               6 used"},
         {0, 8, 12345678, nullptr, "12345678"},
-        {0, 3, 123456, nullptr, "123456"},  // wider than the field: no truncation
+        {0, 3, 123456, nullptr, "123456"},           // wider than the field: no truncation
+        {1, 9, 5000000000, nullptr, " 5000000000"},  // past 32 bits: long jobs get there
     };
     for (const Case& c : cases)
         EXPECT_EQ(captured([&] { stats_num(c.lead, c.width, c.value, c.suffix); }), c.want)
@@ -79,7 +80,7 @@ TEST_F(StatsReportTest, NumberFormats) {
 TEST_F(StatsReportTest, ExecutedMovesRows) {
     struct Row {
         int depth;
-        uint32_t att, def, mvskip, lvskip;
+        uint64_t att, def, mvskip, lvskip;
     };
     struct Case {
         const char* what;
@@ -104,6 +105,9 @@ TEST_F(StatsReportTest, ExecutedMovesRows) {
          {{5, 1, 10, 0, 0}, {3, 6, 0, 0, 0}},
          "mvx  5:         1        10  [ 1.000 10.000] mvskip  lvskip\n"
          "mvx  3:         6         0  [ 6.000       ]      -\n"},
+        {"a count past 32 bits",
+         {{2, 4294967302, 0, 0, 0}},
+         "mvx  2: 4294967302         0  [4294967302.000       ] mvskip  lvskip\n"},
     };
     for (const Case& c : cases) {
         for (const Row& r : c.rows) {
