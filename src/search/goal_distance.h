@@ -24,6 +24,9 @@ constexpr uint8_t GOAL_FAR = 99;  // never, on an empty board
 // distance is larger (checked below), so the last set holds every square
 // a unit can ever reach.
 constexpr int GOAL_LEVELS = 8;
+// The row of a reach table that holds c moves: the last row holds every
+// square reached in more.
+constexpr int goal_level(int c) { return c < GOAL_LEVELS - 1 ? c : GOAL_LEVELS - 1; }
 
 constexpr int goal_unit(int fig, int colour) {
     return fig == F_PAWN && colour == C_BLACK ? U_BLACK_PAWN : fig;

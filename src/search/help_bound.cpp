@@ -126,8 +126,6 @@ Side read_side(const Board& b, int c) {
     return side;
 }
 
-int level(int c) { return std::min(c, GOAL_LEVELS - 1); }
-
 // An M piece as the knapsack sees it, for the moves shared at the node.
 struct Coverer {
     int unit, square;
@@ -171,7 +169,7 @@ int covers(const Coverer& x, int c, Bits64 area, int k, bool one_move) {
     // symmetric: it attacks t from e when it would attack e from t).
     Bits64 from = 0;
     for (Bits64 a = area; a; a &= a - 1) from |= goal_attacks[x.unit][std::countr_zero(a)];
-    Bits64 ends = goal_occ_within[x.unit][x.square][level(c)] & from & ~bit(k);
+    Bits64 ends = goal_occ_within[x.unit][x.square][goal_level(c)] & from & ~bit(k);
     if (x.unit == U_KING) ends &= ~goal_attacks[U_KING][k];
     int best = 0;
     for (; ends; ends &= ends - 1)
@@ -232,7 +230,7 @@ bool coverable(const Coverer* x, int n, Bits64 area, int need, int budget, int k
 // cheapest first; reach[c] holds the squares D's pieces reach within c.
 int blocks_affordable(Bits64 open, const Bits64* reach, int moves) {
     int blocks = 0;
-    for (int c = 1; c <= level(moves) && moves >= c; ++c) {
+    for (int c = 1; c <= goal_level(moves) && moves >= c; ++c) {
         const int n = bit_count64(open & reach[c] & ~reach[c - 1]);
         const int take = std::min(n, moves / c);
         blocks += take;
@@ -250,11 +248,11 @@ bool goal_out_of_reach(const Board& b, int mater, int m, int d, bool mate_goal) 
     if (b.b_castle[sufferer]) d += CASTLING_SLACK;
     // The king squares a stalemate's counts of D's men leave, before the rest.
     const Bits64 kings =
-        mate_goal ? goal_occ_within[U_KING][b.b_f[king_field(b, sufferer)].pos64][level(d)]
+        mate_goal ? goal_occ_within[U_KING][b.b_f[king_field(b, sufferer)].pos64][goal_level(d)]
                   : stale_king_squares(b, mater, m, d);
     if (!kings) return true;
     const Side att = read_side(b, mater), def = read_side(b, sufferer);
-    const int dd = level(d);
+    const int dd = goal_level(d);
 
     // D's blocks within c moves (no block needs more than d).
     Bits64 block_reach[GOAL_LEVELS] = {};
@@ -283,7 +281,7 @@ bool goal_out_of_reach(const Board& b, int mater, int m, int d, bool mate_goal) 
         const int walk = goal_occ(U_KING, k0, k);
         const int spare = d - walk;  // D moves left for blocks
         const Bits64 flights = goal_attacks[U_KING][k];
-        const Bits64 blockable = flights & block_reach[level(spare)];
+        const Bits64 blockable = flights & block_reach[goal_level(spare)];
         const Bits64 must = (flights & ~blockable) | (mate_goal ? bit(k) : 0);
         if (must & ~attack_reach) continue;
         const Bits64 open = blockable & ~block_reach[0];

@@ -67,7 +67,7 @@ int pawn_moves_needed(const StaleNeeds& n, int s, int k, int spare) {
     for (int j = 0; j <= spare && j < best && at; ++j) {
         const Bits64 front = white ? at << 8 : at >> 8;
         if ((at & held) || (front & blocked)) return j;
-        if (front & n.d_reach[std::min(spare - j, GOAL_LEVELS - 1)]) best = j + 1;
+        if (front & n.d_reach[goal_level(spare - j)]) best = j + 1;
         Bits64 next = front;
         if (j == 0 && (at & start)) next |= white ? front << 8 : front >> 8;
         for (Bits64 q = at; q; q &= q - 1)
@@ -87,7 +87,7 @@ Bits64 unpinnable_pushers(const StaleNeeds& needs, int k) {
 
 void stale_needs_read(StaleNeeds& needs, const Board& b, int mater, int m) {
     const int sufferer = mater ^ 1;
-    const int level = m < GOAL_LEVELS - 1 ? m : GOAL_LEVELS - 1;
+    const int level = goal_level(m);
     Bits64 m_stands = 0, d_holds = 0;         // squares M can stand on within m; D's men now
     bool straight = false, diagonal = false;  // M's line pieces by kind
     for (int idx = mater * 16; idx < mater * 16 + b.max_piece[mater]; ++idx) {
@@ -174,8 +174,7 @@ Bits64 stale_king_squares(const Board& b, int mater, int m, int d) {
     stale_needs_read(needs, b, mater, m);
     const int k0 = b.b_f[king_field(b, mater ^ 1)].pos64;
     Bits64 kings = 0;
-    for (Bits64 ks = goal_occ_within[F_KING][k0][d < GOAL_LEVELS - 1 ? d : GOAL_LEVELS - 1]; ks;
-         ks &= ks - 1) {
+    for (Bits64 ks = goal_occ_within[F_KING][k0][goal_level(d)]; ks; ks &= ks - 1) {
         const int k = std::countr_zero(ks);
         if (!stale_needs_exceed(needs, k, goal_occ(F_KING, k0, k), m, d)) kings |= bit(k);
     }
