@@ -33,6 +33,7 @@ constexpr int goal_unit(int fig, int colour) {
 }
 
 using Bits64 = uint64_t;
+constexpr Bits64 square_bit(int s) { return Bits64(1) << s; }
 using AttackTable = std::array<std::array<Bits64, 64>, GOAL_UNITS>;
 using ReachTable = std::array<std::array<std::array<Bits64, GOAL_LEVELS>, 64>, GOAL_UNITS>;
 

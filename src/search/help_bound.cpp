@@ -51,17 +51,15 @@ constexpr int CASTLING_SLACK = 2;
 // square any piece can ever reach (GOAL_LEVELS - 1).
 constexpr int MAX_SHARE = GOAL_LEVELS - 1;
 
-constexpr Bits64 bit(int s) { return Bits64(1) << s; }
-
 // Capacity of a unit: the most squares of one king's area (the king's
 // square and its flights) it attacks from a square it may stand on in the
 // goal (not k, and for a king not beside k).
 constexpr int area_capacity(int u) {
     int best = 0;
     for (int k = 0; k < 64; ++k) {
-        const Bits64 area = goal_attacks[U_KING][k] | bit(k);
+        const Bits64 area = goal_attacks[U_KING][k] | square_bit(k);
         for (int e = 0; e < 64; ++e) {
-            if (e == k || (u == U_KING && (area & bit(e)))) continue;
+            if (e == k || (u == U_KING && (area & square_bit(e)))) continue;
             best = std::max(best, bit_count64(goal_attacks[u][e] & area));
         }
     }
@@ -159,7 +157,7 @@ int read_coverers(const Side& mater, int budget, Bits64 zone, Coverer* out) {
 int covers(const Coverer& x, int c, Bits64 area, int k, bool one_move) {
     if (c == 0) {
         const bool must_leave =
-            x.square == k || (x.unit == U_KING && goal_attacks[U_KING][k] & bit(x.square));
+            x.square == k || (x.unit == U_KING && goal_attacks[U_KING][k] & square_bit(x.square));
         return must_leave ? 0 : bit_count64(goal_attacks[x.unit][x.square] & area);
     }
     if (x.unit == 0 || x.unit == U_BLACK_PAWN || c > 1 || !one_move)
@@ -169,7 +167,7 @@ int covers(const Coverer& x, int c, Bits64 area, int k, bool one_move) {
     // symmetric: it attacks t from e when it would attack e from t).
     Bits64 from = 0;
     for (Bits64 a = area; a; a &= a - 1) from |= goal_attacks[x.unit][std::countr_zero(a)];
-    Bits64 ends = goal_occ_within[x.unit][x.square][goal_level(c)] & from & ~bit(k);
+    Bits64 ends = goal_occ_within[x.unit][x.square][goal_level(c)] & from & ~square_bit(k);
     if (x.unit == U_KING) ends &= ~goal_attacks[U_KING][k];
     int best = 0;
     for (; ends; ends &= ends - 1)
@@ -282,7 +280,7 @@ bool goal_out_of_reach(const Board& b, int mater, int m, int d, bool mate_goal) 
         const int spare = d - walk;  // D moves left for blocks
         const Bits64 flights = goal_attacks[U_KING][k];
         const Bits64 blockable = flights & block_reach[goal_level(spare)];
-        const Bits64 must = (flights & ~blockable) | (mate_goal ? bit(k) : 0);
+        const Bits64 must = (flights & ~blockable) | (mate_goal ? square_bit(k) : 0);
         if (must & ~attack_reach) continue;
         const Bits64 open = blockable & ~block_reach[0];
         const int need =

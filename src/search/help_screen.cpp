@@ -199,8 +199,6 @@ int mobile_units(const Board& b, int O, int16_t* unit) {
     return units;
 }
 
-constexpr uint64_t square_bit(int s) { return uint64_t(1) << s; }
-
 // The exposed squares of O's unit on P, its king on K (see MobileScreen).
 uint64_t exposed_squares(const Board& b, int P, int K, int O) {
     const int s = b.b_f[P].pos64, k = b.b_f[K].pos64;

@@ -10,8 +10,6 @@
 
 namespace {
 
-constexpr Bits64 bit(int s) { return Bits64(1) << s; }
-
 constexpr Bits64 rank_of(int s) { return Bits64(0xff) << (s & 56); }
 
 // The lines through k from which a pin holds a figure fig: those it does
@@ -60,10 +58,10 @@ int pawn_moves_needed(const StaleNeeds& n, int s, int k, int spare) {
     const int unit = goal_unit(F_PAWN, n.sufferer);
     const Bits64 held = pawn_holding_lines(n, k) | rank_of(white ? 63 : 0) |
                         n.m_stands;  // pinned, promoted or captured there
-    const Bits64 blocked = bit(k) | n.d_holds | n.m_stands;
+    const Bits64 blocked = square_bit(k) | n.d_holds | n.m_stands;
     const Bits64 start = rank_of(white ? 8 : 48);
     int best = spare + 1;
-    Bits64 at = bit(s);
+    Bits64 at = square_bit(s);
     for (int j = 0; j <= spare && j < best && at; ++j) {
         const Bits64 front = white ? at << 8 : at >> 8;
         if ((at & held) || (front & blocked)) return j;
@@ -80,8 +78,8 @@ int pawn_moves_needed(const StaleNeeds& n, int s, int k, int spare) {
 }  // namespace
 
 Bits64 unpinnable_pushers(const StaleNeeds& needs, int k) {
-    const Bits64 behind_k =
-        needs.sufferer == C_WHITE ? (k >= 8 ? bit(k - 8) : 0) : (k < 56 ? bit(k + 8) : 0);
+    const Bits64 behind_k = needs.sufferer == C_WHITE ? (k >= 8 ? square_bit(k - 8) : 0)
+                                                      : (k < 56 ? square_bit(k + 8) : 0);
     return needs.pushers & ~(pawn_holding_lines(needs, k) | behind_k);
 }
 
@@ -104,7 +102,7 @@ void stale_needs_read(StaleNeeds& needs, const Board& b, int mater, int m) {
     needs.pins_straight = straight;
     needs.pins_diagonal = diagonal;
     for (int idx = sufferer * 16; idx < sufferer * 16 + b.max_piece[sufferer]; ++idx)
-        if (b.piece[idx] >= 0) d_holds |= bit(b.b_f[b.piece[idx]].pos64);
+        if (b.piece[idx] >= 0) d_holds |= square_bit(b.b_f[b.piece[idx]].pos64);
     needs.sufferer = sufferer;
     needs.m_stands = m_stands;
     needs.d_holds = d_holds;
@@ -127,12 +125,13 @@ void stale_needs_read(StaleNeeds& needs, const Board& b, int mater, int m) {
             // A pawn that may be taken e.p. is captured from beside it.
             const Field& front = b.b_f[P + pawn_fwd[sufferer]];
             if (front.f_c != C_EMPTY) continue;
-            needs.pushers |= bit(s);
-            if (P != b.b_ep && !(m_stands & (bit(s) | bit(front.pos64))))
-                needs.far_pushers |= bit(s);
+            needs.pushers |= square_bit(s);
+            if (P != b.b_ep && !(m_stands & (square_bit(s) | square_bit(front.pos64))))
+                needs.far_pushers |= square_bit(s);
             continue;
         }
-        if (f.f_f == F_KING || (m_stands & bit(s))) continue;  // M may capture a figure there
+        if (f.f_f == F_KING || (m_stands & square_bit(s)))
+            continue;  // M may capture a figure there
         const Bits64 open = first_steps(f.f_f, s) & ~d_holds;
         if (!open) continue;  // stuck now, and stays so unless D moves
         needs.square[needs.figures] = int8_t(s);
@@ -163,8 +162,8 @@ bool stale_needs_exceed(const StaleNeeds& needs, int k, int walk, int m, int d) 
             ++must_move;  // the king ends on its square
             continue;
         }
-        if (holding_lines(needs, needs.fig[i], k) & bit(s)) continue;  // a pin may hold it
-        if (bit_count64(needs.open[i] & ~bit(k)) > spare) ++must_move;
+        if (holding_lines(needs, needs.fig[i], k) & square_bit(s)) continue;  // a pin may hold it
+        if (bit_count64(needs.open[i] & ~square_bit(k)) > spare) ++must_move;
     }
     return must_move > spare;
 }
@@ -176,7 +175,7 @@ Bits64 stale_king_squares(const Board& b, int mater, int m, int d) {
     Bits64 kings = 0;
     for (Bits64 ks = goal_occ_within[F_KING][k0][goal_level(d)]; ks; ks &= ks - 1) {
         const int k = std::countr_zero(ks);
-        if (!stale_needs_exceed(needs, k, goal_occ(F_KING, k0, k), m, d)) kings |= bit(k);
+        if (!stale_needs_exceed(needs, k, goal_occ(F_KING, k0, k), m, d)) kings |= square_bit(k);
     }
     return kings;
 }
