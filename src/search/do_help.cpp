@@ -4,6 +4,7 @@
 #include "search/do_help.h"
 
 #include <algorithm>
+#include <cstdlib>
 
 #include "acm/acm.h"
 #include "acm/acm_flags.h"
@@ -16,6 +17,7 @@
 #include "search/do_ana.h"
 #include "search/help_bound.h"
 #include "search/help_screen.h"
+#include "search/help_targets.h"
 #include "search/search_stats.h"
 
 namespace {
@@ -95,6 +97,72 @@ bool goal_bound_fails(SearchContext& ctx, const Board& b, int mater, int m, int 
     return true;
 }
 
+// Mate targets are listed anew where the side giving the last move has at
+// most this many moves left, at most TARGETS_MOST of them; below a node
+// with a list its children filter it.  Where lists have been given up
+// TARGETS_TRIAL times at some m and none was made, the job stops trying.
+constexpr int TARGETS_MOST_MOVES = 8;
+constexpr uint32_t TARGETS_MOST = 8192;
+constexpr uint32_t TARGETS_TRIAL = 64;
+
+// The node's list of mate targets, filtered from its parent's or made
+// anew, at the top of the context's arena; null where none holds (the goal
+// is a stalemate, -i, too many, no room).  An empty list settles the
+// node, the one asked for keys too: the verdict must not depend on
+// whether keys are asked.
+const TargetList* node_targets(SearchContext& ctx, const Board& b, int plies, int mater, int m,
+                               int d) {
+    HelpTargets& ht = ctx.help_targets;
+    if (!ctx.switches.help_goal || !(ctx.job_flags & JF_MATE) || plies >= HelpTargets::LEVELS)
+        return nullptr;
+    // What the material settles is left to the search, which knows it for
+    // every depth.
+    if (goal_impossible(b, mater, true)) return nullptr;
+    if (!ht.arena) {
+        ht.arena = static_cast<MateTarget*>(std::malloc(HelpTargets::ARENA * sizeof(MateTarget)));
+        if (!ht.arena) return nullptr;
+    }
+    const uint32_t room = HelpTargets::ARENA - ht.top;
+    MateTarget* out = ht.arena + ht.top;
+    TargetList& mine = ht.level[plies];
+    if (ht.parent) {
+        if (ht.parent->count > room) return nullptr;
+        mine = {out, mate_targets_filter(b, mater, m, d, *ht.parent, out)};
+    } else {
+        if (m > TARGETS_MOST_MOVES || (ht.given_up[m] >= TARGETS_TRIAL && ht.made[m] == 0))
+            return nullptr;
+        const long n = mate_targets_make(b, mater, m, d, out, std::min(room, TARGETS_MOST));
+        if (n < 0) {
+            ++ht.given_up[m];
+            return nullptr;
+        }
+        ++ht.made[m];
+        mine = {out, uint32_t(n)};
+    }
+    ++ctx.stats.help_target_nodes;
+    if (mine.count == 0) ++ctx.stats.help_target_cuts;
+    return &mine;
+}
+
+// The list the children of a node filter, kept on the arena for as long as
+// the node searches.
+struct TargetScope {
+    HelpTargets& targets;
+    const TargetList* saved;
+    uint32_t saved_top;
+    TargetScope(HelpTargets& t, const TargetList* mine)
+        : targets(t), saved(t.parent), saved_top(t.top) {
+        t.parent = mine;
+        if (mine) t.top = uint32_t(mine->first + mine->count - t.arena);
+    }
+    ~TargetScope() {
+        targets.parent = saved;
+        targets.top = saved_top;
+    }
+    TargetScope(const TargetScope&) = delete;
+    TargetScope& operator=(const TargetScope&) = delete;
+};
+
 }  // namespace
 
 PlyVerdict do_help(SearchContext& ctx, Board& b, int plies, Movelist* sol, Move* key) {
@@ -108,6 +176,12 @@ PlyVerdict do_help(SearchContext& ctx, Board& b, int plies, Movelist* sol, Move*
 PlyVerdict help_even(SearchContext& ctx, Board& b, int plies, const AnaRequest* req) {
     if (goal_bound_fails(ctx, b, b.tomove ^ 1, plies / 2, plies / 2, req))
         return PlyVerdict::fails_within(plies);
+    const TargetList* targets = node_targets(ctx, b, plies, b.tomove ^ 1, plies / 2, plies / 2);
+    if (targets && targets->count == 0) {
+        if (req && req->sol_list) ml_clear(*req->sol_list);
+        return PlyVerdict::fails_within(plies);
+    }
+    TargetScope scope(ctx.help_targets, targets);
     Verdict r = do_ana(ctx, b, plies / 2, req);
     if (!r.solved() && r.moves() >= 32) r = Verdict::fails_within(31);
     return in_plies(r);
@@ -123,6 +197,13 @@ PlyVerdict help_odd(SearchContext& ctx, Board& b, int plies, const AnaRequest* r
         ctx.cost_done += 1;
         return PlyVerdict::fails_within(p);
     }
+    const TargetList* targets =
+        p >= 3 ? node_targets(ctx, b, p, b.tomove, (p + 1) / 2, (p - 1) / 2) : nullptr;
+    if (targets && targets->count == 0) {
+        ctx.cost_done += 1;
+        return PlyVerdict::fails_within(p);
+    }
+    TargetScope scope(ctx.help_targets, targets);
 
     int m = NEVER;  // smallest failure bound (plies) among the moves tried
     double cost = 2;

@@ -1,0 +1,306 @@
+// The mate targets.  A list is built from D's king's squares outwards:
+// for each square k the king can reach, each piece of M and each square
+// from which it (or the piece a pawn promotes to) would check k within m
+// moves; then, flight by flight in a fixed order, the first flight not yet
+// taken either gets a D piece (within what d leaves after the king's walk)
+// or a piece of M not yet named, on a square from which it attacks the
+// flight.  The attacks are recounted after each piece is placed, since a
+// piece may close a line another one needs.  Following the real goal
+// position through these choices ends in a target of the list, which is
+// what makes the list complete.
+//
+// Castling moves king and rook in one move, where the distances give the
+// king two moves and the rook one: a side that may still castle gets two
+// moves more.
+#include "search/help_targets.h"
+
+#include <algorithm>
+#include <bit>
+
+#include "board/board_bits.h"
+#include "search/goal_distance.h"
+
+namespace {
+
+constexpr int U_KING = F_KING;
+constexpr int CASTLING_SLACK = 2;
+constexpr uint8_t FAR = GOAL_FAR;
+// The work of one list: placements tried.  Beyond it the list is given up.
+constexpr uint32_t WORK_LIMIT = 200000;
+
+constexpr bool is_pawn(int u) { return u == 0 || u == U_BLACK_PAWN; }
+
+// Distances a pawn of colour c needs to stand on a square as a pawn, and
+// as figure fig after its promotion.
+constexpr goal_detail::Dist64 make_as_pawn(int c) {
+    goal_detail::Dist64 r{};
+    const int last = c == C_WHITE ? 7 : 0;
+    for (int s = 0; s < 64; ++s)
+        for (int e = 0; e < 64; ++e)
+            r[s][e] = uint8_t((e >> 3) == last ? FAR : goal_detail::pawn_steps(c, s, e));
+    return r;
+}
+constexpr goal_detail::Dist64 make_promoted(int c, int fig) {
+    goal_detail::Dist64 r{};
+    const int last = c == C_WHITE ? 56 : 0;
+    for (int s = 0; s < 64; ++s) {
+        int steps[8] = {};
+        for (int x = 0; x < 8; ++x) steps[x] = goal_detail::pawn_steps(c, s, last + x);
+        for (int e = 0; e < 64; ++e) {
+            int best = FAR;
+            for (int x = 0; x < 8; ++x)
+                if (steps[x] < FAR) best = std::min(best, steps[x] + goal_occ(fig, last + x, e));
+            r[s][e] = uint8_t(std::min(best, int(FAR)));
+        }
+    }
+    return r;
+}
+inline constexpr goal_detail::Dist64 as_pawn[2] = {make_as_pawn(C_WHITE), make_as_pawn(C_BLACK)};
+inline constexpr goal_detail::Dist64 pawn_promoted[2][4] = {
+    {make_promoted(C_WHITE, F_KNIGHT), make_promoted(C_WHITE, F_BISHOP),
+     make_promoted(C_WHITE, F_ROOK), make_promoted(C_WHITE, F_QUEEN)},
+    {make_promoted(C_BLACK, F_KNIGHT), make_promoted(C_BLACK, F_BISHOP),
+     make_promoted(C_BLACK, F_ROOK), make_promoted(C_BLACK, F_QUEEN)}};
+static_assert(as_pawn[C_WHITE][12][28] == 1 && as_pawn[C_WHITE][12][60] == FAR &&
+              pawn_promoted[C_WHITE][F_QUEEN - 1][48][56] == 1 &&
+              pawn_promoted[C_BLACK][F_KNIGHT - 1][8][18] == 2);
+
+// Moves the piece of index idx needs to stand on `square` as `unit`.
+int distance(const Board& b, int idx, int unit, int square) {
+    const int P = b.piece[idx];
+    if (P < 0) return FAR;  // taken
+    const Field& f = b.b_f[P];
+    const int colour = idx >> 4;
+    const int now = goal_unit(f.f_f, colour);
+    if (now == unit)
+        return is_pawn(now) ? as_pawn[colour][f.pos64][square] : goal_occ(now, f.pos64, square);
+    if (is_pawn(now) && unit >= F_KNIGHT && unit <= F_QUEEN)
+        return pawn_promoted[colour][unit - 1][f.pos64][square];
+    return FAR;
+}
+
+// What unit u on s attacks with only the pieces of `occ` in its way.
+Bits64 attacks_among(int u, int s, Bits64 occ) {
+    if (u != F_BISHOP && u != F_ROOK && u != F_QUEEN) return goal_attacks[u][s];
+    static constexpr int dx[8] = {1, -1, 0, 0, 1, 1, -1, -1};
+    static constexpr int dy[8] = {0, 0, 1, -1, 1, -1, 1, -1};
+    const int lo = u == F_BISHOP ? 4 : 0, hi = u == F_ROOK ? 4 : 8;
+    Bits64 r = 0;
+    for (int i = lo; i < hi; ++i) {
+        int x = s & 7, y = s >> 3;
+        for (;;) {
+            x += dx[i];
+            y += dy[i];
+            if (x < 0 || x > 7 || y < 0 || y > 7) break;
+            const Bits64 t = square_bit(x + 8 * y);
+            r |= t;
+            if (occ & t) break;
+        }
+    }
+    return r;
+}
+
+// The squares from which unit u attacks t on an empty board (a pawn
+// attacks forward, so it stands behind t).
+Bits64 attackers_of(int u, int t) {
+    if (u == 0) return goal_attacks[U_BLACK_PAWN][t];
+    if (u == U_BLACK_PAWN) return goal_attacks[0][t];
+    return goal_attacks[u][t];
+}
+
+// The fewest moves a D piece other than the king needs to stand on each
+// square, asked square by square and kept.
+struct BlockDistances {
+    const Board& b;
+    int sufferer;
+    uint8_t dist[64];
+    int pieces = 0;  // D's pieces other than the king
+
+    BlockDistances(const Board& board, int s) : b(board), sufferer(s) {
+        std::fill(std::begin(dist), std::end(dist), uint8_t(0xff));
+        for (int idx = s * 16; idx < s * 16 + b.max_piece[s]; ++idx)
+            if (b.piece[idx] >= 0 && b.b_f[b.piece[idx]].f_f != F_KING) ++pieces;
+    }
+    int at(int t) {
+        if (dist[t] != 0xff) return dist[t];
+        int best = FAR;
+        for (int idx = sufferer * 16; idx < sufferer * 16 + b.max_piece[sufferer]; ++idx) {
+            const int P = b.piece[idx];
+            if (P < 0) continue;
+            const Field& f = b.b_f[P];
+            if (f.f_f == F_KING) continue;
+            best = std::min(best, goal_occ(goal_unit(f.f_f, sufferer), f.pos64, t));
+        }
+        dist[t] = uint8_t(best);
+        return best;
+    }
+};
+
+struct Candidate {
+    int idx, unit, square;  // unit and square now
+    bool promotes;          // a pawn that can promote within m
+};
+
+struct Maker {
+    const Board& b;
+    int m, spare;  // M's moves; D's moves after the king's walk
+    BlockDistances blocks;
+    Candidate piece[16];
+    int pieces = 0;
+    MateTarget* out;
+    size_t room, made = 0;
+    uint32_t work = 0;
+    bool gave_up = false;
+
+    // The target being built.
+    MateTarget t{};
+    Bits64 occ = 0, flights = 0;
+    int spent_m = 0, spent_d = 0;
+    uint16_t named = 0;  // bit i: piece[i] is named
+
+    Maker(const Board& board, int mater, int m_, MateTarget* o, size_t r)
+        : b(board), m(m_), spare(0), blocks(board, mater ^ 1), out(o), room(r) {
+        for (int idx = mater * 16; idx < mater * 16 + b.max_piece[mater]; ++idx) {
+            const int P = b.piece[idx];
+            if (P < 0) continue;
+            const Field& f = b.b_f[P];
+            const int u = goal_unit(f.f_f, mater);
+            bool promotes = false;
+            if (is_pawn(u))
+                for (int e = 0; e < 64 && !promotes; ++e)
+                    promotes = pawn_promoted[mater][F_QUEEN - 1][f.pos64][e] <= m;
+            piece[pieces++] = {idx, u, f.pos64, promotes};
+        }
+    }
+
+    Bits64 attacked() const {
+        Bits64 a = 0;
+        for (int i = 0; i < t.count; ++i) a |= attacks_among(t.unit[i], t.square[i], occ);
+        return a;
+    }
+
+    // Names piece i as `unit` on each square of `from` it can reach in
+    // time and that leaves `need` attacked; goes on with cover().
+    void place(int i, int unit, Bits64 from, int need) {
+        if (t.count == TARGET_PIECES) {
+            gave_up = true;  // a target with more pieces than a list holds
+            return;
+        }
+        const Candidate& c = piece[i];
+        for (; from && !gave_up; from &= from - 1) {
+            const int s = std::countr_zero(from);
+            const int cost = distance(b, c.idx, unit, s);
+            if (spent_m + cost > m) continue;
+            const Bits64 with = occ | square_bit(s);
+            if (!(attacks_among(unit, s, with) & square_bit(need))) continue;
+            const int n = t.count;
+            t.idx[n] = int8_t(c.idx);
+            t.square[n] = int8_t(s);
+            t.unit[n] = int8_t(unit);
+            ++t.count;
+            occ = with;
+            spent_m += cost;
+            named |= uint16_t(1u << i);
+            cover();
+            named &= uint16_t(~(1u << i));
+            spent_m -= cost;
+            occ &= ~square_bit(s);
+            --t.count;
+        }
+    }
+
+    // Names each piece of M not yet named, as each unit it may be, on
+    // the squares from which it would attack `need` (not k, nor a named
+    // piece's square or a flight D fills; a king not beside k).
+    void name_attacker(int need, bool check) {
+        const int k = t.king;
+        for (int i = 0; i < pieces && !gave_up; ++i) {
+            if (named & (1u << i)) continue;
+            const Candidate& c = piece[i];
+            if (c.unit == U_KING && check) continue;  // a king never checks
+            Bits64 skip = occ | t.blocked | square_bit(k);
+            if (c.unit == U_KING) skip |= goal_attacks[U_KING][k];
+            for (int unit = 0; unit <= U_BLACK_PAWN && !gave_up; ++unit) {
+                const bool own = unit == c.unit;
+                const bool promoted = c.promotes && unit >= F_KNIGHT && unit <= F_QUEEN;
+                if (!own && !promoted) continue;
+                place(i, unit, attackers_of(unit, need) & ~skip, need);
+            }
+        }
+    }
+
+    // Takes the first flight not yet attacked nor filled: by a D piece or
+    // by a piece of M not yet named.  With none left, the target is made.
+    void cover() {
+        if (++work > WORK_LIMIT) {
+            gave_up = true;
+            return;
+        }
+        const Bits64 att = attacked();
+        if (!(att & square_bit(t.king))) return;  // a piece closed the check
+        const Bits64 open = flights & ~att & ~t.blocked;
+        if (!open) {
+            if (made == room)
+                gave_up = true;
+            else
+                out[made++] = t;
+            return;
+        }
+        const int f = std::countr_zero(open);
+        const Bits64 fb = square_bit(f);
+        if (!(occ & fb)) {
+            const int cost = blocks.at(f);
+            if (cost < FAR && spent_d + cost <= spare && bit_count64(t.blocked) < blocks.pieces) {
+                t.blocked |= fb;
+                spent_d += cost;
+                cover();
+                spent_d -= cost;
+                t.blocked &= ~fb;
+            }
+        }
+        name_attacker(f, false);
+    }
+};
+
+int slack(const Board& b, int side) { return b.b_castle[side] ? CASTLING_SLACK : 0; }
+
+}  // namespace
+
+long mate_targets_make(const Board& b, int mater, int m, int d, MateTarget* out, size_t room) {
+    const int sufferer = mater ^ 1;
+    m += slack(b, mater);
+    d += slack(b, sufferer);
+    const int k0 = b.b_f[king_field(b, sufferer)].pos64;
+    Maker mk(b, mater, m, out, room);
+    for (Bits64 ks = goal_occ_within[U_KING][k0][goal_level(d)]; ks && !mk.gave_up; ks &= ks - 1) {
+        const int k = std::countr_zero(ks);
+        mk.t = MateTarget{};
+        mk.t.king = int8_t(k);
+        mk.flights = goal_attacks[U_KING][k];
+        mk.spare = d - goal_occ(U_KING, k0, k);
+        mk.name_attacker(k, true);
+    }
+    return mk.gave_up ? -1 : long(mk.made);
+}
+
+uint32_t mate_targets_filter(const Board& b, int mater, int m, int d, const TargetList& in,
+                             MateTarget* out) {
+    const int sufferer = mater ^ 1;
+    m += slack(b, mater);
+    d += slack(b, sufferer);
+    const int k0 = b.b_f[king_field(b, sufferer)].pos64;
+    BlockDistances blocks(b, sufferer);
+    uint32_t n = 0;
+    for (uint32_t j = 0; j < in.count; ++j) {
+        const MateTarget& t = in.first[j];
+        int dm = 0;
+        for (int i = 0; i < t.count && dm <= m; ++i)
+            dm += distance(b, t.idx[i], t.unit[i], t.square[i]);
+        if (dm > m) continue;
+        int dd = goal_occ(U_KING, k0, t.king);
+        if (dd > d || bit_count64(t.blocked) > blocks.pieces) continue;
+        for (Bits64 f = t.blocked; f && dd <= d; f &= f - 1) dd += blocks.at(std::countr_zero(f));
+        if (dd <= d) out[n++] = t;
+    }
+    return n;
+}

@@ -1,0 +1,80 @@
+// The mate targets of help play: the goal positions a helpmate may still
+// end in, each as the few facts that make it a mate, kept in a list that
+// each move along the search path filters.
+//
+// M is the side that gives the last move, D the side that is mated; m and
+// d are the moves each has left.  A target holds the square k of D's king,
+// the pieces of M that make the mate (each by its index, with the square
+// and figure it ends on: the checker, and one piece for each flight that
+// needs one) and the flights that D's own pieces must fill.  Every real
+// mate contains one: take a piece that checks, then for the first flight
+// not yet taken a piece of M that attacks it in the goal or the D piece
+// that stands there, and so on.  The attacks of a target are counted with
+// only its own pieces in the way, so they are never fewer than those of
+// the real position.  A target is alive while its pieces can still reach
+// their squares (empty-board distances, search/goal_distance.h) within m
+// moves, and D's king its square plus a D piece each blocked flight within
+// d: a position whose list holds no live target cannot end in a mate in
+// time.  A list is made once, where the moves left are few enough, and
+// then only filtered down the path; where the targets would be too many,
+// none is made and the plain search goes on.
+#pragma once
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+
+#include "board/board.h"
+
+constexpr int TARGET_PIECES = 6;  // the most pieces of M one target names
+
+struct MateTarget {
+    uint64_t blocked;              // flights a D piece must stand on (0 = a1)
+    int8_t king;                   // D's king's square
+    int8_t count;                  // pieces named
+    int8_t idx[TARGET_PIECES];     // their piece indices
+    int8_t square[TARGET_PIECES];  // the squares they end on
+    int8_t unit[TARGET_PIECES];    // and their units (a pawn may promote)
+};
+
+// A list: a run of targets in a context's arena.
+struct TargetList {
+    const MateTarget* first;
+    uint32_t count;
+};
+
+// Lists the mate targets of the board for side `mater` with m and d moves
+// left into out[0..room).  The count, or -1 when there would be more than
+// room or the work would be too large: then no list holds.
+long mate_targets_make(const Board& b, int mater, int m, int d, MateTarget* out, size_t room);
+
+// The targets of `in` still alive on the board with m and d moves left,
+// into out (room for in.count, and not overlapping in); their count.
+uint32_t mate_targets_filter(const Board& b, int mater, int m, int d, const TargetList& in,
+                             MateTarget* out);
+
+// The lists along the search path of one context, one after the other in
+// an arena: `parent` is the list of the node whose moves are being
+// searched (null where none holds) and `top` the end of the lists in use.
+// A list that does not fit is not made.  The gauge counts the lists made
+// and given up per m, so that a job where they are always too many stops
+// asking.
+struct HelpTargets {
+    static constexpr uint32_t ARENA = 1u << 17;  // targets
+    static constexpr int LEVELS = 64;
+    MateTarget* arena = nullptr;
+    uint32_t top = 0;
+    TargetList level[LEVELS] = {};
+    const TargetList* parent = nullptr;
+    uint32_t made[LEVELS] = {}, given_up[LEVELS] = {};
+
+    HelpTargets() = default;
+    HelpTargets(const HelpTargets&) = delete;
+    HelpTargets& operator=(const HelpTargets&) = delete;
+    ~HelpTargets() { std::free(arena); }
+
+    void new_job() {
+        parent = nullptr;
+        top = 0;
+        for (int m = 0; m < LEVELS; ++m) made[m] = given_up[m] = 0;
+    }
+};
