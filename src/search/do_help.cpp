@@ -250,6 +250,12 @@ PlyVerdict help_odd(SearchContext& ctx, Board& b, int plies, const AnaRequest* r
                 ++ctx.stats.help_screened;
                 known = true;  // e fails within 0: no stalemate
             }
+            if (!known && targets &&
+                mate_targets_die_after(b, *targets, b.tomove, *w, (p - 1) / 2, (p - 1) / 2)) {
+                ++ctx.stats.help_target_skips;
+                e = PlyVerdict::fails_within(p - 1);
+                known = true;
+            }
             if (!known) {
                 if (prefetch) acm_prefetch_after(*ctx.memory, b, *w);
                 move_exec(b, *w);

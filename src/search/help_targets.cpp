@@ -65,18 +65,22 @@ static_assert(as_pawn[C_WHITE][12][28] == 1 && as_pawn[C_WHITE][12][60] == FAR &
               pawn_promoted[C_WHITE][F_QUEEN - 1][48][56] == 1 &&
               pawn_promoted[C_BLACK][F_KNIGHT - 1][8][18] == 2);
 
-// Moves the piece of index idx needs to stand on `square` as `unit`.
+// Moves a piece of `colour`, now `now` on s, needs to stand on `square` as
+// `unit`.
+int distance_from(int colour, int now, int s, int unit, int square) {
+    if (now == unit) return is_pawn(now) ? as_pawn[colour][s][square] : goal_occ(now, s, square);
+    if (is_pawn(now) && unit >= F_KNIGHT && unit <= F_QUEEN)
+        return pawn_promoted[colour][unit - 1][s][square];
+    return FAR;
+}
+
+// The same for the piece of index idx on the board.
 int distance(const Board& b, int idx, int unit, int square) {
     const int P = b.piece[idx];
     if (P < 0) return FAR;  // taken
     const Field& f = b.b_f[P];
     const int colour = idx >> 4;
-    const int now = goal_unit(f.f_f, colour);
-    if (now == unit)
-        return is_pawn(now) ? as_pawn[colour][f.pos64][square] : goal_occ(now, f.pos64, square);
-    if (is_pawn(now) && unit >= F_KNIGHT && unit <= F_QUEEN)
-        return pawn_promoted[colour][unit - 1][f.pos64][square];
-    return FAR;
+    return distance_from(colour, goal_unit(f.f_f, colour), f.pos64, unit, square);
 }
 
 // What unit u on s attacks with only the pieces of `occ` in its way.
@@ -109,14 +113,16 @@ Bits64 attackers_of(int u, int t) {
 }
 
 // The fewest moves a D piece other than the king needs to stand on each
-// square, asked square by square and kept.
+// square, asked square by square and kept; a piece left out (its index)
+// counts for nothing.
 struct BlockDistances {
     const Board& b;
     int sufferer;
+    int left_out;
     uint8_t dist[64];
     int pieces = 0;  // D's pieces other than the king
 
-    BlockDistances(const Board& board, int s) : b(board), sufferer(s) {
+    BlockDistances(const Board& board, int s, int out = -1) : b(board), sufferer(s), left_out(out) {
         std::fill(std::begin(dist), std::end(dist), uint8_t(0xff));
         for (int idx = s * 16; idx < s * 16 + b.max_piece[s]; ++idx)
             if (b.piece[idx] >= 0 && b.b_f[b.piece[idx]].f_f != F_KING) ++pieces;
@@ -126,7 +132,7 @@ struct BlockDistances {
         int best = FAR;
         for (int idx = sufferer * 16; idx < sufferer * 16 + b.max_piece[sufferer]; ++idx) {
             const int P = b.piece[idx];
-            if (P < 0) continue;
+            if (P < 0 || idx == left_out) continue;
             const Field& f = b.b_f[P];
             if (f.f_f == F_KING) continue;
             best = std::min(best, goal_occ(goal_unit(f.f_f, sufferer), f.pos64, t));
@@ -144,6 +150,7 @@ struct Candidate {
 struct Maker {
     const Board& b;
     int m, spare;  // M's moves; D's moves after the king's walk
+    int walk = 0;  // the king's walk to the target's square
     BlockDistances blocks;
     Candidate piece[16];
     int pieces = 0;
@@ -240,10 +247,15 @@ struct Maker {
         if (!(att & square_bit(t.king))) return;  // a piece closed the check
         const Bits64 open = flights & ~att & ~t.blocked;
         if (!open) {
-            if (made == room)
+            if (made == room) {
                 gave_up = true;
-            else
-                out[made++] = t;
+                return;
+            }
+            MateTarget& x = out[made++];
+            x = t;
+            x.cost_m = int8_t(spent_m);
+            x.cost_d = int8_t(walk + spent_d);
+            x.walk = int8_t(walk);
             return;
         }
         const int f = std::countr_zero(open);
@@ -277,7 +289,8 @@ long mate_targets_make(const Board& b, int mater, int m, int d, MateTarget* out,
         mk.t = MateTarget{};
         mk.t.king = int8_t(k);
         mk.flights = goal_attacks[U_KING][k];
-        mk.spare = d - goal_occ(U_KING, k0, k);
+        mk.walk = goal_occ(U_KING, k0, k);
+        mk.spare = d - mk.walk;
         mk.name_attacker(k, true);
     }
     return mk.gave_up ? -1 : long(mk.made);
@@ -297,10 +310,65 @@ uint32_t mate_targets_filter(const Board& b, int mater, int m, int d, const Targ
         for (int i = 0; i < t.count && dm <= m; ++i)
             dm += distance(b, t.idx[i], t.unit[i], t.square[i]);
         if (dm > m) continue;
-        int dd = goal_occ(U_KING, k0, t.king);
+        const int walk = goal_occ(U_KING, k0, t.king);
+        int dd = walk;
         if (dd > d || bit_count64(t.blocked) > blocks.pieces) continue;
         for (Bits64 f = t.blocked; f && dd <= d; f &= f - 1) dd += blocks.at(std::countr_zero(f));
-        if (dd <= d) out[n++] = t;
+        if (dd > d) continue;
+        MateTarget& x = out[n++];
+        x = t;
+        x.cost_m = int8_t(dm);
+        x.cost_d = int8_t(dd);
+        x.walk = int8_t(walk);
     }
     return n;
+}
+
+bool mate_targets_die_after(const Board& b, const TargetList& list, int mater, const Move& w, int m,
+                            int d) {
+    const Field& from = b.b_f[w.m_from];
+    const Field& to = b.b_f[w.m_to];
+    const int colour = from.f_c;
+    const bool pawn = from.f_f == F_PAWN;
+    if (to.f_c != C_EMPTY || (pawn && field_file(w.m_from) != field_file(w.m_to))) return false;
+    // M's promotion may leave it a material that never mates.
+    if (colour == mater && w.m_fig != from.f_f) return false;
+    if (from.f_f == F_KING && (w.m_to - w.m_from == 2 || w.m_from - w.m_to == 2)) return false;
+    const int sufferer = mater ^ 1;
+    m += slack(b, mater);
+    d += slack(b, sufferer);
+    const int idx = w.m_idx;
+    const int s = from.pos64, e = to.pos64;
+    const int now = goal_unit(from.f_f, colour), after = goal_unit(w.m_fig, colour);
+    if (colour == mater) {
+        for (uint32_t j = 0; j < list.count; ++j) {
+            const MateTarget& t = list.first[j];
+            int dm = t.cost_m;
+            for (int i = 0; i < t.count; ++i)
+                if (t.idx[i] == idx)
+                    dm += distance_from(colour, after, e, t.unit[i], t.square[i]) -
+                          distance_from(colour, now, s, t.unit[i], t.square[i]);
+            if (dm <= m && t.cost_d <= d) return false;
+        }
+        return true;
+    }
+    // A move of D: its king walks, or one of its pieces stands elsewhere.
+    const bool king = from.f_f == F_KING;
+    BlockDistances others(b, sufferer, king ? -1 : idx);
+    for (uint32_t j = 0; j < list.count; ++j) {
+        const MateTarget& t = list.first[j];
+        if (t.cost_m > m) continue;
+        int dd;
+        if (king) {
+            dd = t.cost_d - t.walk + goal_occ(U_KING, e, t.king);
+        } else {
+            dd = t.walk;
+            for (Bits64 f = t.blocked; f && dd <= d; f &= f - 1) {
+                const int sq = std::countr_zero(f);
+                dd += std::min(others.at(sq), goal_occ(after, e, sq));
+            }
+        }
+        if (dd <= d) return false;
+    }
+    return true;
 }

@@ -34,6 +34,9 @@ struct MateTarget {
     int8_t idx[TARGET_PIECES];     // their piece indices
     int8_t square[TARGET_PIECES];  // the squares they end on
     int8_t unit[TARGET_PIECES];    // and their units (a pawn may promote)
+    // The moves the target needs from the node whose list holds it: M's,
+    // D's and of them the king's walk.
+    int8_t cost_m, cost_d, walk;
 };
 
 // A list: a run of targets in a context's arena.
@@ -51,6 +54,15 @@ long mate_targets_make(const Board& b, int mater, int m, int d, MateTarget* out,
 // into out (room for in.count, and not overlapping in); their count.
 uint32_t mate_targets_filter(const Board& b, int mater, int m, int d, const TargetList& in,
                              MateTarget* out);
+
+// True when after move w of the side to move no target of `list` (the
+// node's own) is alive with m and d moves left: the move need not be
+// played.  A capture, castling and M's promotions are never judged so:
+// they may leave a material that never mates, which the search proves for
+// every depth where the targets prove only m and d.  The
+// board is the one before the move; it is only read.
+bool mate_targets_die_after(const Board& b, const TargetList& list, int mater, const Move& w, int m,
+                            int d);
 
 // The lists along the search path of one context, one after the other in
 // an arena: `parent` is the list of the node whose moves are being
