@@ -596,8 +596,9 @@ void arm_iteration_tests(AnaNode& n, int h) {
     }
     // A helpmate's move after which no mate target is alive: the reply
     // with h moves of the mating side and h - 1 of the other fails.
-    const TargetList* targets = n.ctx.help_targets.parent;
-    if ((n.profile & HELP) && targets && mate_targets_die_after(b, *targets, n.d, w, h, h - 1)) {
+    const TargetList* targets =
+        (n.profile & HELP) ? help_targets_for_moves(n.ctx, n.b, h) : nullptr;
+    if (targets && mate_targets_die_after(b, *targets, n.d, w, h, h - 1)) {
         ++n.ctx.stats.help_target_skips;
         s = h;
         return true;

@@ -15,6 +15,7 @@
 #include "search/help_targets.h"
 
 #include <algorithm>
+#include <array>
 #include <bit>
 
 #include "board/board_bits.h"
@@ -25,8 +26,6 @@ namespace {
 constexpr int U_KING = F_KING;
 constexpr int CASTLING_SLACK = 2;
 constexpr uint8_t FAR = GOAL_FAR;
-// The work of one list: placements tried.  Beyond it the list is given up.
-constexpr uint32_t WORK_LIMIT = 200000;
 
 constexpr bool is_pawn(int u) { return u == 0 || u == U_BLACK_PAWN; }
 
@@ -83,25 +82,34 @@ int distance(const Board& b, int idx, int unit, int square) {
     return distance_from(colour, goal_unit(f.f_f, colour), f.pos64, unit, square);
 }
 
-// What unit u on s attacks with only the pieces of `occ` in its way.
-Bits64 attacks_among(int u, int s, Bits64 occ) {
-    if (u != F_BISHOP && u != F_ROOK && u != F_QUEEN) return goal_attacks[u][s];
-    static constexpr int dx[8] = {1, -1, 0, 0, 1, 1, -1, -1};
-    static constexpr int dy[8] = {0, 0, 1, -1, 1, -1, 1, -1};
-    const int lo = u == F_BISHOP ? 4 : 0, hi = u == F_ROOK ? 4 : 8;
-    Bits64 r = 0;
-    for (int i = lo; i < hi; ++i) {
-        int x = s & 7, y = s >> 3;
-        for (;;) {
-            x += dx[i];
-            y += dy[i];
-            if (x < 0 || x > 7 || y < 0 || y > 7) break;
-            const Bits64 t = square_bit(x + 8 * y);
-            r |= t;
-            if (occ & t) break;
+// The squares strictly between s and t on a line, or none.
+constexpr std::array<std::array<Bits64, 64>, 64> make_between() {
+    std::array<std::array<Bits64, 64>, 64> r{};
+    for (int s = 0; s < 64; ++s)
+        for (int t = 0; t < 64; ++t) {
+            const int dx = (t & 7) - (s & 7), dy = (t >> 3) - (s >> 3);
+            const int ax = dx < 0 ? -dx : dx, ay = dy < 0 ? -dy : dy;
+            if (s == t || (dx != 0 && dy != 0 && ax != ay)) continue;
+            const int step = (dx > 0) - (dx < 0) + 8 * ((dy > 0) - (dy < 0));
+            for (int x = s + step; x != t; x += step) r[s][t] |= square_bit(x);
         }
-    }
     return r;
+}
+inline constexpr auto between = make_between();
+static_assert(between[0][63] == 0x0040201008040200ull && between[0][2] == 2 && between[0][17] == 0);
+
+constexpr bool is_slider(int u) { return u == F_BISHOP || u == F_ROOK || u == F_QUEEN; }
+
+// The squares of `zone` that unit u on s attacks with only the pieces of
+// `occ` in its way.
+Bits64 attacks_among(int u, int s, Bits64 zone, Bits64 occ) {
+    Bits64 hit = goal_attacks[u][s] & zone;
+    if (!is_slider(u)) return hit;
+    for (Bits64 a = hit; a; a &= a - 1) {
+        const int t = std::countr_zero(a);
+        if (between[s][t] & occ) hit &= ~square_bit(t);
+    }
+    return hit;
 }
 
 // The squares from which unit u attacks t on an empty board (a pawn
@@ -145,6 +153,10 @@ struct BlockDistances {
 struct Candidate {
     int idx, unit, square;  // unit and square now
     bool promotes;          // a pawn that can promote within m
+    // within[u][c]: the squares it can stand on as unit u within c moves
+    // (its own unit, and the figures a pawn promotes to); the last level
+    // every square it can reach at all.
+    Bits64 within[GOAL_UNITS][GOAL_LEVELS];
 };
 
 struct Maker {
@@ -156,7 +168,7 @@ struct Maker {
     int pieces = 0;
     MateTarget* out;
     size_t room, made = 0;
-    uint32_t work = 0;
+    uint32_t work = 0, work_limit;
     bool gave_up = false;
 
     // The target being built.
@@ -165,8 +177,8 @@ struct Maker {
     int spent_m = 0, spent_d = 0;
     uint16_t named = 0;  // bit i: piece[i] is named
 
-    Maker(const Board& board, int mater, int m_, MateTarget* o, size_t r)
-        : b(board), m(m_), spare(0), blocks(board, mater ^ 1), out(o), room(r) {
+    Maker(const Board& board, int mater, int m_, MateTarget* o, size_t r, uint32_t limit)
+        : b(board), m(m_), spare(0), blocks(board, mater ^ 1), out(o), room(r), work_limit(limit) {
         for (int idx = mater * 16; idx < mater * 16 + b.max_piece[mater]; ++idx) {
             const int P = b.piece[idx];
             if (P < 0) continue;
@@ -176,13 +188,26 @@ struct Maker {
             if (is_pawn(u))
                 for (int e = 0; e < 64 && !promotes; ++e)
                     promotes = pawn_promoted[mater][F_QUEEN - 1][f.pos64][e] <= m;
-            piece[pieces++] = {idx, u, f.pos64, promotes};
+            Candidate& c = piece[pieces++];
+            c = {idx, u, f.pos64, promotes, {}};
+            for (int unit = 0; unit < GOAL_UNITS; ++unit) {
+                if (unit != u && !(promotes && unit >= F_KNIGHT && unit <= F_QUEEN)) continue;
+                for (int e = 0; e < 64; ++e) {
+                    // The last level holds every square it can reach at all.
+                    const int cost = distance_from(mater, u, f.pos64, unit, e);
+                    if (cost == FAR) continue;
+                    for (int l = goal_level(cost); l < GOAL_LEVELS; ++l)
+                        c.within[unit][l] |= square_bit(e);
+                }
+            }
         }
     }
 
+    // What the named pieces attack of k's area.
     Bits64 attacked() const {
+        const Bits64 area = flights | square_bit(t.king);
         Bits64 a = 0;
-        for (int i = 0; i < t.count; ++i) a |= attacks_among(t.unit[i], t.square[i], occ);
+        for (int i = 0; i < t.count; ++i) a |= attacks_among(t.unit[i], t.square[i], area, occ);
         return a;
     }
 
@@ -194,12 +219,12 @@ struct Maker {
             return;
         }
         const Candidate& c = piece[i];
-        for (; from && !gave_up; from &= from - 1) {
+        for (from &= c.within[unit][goal_level(m - spent_m)]; from && !gave_up; from &= from - 1) {
             const int s = std::countr_zero(from);
-            const int cost = distance(b, c.idx, unit, s);
+            const int cost = distance_from(c.idx >> 4, c.unit, c.square, unit, s);
             if (spent_m + cost > m) continue;
+            if (is_slider(unit) && (between[s][need] & occ)) continue;
             const Bits64 with = occ | square_bit(s);
-            if (!(attacks_among(unit, s, with) & square_bit(need))) continue;
             const int n = t.count;
             t.idx[n] = int8_t(c.idx);
             t.square[n] = int8_t(s);
@@ -239,7 +264,7 @@ struct Maker {
     // Takes the first flight not yet attacked nor filled: by a D piece or
     // by a piece of M not yet named.  With none left, the target is made.
     void cover() {
-        if (++work > WORK_LIMIT) {
+        if (++work > work_limit) {
             gave_up = true;
             return;
         }
@@ -278,12 +303,13 @@ int slack(const Board& b, int side) { return b.b_castle[side] ? CASTLING_SLACK :
 
 }  // namespace
 
-long mate_targets_make(const Board& b, int mater, int m, int d, MateTarget* out, size_t room) {
+long mate_targets_make(const Board& b, int mater, int m, int d, MateTarget* out, size_t room,
+                       uint32_t& work) {
     const int sufferer = mater ^ 1;
     m += slack(b, mater);
     d += slack(b, sufferer);
     const int k0 = b.b_f[king_field(b, sufferer)].pos64;
-    Maker mk(b, mater, m, out, room);
+    Maker mk(b, mater, m, out, room, work);
     for (Bits64 ks = goal_occ_within[U_KING][k0][goal_level(d)]; ks && !mk.gave_up; ks &= ks - 1) {
         const int k = std::countr_zero(ks);
         mk.t = MateTarget{};
@@ -293,6 +319,7 @@ long mate_targets_make(const Board& b, int mater, int m, int d, MateTarget* out,
         mk.spare = d - mk.walk;
         mk.name_attacker(k, true);
     }
+    work = mk.work;
     return mk.gave_up ? -1 : long(mk.made);
 }
 

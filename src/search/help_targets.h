@@ -46,9 +46,11 @@ struct TargetList {
 };
 
 // Lists the mate targets of the board for side `mater` with m and d moves
-// left into out[0..room).  The count, or -1 when there would be more than
-// room or the work would be too large: then no list holds.
-long mate_targets_make(const Board& b, int mater, int m, int d, MateTarget* out, size_t room);
+// left into out[0..room), trying at most `work` placements of a piece; the
+// work done is left there.  The count, or -1 when there would be more than
+// room or more work: then no list holds.
+long mate_targets_make(const Board& b, int mater, int m, int d, MateTarget* out, size_t room,
+                       uint32_t& work);
 
 // The targets of `in` still alive on the board with m and d moves left,
 // into out (room for in.count, and not overlapping in); their count.
@@ -77,16 +79,28 @@ struct HelpTargets {
     uint32_t top = 0;
     TargetList level[LEVELS] = {};
     const TargetList* parent = nullptr;
+    // A list the node being searched has left to make until it is worth
+    // it: its board, plies and budgets (board null: none), and the depth of
+    // the iteration that last tried.
+    struct Pending {
+        const Board* board = nullptr;
+        int plies = 0, mater = 0, m = 0, d = 0, tried = 0;
+    } pending;
     uint32_t made[LEVELS] = {}, given_up[LEVELS] = {};
+    // The work of the job's lists so far (placements tried), and the work
+    // counter of the search context where the job began.
+    double spent = 0, cost0 = 0;
 
     HelpTargets() = default;
     HelpTargets(const HelpTargets&) = delete;
     HelpTargets& operator=(const HelpTargets&) = delete;
     ~HelpTargets() { std::free(arena); }
 
-    void new_job() {
-        parent = nullptr;
-        top = 0;
+    // The gauges start again with each job; the lists of the path are
+    // always taken back as the search returns.
+    void new_job(double cost_done) {
+        spent = 0;
+        cost0 = cost_done;
         for (int m = 0; m < LEVELS; ++m) made[m] = given_up[m] = 0;
     }
 };

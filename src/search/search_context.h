@@ -120,5 +120,5 @@ inline void search_context_begin_job(SearchContext& ctx, int jobtype, int acm_fl
     ctx.job_flags = job_flags_of(jobtype);
     ctx.acm_flags = acm_flags;
     ctx.help_bound = HelpBoundGauge{};
-    ctx.help_targets.new_job();
+    ctx.help_targets.new_job(ctx.cost_done);
 }

@@ -143,7 +143,9 @@ struct BoundBoard : ::testing::Test {
     long make_targets(int plies) {
         const Budget g = budget(plies);
         targets.resize(1u << 16);
-        const long n = mate_targets_make(*b, g.mater, g.m, g.d, targets.data(), targets.size());
+        uint32_t work = 1u << 20;
+        const long n =
+            mate_targets_make(*b, g.mater, g.m, g.d, targets.data(), targets.size(), work);
         targets.resize(size_t(std::max(n, 0L)));
         return n;
     }
