@@ -598,8 +598,7 @@ void arm_iteration_tests(AnaNode& n, int h) {
     // with h moves of the mating side and h - 1 of the other fails.
     const TargetList* targets =
         (n.profile & HELP) ? help_targets_for_moves(n.ctx, n.b, h) : nullptr;
-    if (targets && mate_targets_die_after(b, *targets, n.d, w, h, h - 1)) {
-        ++n.ctx.stats.help_target_skips;
+    if (targets && help_targets_skip_move(n.ctx, b, *targets, n.d, w, h, h - 1)) {
         s = h;
         return true;
     }

@@ -138,8 +138,15 @@ bool targets_asked(const SearchContext& ctx, const Board& b, int plies, int mate
 // node, the one asked for keys too: the verdict must not depend on
 // whether keys are asked.
 const TargetList* node_targets(SearchContext& ctx, const Board& b, int plies, int mater, int m,
-                               int d, bool fresh, bool* later = nullptr) {
+                               int d, bool fresh, bool ready = false, bool* later = nullptr) {
     HelpTargets& ht = ctx.help_targets;
+    if (ready) {
+        // The parent's list after the move, made before the move was made.
+        TargetList& mine = ht.level[plies];
+        mine = {ht.arena + ht.top, ht.prepared.count};
+        ++ctx.stats.help_target_nodes;
+        return &mine;
+    }
     if (!ht.parent && (!fresh || m < TARGETS_LEAST_MOVES || m > TARGETS_MOST_MOVES ||
                        (ht.given_up[m] >= TARGETS_TRIAL && ht.made[m] == 0)))
         return nullptr;
@@ -177,6 +184,17 @@ const TargetList* node_targets(SearchContext& ctx, const Board& b, int plies, in
     return &mine;
 }
 
+// Is the list made before the move that led here this node's?  Taken or
+// dropped at the first entry of a node, so that no other node takes it.
+bool take_prepared(SearchContext& ctx, const Board& b) {
+    HelpTargets::Prepared& p = ctx.help_targets.prepared;
+    if (!p.board) return false;
+    const bool mine = p.board == &b && p.depth == moves_made(b) && b.b_f[p.from].f_c == C_EMPTY &&
+                      b.b_f[p.to].f_f == p.fig;
+    p.board = nullptr;
+    return mine;
+}
+
 // What the children of a node see while it searches: its list, kept on
 // the arena, or the list it may still make (HelpTargets::pending).
 struct TargetScope {
@@ -207,7 +225,7 @@ const TargetList* help_targets_for_moves(SearchContext& ctx, const Board& b, int
     if (ht.parent || p.board != &b || h < TARGETS_LEAST_MOVES || h <= p.tried) return ht.parent;
     ht.pending.tried = h;
     bool later = false;
-    const TargetList* mine = node_targets(ctx, b, p.plies, p.mater, p.m, p.d, true, &later);
+    const TargetList* mine = node_targets(ctx, b, p.plies, p.mater, p.m, p.d, true, false, &later);
     // Asked again in the next iteration (once in each) where the job's
     // work did not allow the list yet.
     if (!later) ht.pending = {};
@@ -216,6 +234,19 @@ const TargetList* help_targets_for_moves(SearchContext& ctx, const Board& b, int
         ht.top = uint32_t(mine->first + mine->count - ht.arena);
     }
     return mine;
+}
+
+bool help_targets_skip_move(SearchContext& ctx, const Board& b, const TargetList& list, int mater,
+                            const Move& w, int m, int d) {
+    HelpTargets& ht = ctx.help_targets;
+    if (list.count > HelpTargets::ARENA - ht.top) return false;
+    const long n = mate_targets_after(b, list, mater, w, m, d, ht.arena + ht.top);
+    if (n == 0) {
+        ++ctx.stats.help_target_skips;
+        return true;
+    }
+    if (n > 0) ht.prepared = {&b, moves_made(b) + 1, w.m_from, w.m_to, w.m_fig, uint32_t(n)};
+    return false;
 }
 
 PlyVerdict do_help(SearchContext& ctx, Board& b, int plies, Movelist* sol, Move* key) {
@@ -227,6 +258,7 @@ PlyVerdict do_help(SearchContext& ctx, Board& b, int plies, Movelist* sol, Move*
 }
 
 PlyVerdict help_even(SearchContext& ctx, Board& b, int plies, const AnaRequest* req) {
+    const bool ready = take_prepared(ctx, b);
     if (goal_bound_fails(ctx, b, b.tomove ^ 1, plies / 2, plies / 2, req))
         return PlyVerdict::fails_within(plies);
     // A node whose parent has no list makes its own only once an iteration
@@ -234,7 +266,8 @@ PlyVerdict help_even(SearchContext& ctx, Board& b, int plies, const AnaRequest* 
     // most nodes are answered by the shallow iterations.
     const int mater = b.tomove ^ 1, m = plies / 2;
     const bool asked = targets_asked(ctx, b, plies, mater);
-    const TargetList* targets = asked ? node_targets(ctx, b, plies, mater, m, m, false) : nullptr;
+    const TargetList* targets =
+        asked ? node_targets(ctx, b, plies, mater, m, m, false, ready) : nullptr;
     if (targets && targets->count == 0) {
         if (req && req->sol_list) ml_clear(*req->sol_list);
         return PlyVerdict::fails_within(plies);
@@ -248,6 +281,7 @@ PlyVerdict help_even(SearchContext& ctx, Board& b, int plies, const AnaRequest* 
 }
 
 PlyVerdict help_odd(SearchContext& ctx, Board& b, int plies, const AnaRequest* req) {
+    const bool ready = take_prepared(ctx, b);
     const int p = plies;
     Movelist* sol = req ? req->sol_list : nullptr;
     if (sol) ml_clear(*sol);
@@ -259,7 +293,7 @@ PlyVerdict help_odd(SearchContext& ctx, Board& b, int plies, const AnaRequest* r
     }
     const TargetList* targets =
         p >= 3 && targets_asked(ctx, b, p, b.tomove)
-            ? node_targets(ctx, b, p, b.tomove, (p + 1) / 2, (p - 1) / 2, true)
+            ? node_targets(ctx, b, p, b.tomove, (p + 1) / 2, (p - 1) / 2, true, ready)
             : nullptr;
     if (targets && targets->count == 0) {
         ctx.cost_done += 1;
@@ -313,8 +347,7 @@ PlyVerdict help_odd(SearchContext& ctx, Board& b, int plies, const AnaRequest* r
                 known = true;  // e fails within 0: no stalemate
             }
             if (!known && targets &&
-                mate_targets_die_after(b, *targets, b.tomove, *w, (p - 1) / 2, (p - 1) / 2)) {
-                ++ctx.stats.help_target_skips;
+                help_targets_skip_move(ctx, b, *targets, b.tomove, *w, (p - 1) / 2, (p - 1) / 2)) {
                 e = PlyVerdict::fails_within(p - 1);
                 known = true;
             }

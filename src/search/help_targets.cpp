@@ -19,6 +19,7 @@
 #include <bit>
 
 #include "board/board_bits.h"
+#include "board/tables.h"
 #include "search/goal_distance.h"
 
 namespace {
@@ -301,6 +302,38 @@ struct Maker {
 
 int slack(const Board& b, int side) { return b.b_castle[side] ? CASTLING_SLACK : 0; }
 
+// Does x ask no more than y: its pieces on the same squares as the same
+// units, its blocks among y's?  Then x is alive wherever y is, and y adds
+// nothing to a list that holds x.
+bool asks_less(const MateTarget& x, const MateTarget& y) {
+    if (x.count > y.count || (x.blocked & ~y.blocked)) return false;
+    for (int i = 0; i < x.count; ++i) {
+        bool found = false;
+        for (int j = 0; j < y.count && !found; ++j)
+            found = x.idx[i] == y.idx[j] && x.square[i] == y.square[j] && x.unit[i] == y.unit[j];
+        if (!found) return false;
+    }
+    return true;
+}
+
+// Keeps of the n targets of one king square those no other asks less
+// than (of two that ask the same, the first); their count.  A group larger
+// than DOMINANCE_MOST is kept whole: the comparisons would cost more than
+// the filtering they save.
+constexpr size_t DOMINANCE_MOST = 256;
+size_t keep_needed(MateTarget* t, size_t n) {
+    if (n < 2 || n > DOMINANCE_MOST) return n;
+    bool drop[DOMINANCE_MOST] = {};
+    for (size_t i = 0; i < n; ++i)
+        for (size_t j = 0; j < n && !drop[i]; ++j)
+            if (j != i && !drop[j] && asks_less(t[j], t[i]) && (j < i || !asks_less(t[i], t[j])))
+                drop[i] = true;
+    size_t kept = 0;
+    for (size_t i = 0; i < n; ++i)
+        if (!drop[i]) t[kept++] = t[i];
+    return kept;
+}
+
 }  // namespace
 
 long mate_targets_make(const Board& b, int mater, int m, int d, MateTarget* out, size_t room,
@@ -317,7 +350,9 @@ long mate_targets_make(const Board& b, int mater, int m, int d, MateTarget* out,
         mk.flights = goal_attacks[U_KING][k];
         mk.walk = goal_occ(U_KING, k0, k);
         mk.spare = d - mk.walk;
+        const size_t first = mk.made;
         mk.name_attacker(k, true);
+        if (!mk.gave_up) mk.made = first + keep_needed(out + first, mk.made - first);
     }
     work = mk.work;
     return mk.gave_up ? -1 : long(mk.made);
@@ -351,23 +386,34 @@ uint32_t mate_targets_filter(const Board& b, int mater, int m, int d, const Targ
     return n;
 }
 
-bool mate_targets_die_after(const Board& b, const TargetList& list, int mater, const Move& w, int m,
-                            int d) {
+long mate_targets_after(const Board& b, const TargetList& list, int mater, const Move& w, int m,
+                        int d, MateTarget* out) {
     const Field& from = b.b_f[w.m_from];
     const Field& to = b.b_f[w.m_to];
     const int colour = from.f_c;
     const bool pawn = from.f_f == F_PAWN;
-    if (to.f_c != C_EMPTY || (pawn && field_file(w.m_from) != field_file(w.m_to))) return false;
+    if (to.f_c != C_EMPTY || (pawn && field_file(w.m_from) != field_file(w.m_to))) return -1;
     // M's promotion may leave it a material that never mates.
-    if (colour == mater && w.m_fig != from.f_f) return false;
-    if (from.f_f == F_KING && (w.m_to - w.m_from == 2 || w.m_from - w.m_to == 2)) return false;
+    if (colour == mater && w.m_fig != from.f_f) return -1;
+    if (from.f_f == F_KING && (w.m_to - w.m_from == 2 || w.m_from - w.m_to == 2)) return -1;
+    // The mover's side keeps the moves to spare of castling while it keeps
+    // a right: a king move ends them, a rook leaving its corner its own.
     const int sufferer = mater ^ 1;
-    m += slack(b, mater);
-    d += slack(b, sufferer);
+    int rights = b.b_castle[colour];
+    if (from.f_f == F_KING) rights = 0;
+    if (from.f_f == F_ROOK) {
+        if (w.m_from == castle_rook[colour]) rights &= ~1;      // the O-O rook
+        if (w.m_from == castle_rook[colour + 2]) rights &= ~2;  // the O-O-O rook
+    }
+    const int spare = rights ? CASTLING_SLACK : 0;
+    m += colour == mater ? spare : slack(b, mater);
+    d += colour == sufferer ? spare : slack(b, sufferer);
     const int idx = w.m_idx;
     const int s = from.pos64, e = to.pos64;
     const int now = goal_unit(from.f_f, colour), after = goal_unit(w.m_fig, colour);
+    long n = 0;
     if (colour == mater) {
+        // Only the mover's share of M's moves changes.
         for (uint32_t j = 0; j < list.count; ++j) {
             const MateTarget& t = list.first[j];
             int dm = t.cost_m;
@@ -375,9 +421,12 @@ bool mate_targets_die_after(const Board& b, const TargetList& list, int mater, c
                 if (t.idx[i] == idx)
                     dm += distance_from(colour, after, e, t.unit[i], t.square[i]) -
                           distance_from(colour, now, s, t.unit[i], t.square[i]);
-            if (dm <= m && t.cost_d <= d) return false;
+            if (dm > m || t.cost_d > d) continue;
+            MateTarget& x = out[n++];
+            x = t;
+            x.cost_m = int8_t(dm);
         }
-        return true;
+        return n;
     }
     // A move of D: its king walks, or one of its pieces stands elsewhere.
     const bool king = from.f_f == F_KING;
@@ -385,17 +434,22 @@ bool mate_targets_die_after(const Board& b, const TargetList& list, int mater, c
     for (uint32_t j = 0; j < list.count; ++j) {
         const MateTarget& t = list.first[j];
         if (t.cost_m > m) continue;
+        const int walk = king ? goal_occ(U_KING, e, t.king) : t.walk;
         int dd;
         if (king) {
-            dd = t.cost_d - t.walk + goal_occ(U_KING, e, t.king);
+            dd = t.cost_d - t.walk + walk;
         } else {
-            dd = t.walk;
+            dd = walk;
             for (Bits64 f = t.blocked; f && dd <= d; f &= f - 1) {
                 const int sq = std::countr_zero(f);
                 dd += std::min(others.at(sq), goal_occ(after, e, sq));
             }
         }
-        if (dd <= d) return false;
+        if (dd > d) continue;
+        MateTarget& x = out[n++];
+        x = t;
+        x.cost_d = int8_t(dd);
+        x.walk = int8_t(walk);
     }
-    return true;
+    return n;
 }

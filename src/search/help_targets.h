@@ -57,14 +57,16 @@ long mate_targets_make(const Board& b, int mater, int m, int d, MateTarget* out,
 uint32_t mate_targets_filter(const Board& b, int mater, int m, int d, const TargetList& in,
                              MateTarget* out);
 
-// True when after move w of the side to move no target of `list` (the
-// node's own) is alive with m and d moves left: the move need not be
-// played.  A capture, castling and M's promotions are never judged so:
-// they may leave a material that never mates, which the search proves for
-// every depth where the targets prove only m and d.  The
-// board is the one before the move; it is only read.
-bool mate_targets_die_after(const Board& b, const TargetList& list, int mater, const Move& w, int m,
-                            int d);
+// The targets of `list` (the node's own) still alive after move w of the
+// side to move with m and d moves left, into out (room for list.count,
+// not overlapping it), with their costs after the move: the list the
+// child's filter would make.  Their count (none: the move need not be
+// played), or -1 where the move is not judged so: a capture and M's
+// promotions, which may leave a material that never mates, where the
+// search proves more than the targets can, and castling, which moves two
+// pieces.  The board is the one before the move; it is only read.
+long mate_targets_after(const Board& b, const TargetList& list, int mater, const Move& w, int m,
+                        int d, MateTarget* out);
 
 // The lists along the search path of one context, one after the other in
 // an arena: `parent` is the list of the node whose moves are being
@@ -86,6 +88,17 @@ struct HelpTargets {
         const Board* board = nullptr;
         int plies = 0, mater = 0, m = 0, d = 0, tried = 0;
     } pending;
+    // The list of the child about to be searched, made by
+    // mate_targets_after at the top of the arena before its move: the
+    // board, its moves made and the move that leads to the child (whose
+    // first entry takes it or drops it).
+    struct Prepared {
+        const Board* board = nullptr;
+        int depth = 0;
+        int16_t from = 0, to = 0;
+        int8_t fig = 0;
+        uint32_t count = 0;
+    } prepared;
     uint32_t made[LEVELS] = {}, given_up[LEVELS] = {};
     // The work of the job's lists so far (placements tried), and the work
     // counter of the search context where the job began.

@@ -330,14 +330,26 @@ TEST_F(BoundBoard, TargetsProveFarMatesOutOfReach) {
     }
 }
 
+bool same_target(const MateTarget& x, const MateTarget& y) {
+    if (x.blocked != y.blocked || x.king != y.king || x.count != y.count || x.cost_m != y.cost_m ||
+        x.cost_d != y.cost_d || x.walk != y.walk)
+        return false;
+    for (int i = 0; i < x.count; ++i)
+        if (x.idx[i] != y.idx[i] || x.square[i] != y.square[i] || x.unit[i] != y.unit[i])
+            return false;
+    return true;
+}
+
 // Generated positions: where the list of a help play is empty the plain
 // search finds no mate, and where a move leaves no target alive nothing
-// follows it; the list and the move test each prove something often
-// enough to be worth having.
+// follows it; the list after a move, made before it, is the one the
+// child's filter makes; the list and the move test each prove something
+// often enough to be worth having.
 TEST_F(BoundBoard, TargetsNeverContradictThePlainSearch) {
     std::mt19937 rng(26);
-    int tried = 0, empty = 0, moves = 0, skipped = 0, wrong = 0;
+    int tried = 0, empty = 0, moves = 0, skipped = 0, wrong = 0, compared = 0, differ = 0;
     std::string faults;
+    std::vector<MateTarget> after, filtered;
     while (tried < 3000) {
         const std::string fen = hp::random_help_fen(rng, 4 + int(rng() % 9));
         if (fen.empty() || !m2t::load(*b, fen)) continue;
@@ -356,25 +368,40 @@ TEST_F(BoundBoard, TargetsNeverContradictThePlainSearch) {
         const Budget g = budget(plies);
         const bool mater_moves = b->tomove == g.mater;
         const TargetList list{targets.data(), uint32_t(targets.size())};
+        after.resize(targets.size());
+        filtered.resize(targets.size());
         Movelist ml;
         move_gen(*b, &ml);
         for (Move* w = ml.ml_first; w; w = w->link) {
             ++moves;
             const int m = mater_moves ? g.m - 1 : g.m, d = mater_moves ? g.d : g.d - 1;
-            if (!mate_targets_die_after(*b, list, g.mater, *w, m, d)) continue;
-            ++skipped;
+            const long left = mate_targets_after(*b, list, g.mater, *w, m, d, after.data());
             move_exec(*b, *w);
-            const bool solves = plies > 1 && plain_solves(plies - 1, JT_HELPMATE);
-            move_undo(*b);
-            if (solves) {
-                ++wrong;
-                faults += fen + " " + std::to_string(plies) + ": a move not played\n";
+            if (left > 0) {
+                ++compared;
+                const uint32_t k = mate_targets_filter(*b, g.mater, m, d, list, filtered.data());
+                bool same = k == uint32_t(left);
+                for (uint32_t i = 0; same && i < k; ++i) same = same_target(after[i], filtered[i]);
+                if (!same) {
+                    ++differ;
+                    faults += fen + " " + std::to_string(plies) + ": the list after a move\n";
+                }
             }
+            if (left == 0) {
+                ++skipped;
+                if (plies > 1 && plain_solves(plies - 1, JT_HELPMATE)) {
+                    ++wrong;
+                    faults += fen + " " + std::to_string(plies) + ": a move not played\n";
+                }
+            }
+            move_undo(*b);
         }
     }
     EXPECT_EQ(wrong, 0) << faults;
+    EXPECT_EQ(differ, 0) << faults;
     EXPECT_GT(empty, tried / 5) << empty << " of " << tried;
     EXPECT_GT(skipped, moves / 5) << skipped << " of " << moves;
+    EXPECT_GT(compared, moves / 5) << compared << " of " << moves;
 }
 
 }  // namespace
