@@ -151,6 +151,84 @@ struct BlockDistances {
     }
 };
 
+// The fewest moves D's pieces other than the king need to fill a set of
+// flights, each with a piece of its own: the cheapest assignment, found by
+// taking the pieces one by one over the subsets of the flights.  A piece
+// may be given a new square and unit (a move of it about to be made).  The
+// answers are kept by set: the targets of one list share few of them.
+struct BlockMatcher {
+    struct Man {
+        int unit, square;
+    };
+    Man man[16];
+    int men = 0;
+    struct Known {
+        Bits64 set;
+        int cost;
+    };
+    static constexpr int KEPT = 32;
+    Known known[KEPT];
+    int kept = 0, next = 0;
+
+    BlockMatcher(const Board& b, int sufferer, int moved = -1, int unit = 0, int square = 0) {
+        for (int idx = sufferer * 16; idx < sufferer * 16 + b.max_piece[sufferer]; ++idx) {
+            const int P = b.piece[idx];
+            if (P < 0 || b.b_f[P].f_f == F_KING) continue;
+            man[men++] = idx == moved ? Man{unit, square}
+                                      : Man{goal_unit(b.b_f[P].f_f, sufferer), b.b_f[P].pos64};
+        }
+    }
+
+    int cost(Bits64 set) {
+        for (int i = 0; i < kept; ++i)
+            if (known[i].set == set) return known[i].cost;
+        const int c = assign(set);
+        known[next] = {set, c};
+        next = (next + 1) % KEPT;
+        kept = std::min(kept + 1, KEPT);
+        return c;
+    }
+
+  private:
+    int assign(Bits64 set) const {
+        int sq[8], n = 0;
+        for (Bits64 f = set; f && n < 8; f &= f - 1) sq[n++] = std::countr_zero(f);
+        if (n > men) return FAR;
+        // Where the nearest pieces of the flights are all different, they
+        // are the cheapest assignment.
+        int sum = 0;
+        unsigned used = 0;
+        bool distinct = true;
+        for (int k = 0; k < n && distinct; ++k) {
+            int near = FAR, who = -1;
+            for (int i = 0; i < men; ++i) {
+                const int c = goal_occ(man[i].unit, man[i].square, sq[k]);
+                if (c < near) near = c, who = i;
+            }
+            if (who < 0) return FAR;
+            distinct = !(used >> who & 1);
+            used |= 1u << who;
+            sum += near;
+        }
+        if (distinct) return sum;
+        // best[mask]: the fewest moves that fill the flights of mask with
+        // pieces taken so far, each piece on one flight at most.
+        int best[256];
+        const int full = (1 << n) - 1;
+        for (int mask = 0; mask <= full; ++mask) best[mask] = FAR * 8;
+        best[0] = 0;
+        for (int i = 0; i < men; ++i) {
+            int dist[8];
+            for (int k = 0; k < n; ++k) dist[k] = goal_occ(man[i].unit, man[i].square, sq[k]);
+            for (int mask = full; mask > 0; --mask)
+                for (int k = 0; k < n; ++k)
+                    if ((mask >> k & 1) && dist[k] < FAR)
+                        best[mask] = std::min(best[mask], best[mask & ~(1 << k)] + dist[k]);
+        }
+        return std::min(best[full], int(FAR));
+    }
+};
+
 struct Candidate {
     int idx, unit, square;  // unit and square now
     bool promotes;          // a pawn that can promote within m
@@ -165,6 +243,7 @@ struct Maker {
     int m, spare;  // M's moves; D's moves after the king's walk
     int walk = 0;  // the king's walk to the target's square
     BlockDistances blocks;
+    BlockMatcher matcher;
     Candidate piece[16];
     int pieces = 0;
     MateTarget* out;
@@ -179,7 +258,8 @@ struct Maker {
     uint16_t named = 0;  // bit i: piece[i] is named
 
     Maker(const Board& board, int mater, int m_, MateTarget* o, size_t r, uint32_t limit)
-        : b(board), m(m_), spare(0), blocks(board, mater ^ 1), out(o), room(r), work_limit(limit) {
+        : b(board), m(m_), spare(0), blocks(board, mater ^ 1), matcher(board, mater ^ 1), out(o),
+          room(r), work_limit(limit) {
         for (int idx = mater * 16; idx < mater * 16 + b.max_piece[mater]; ++idx) {
             const int P = b.piece[idx];
             if (P < 0) continue;
@@ -277,10 +357,14 @@ struct Maker {
                 gave_up = true;
                 return;
             }
+            // The blocks summed flight by flight may share a piece: the
+            // cheapest assignment of a piece to each is what D needs.
+            const int fill = bit_count64(t.blocked) > 1 ? matcher.cost(t.blocked) : spent_d;
+            if (fill > spare) return;
             MateTarget& x = out[made++];
             x = t;
             x.cost_m = int8_t(spent_m);
-            x.cost_d = int8_t(walk + spent_d);
+            x.cost_d = int8_t(walk + fill);
             x.walk = int8_t(walk);
             return;
         }
@@ -365,6 +449,7 @@ uint32_t mate_targets_filter(const Board& b, int mater, int m, int d, const Targ
     d += slack(b, sufferer);
     const int k0 = b.b_f[king_field(b, sufferer)].pos64;
     BlockDistances blocks(b, sufferer);
+    BlockMatcher matcher(b, sufferer);
     uint32_t n = 0;
     for (uint32_t j = 0; j < in.count; ++j) {
         const MateTarget& t = in.first[j];
@@ -373,9 +458,11 @@ uint32_t mate_targets_filter(const Board& b, int mater, int m, int d, const Targ
             dm += distance(b, t.idx[i], t.unit[i], t.square[i]);
         if (dm > m) continue;
         const int walk = goal_occ(U_KING, k0, t.king);
-        int dd = walk;
-        if (dd > d || bit_count64(t.blocked) > blocks.pieces) continue;
-        for (Bits64 f = t.blocked; f && dd <= d; f &= f - 1) dd += blocks.at(std::countr_zero(f));
+        if (walk > d) continue;
+        const int blocked = bit_count64(t.blocked);
+        const int dd = walk + (blocked == 0   ? 0
+                               : blocked == 1 ? blocks.at(std::countr_zero(t.blocked))
+                                              : matcher.cost(t.blocked));
         if (dd > d) continue;
         MateTarget& x = out[n++];
         x = t;
@@ -431,6 +518,7 @@ long mate_targets_after(const Board& b, const TargetList& list, int mater, const
     // A move of D: its king walks, or one of its pieces stands elsewhere.
     const bool king = from.f_f == F_KING;
     BlockDistances others(b, sufferer, king ? -1 : idx);
+    BlockMatcher moved(b, sufferer, idx, after, e);
     for (uint32_t j = 0; j < list.count; ++j) {
         const MateTarget& t = list.first[j];
         if (t.cost_m > m) continue;
@@ -439,11 +527,11 @@ long mate_targets_after(const Board& b, const TargetList& list, int mater, const
         if (king) {
             dd = t.cost_d - t.walk + walk;
         } else {
-            dd = walk;
-            for (Bits64 f = t.blocked; f && dd <= d; f &= f - 1) {
-                const int sq = std::countr_zero(f);
-                dd += std::min(others.at(sq), goal_occ(after, e, sq));
-            }
+            const int blocked = bit_count64(t.blocked);
+            const int sq = std::countr_zero(t.blocked);
+            dd = walk + (blocked == 0   ? 0
+                         : blocked == 1 ? std::min(others.at(sq), goal_occ(after, e, sq))
+                                        : moved.cost(t.blocked));
         }
         if (dd > d) continue;
         MateTarget& x = out[n++];
