@@ -68,10 +68,14 @@ constexpr uint32_t BOUND_TRIAL = 2048;
 constexpr uint32_t BOUND_RATE_ONE = 8, BOUND_RATE_MORE = 32;
 
 // Is the goal bound asked where the side giving the last move has m moves
-// left and the other d?  Not with -i, and no longer where it has rarely
-// proved anything in this job.
+// left and the other d?  Not with -i, not in a helpmate below a node with
+// mate targets, and no longer where it has rarely proved anything in this
+// job.
 bool goal_bound_asked(const SearchContext& ctx, int m, int d) {
     if (!ctx.switches.help_goal || m > BOUND_MOST_MOVES) return false;
+    // Below a node with a list of mate targets the node's own list answers
+    // first, and the bound rarely proves more there.
+    if ((ctx.job_flags & JF_MATE) && ctx.help_targets.parent) return false;
     const HelpBoundGauge& gauge = ctx.help_bound;
     const int pair = m + d - 2;
     const uint32_t rate = m == 1 ? BOUND_RATE_ONE : BOUND_RATE_MORE;
