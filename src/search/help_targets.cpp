@@ -17,6 +17,7 @@
 #include <algorithm>
 #include <array>
 #include <bit>
+#include <optional>
 
 #include "board/board_bits.h"
 #include "board/tables.h"
@@ -515,10 +516,10 @@ long mate_targets_after(const Board& b, const TargetList& list, int mater, const
         }
         return n;
     }
-    // A move of D: its king walks, or one of its pieces stands elsewhere.
+    // A move of D: its king walks, or one of its pieces stands elsewhere
+    // (its blocks are assigned again, made only where a target has some).
     const bool king = from.f_f == F_KING;
-    BlockDistances others(b, sufferer, king ? -1 : idx);
-    BlockMatcher moved(b, sufferer, idx, after, e);
+    std::optional<BlockMatcher> moved;
     for (uint32_t j = 0; j < list.count; ++j) {
         const MateTarget& t = list.first[j];
         if (t.cost_m > m) continue;
@@ -526,12 +527,11 @@ long mate_targets_after(const Board& b, const TargetList& list, int mater, const
         int dd;
         if (king) {
             dd = t.cost_d - t.walk + walk;
+        } else if (!t.blocked) {
+            dd = walk;
         } else {
-            const int blocked = bit_count64(t.blocked);
-            const int sq = std::countr_zero(t.blocked);
-            dd = walk + (blocked == 0   ? 0
-                         : blocked == 1 ? std::min(others.at(sq), goal_occ(after, e, sq))
-                                        : moved.cost(t.blocked));
+            if (!moved) moved.emplace(b, sufferer, idx, after, e);
+            dd = walk + moved->cost(t.blocked);
         }
         if (dd > d) continue;
         MateTarget& x = out[n++];
