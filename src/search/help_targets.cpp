@@ -428,7 +428,27 @@ long mate_targets_make(const Board& b, int mater, int m, int d, MateTarget* out,
     d += slack(b, sufferer);
     const int k0 = b.b_f[king_field(b, sufferer)].pos64;
     Maker mk(b, mater, m, out, room, work);
-    for (Bits64 ks = goal_occ_within[U_KING][k0][goal_level(d)]; ks && !mk.gave_up; ks &= ks - 1) {
+    // Each way to check costs a few placements more: where the checks
+    // alone would take more than a quarter of the work allowed, the list
+    // is given up before it is begun.
+    const Bits64 kings = goal_occ_within[U_KING][k0][goal_level(d)];
+    uint32_t checks = 0;
+    for (Bits64 ks = kings; ks; ks &= ks - 1) {
+        const int k = std::countr_zero(ks);
+        for (int i = 0; i < mk.pieces; ++i) {
+            const Candidate& c = mk.piece[i];
+            if (c.unit == U_KING) continue;
+            for (int u = 0; u < GOAL_UNITS; ++u)
+                if (u == c.unit || (c.promotes && u >= F_KNIGHT && u <= F_QUEEN))
+                    checks += bit_count64(attackers_of(u, k) & c.within[u][goal_level(m)] &
+                                          ~square_bit(k));
+        }
+    }
+    if (checks > work / 4) {
+        work = checks / 64;  // the count's own work, in placements
+        return -1;
+    }
+    for (Bits64 ks = kings; ks && !mk.gave_up; ks &= ks - 1) {
         const int k = std::countr_zero(ks);
         mk.t = MateTarget{};
         mk.t.king = int8_t(k);
