@@ -594,7 +594,7 @@ void arm_iteration_tests(AnaNode& n, int h) {
         s = moves_spanning(e.plies());
         return true;
     }
-    // A helpmate's move after which no mate target is alive: the reply
+    // A help play's move after which no goal target is alive: the reply
     // with h moves of the mating side and h - 1 of the other fails.
     const TargetList* targets =
         (n.profile & HELP) ? help_targets_for_moves(n.ctx, n.b, h) : nullptr;

@@ -69,11 +69,11 @@ constexpr uint32_t BOUND_RATE_ONE = 8, BOUND_RATE_MORE = 32;
 
 // Is the goal bound asked where the side giving the last move has m moves
 // left and the other d?  Not with -i, not in a helpmate below a node with
-// mate targets, and no longer where it has rarely proved anything in this
+// goal targets, and no longer where it has rarely proved anything in this
 // job.
 bool goal_bound_asked(const SearchContext& ctx, int m, int d) {
     if (!ctx.switches.help_goal || m > BOUND_MOST_MOVES) return false;
-    // Below a node with a list of mate targets the node's own list answers
+    // Below a node with a list of goal targets the node's own list answers
     // first, and the bound rarely proves more there.
     if ((ctx.job_flags & JF_MATE) && ctx.help_targets.parent) return false;
     const HelpBoundGauge& gauge = ctx.help_bound;
@@ -101,7 +101,7 @@ bool goal_bound_fails(SearchContext& ctx, const Board& b, int mater, int m, int 
     return true;
 }
 
-// Mate targets are listed anew where the side giving the last move has at
+// Goal targets are listed anew where the side giving the last move has at
 // least TARGETS_LEAST_MOVES and at most TARGETS_MOST_MOVES moves left, at
 // most TARGETS_MOST of them; below a node with a list its children filter
 // it.  With fewer moves a search is small, and a list would often cost
@@ -127,15 +127,15 @@ double targets_work_base(int m) {
     return base;
 }
 
-// May this node hold a list of mate targets at all?
+// May this node hold a list of goal targets at all?
 bool targets_asked(const SearchContext& ctx, const Board& b, int plies, int mater) {
     // What the material settles is left to the search, which knows it for
     // every depth.
-    return ctx.switches.help_goal && (ctx.job_flags & JF_MATE) && plies < HelpTargets::LEVELS &&
-           !goal_impossible(b, mater, true);
+    return ctx.switches.help_goal && plies < HelpTargets::LEVELS &&
+           !goal_impossible(b, mater, ctx.job_flags & JF_MATE);
 }
 
-// The node's list of mate targets, filtered from its parent's or, where
+// The node's list of goal targets, filtered from its parent's or, where
 // `fresh`, made anew, at the top of the context's arena; null where none
 // holds (too many, no room, not asked for, or the job's work would not
 // yet allow a new list: then `later` is set).  An empty list settles the
@@ -155,15 +155,15 @@ const TargetList* node_targets(SearchContext& ctx, const Board& b, int plies, in
                        (ht.given_up[m] >= TARGETS_TRIAL && ht.made[m] == 0)))
         return nullptr;
     if (!ht.arena) {
-        ht.arena = static_cast<MateTarget*>(std::malloc(HelpTargets::ARENA * sizeof(MateTarget)));
+        ht.arena = static_cast<GoalTarget*>(std::malloc(HelpTargets::ARENA * sizeof(GoalTarget)));
         if (!ht.arena) return nullptr;
     }
     const uint32_t room = HelpTargets::ARENA - ht.top;
-    MateTarget* out = ht.arena + ht.top;
+    GoalTarget* out = ht.arena + ht.top;
     TargetList& mine = ht.level[plies];
     if (ht.parent) {
         if (ht.parent->count > room) return nullptr;
-        mine = {out, mate_targets_filter(b, mater, m, d, *ht.parent, out)};
+        mine = {out, goal_targets_filter(b, mater, m, d, *ht.parent, out)};
     } else {
         const double allowed =
             targets_work_base(m) + TARGETS_WORK_RATE * (ctx.cost_done - ht.cost0) - ht.spent;
@@ -173,7 +173,8 @@ const TargetList* node_targets(SearchContext& ctx, const Board& b, int plies, in
         }
         uint32_t work = allowed < TARGETS_WORK ? uint32_t(allowed) : TARGETS_WORK;
         const uint32_t limit = work;
-        const long n = mate_targets_make(b, mater, m, d, out, std::min(room, TARGETS_MOST), work);
+        const long n = goal_targets_make(b, mater, m, d, ctx.job_flags & JF_MATE, out,
+                                         std::min(room, TARGETS_MOST), work);
         ht.spent += work;
         if (n < 0) {
             if (limit < TARGETS_WORK && later) *later = true;
@@ -244,7 +245,7 @@ bool help_targets_skip_move(SearchContext& ctx, const Board& b, const TargetList
                             const Move& w, int m, int d) {
     HelpTargets& ht = ctx.help_targets;
     if (list.count > HelpTargets::ARENA - ht.top) return false;
-    const long n = mate_targets_after(b, list, mater, w, m, d, ht.arena + ht.top);
+    const long n = goal_targets_after(b, list, mater, w, m, d, ht.arena + ht.top);
     if (n == 0) {
         ++ctx.stats.help_target_skips;
         return true;

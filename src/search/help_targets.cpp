@@ -1,7 +1,7 @@
-// The mate targets.  A list is built from D's king's squares outwards:
-// for each square k the king can reach, each piece of M and each square
-// from which it (or the piece a pawn promotes to) would check k within m
-// moves; then, flight by flight in a fixed order, the first flight not yet
+// The goal targets.  A list is built from D's king's squares outwards:
+// for each square k the king can reach, for a mate each piece of M and
+// each square from which it (or the piece a pawn promotes to) would check
+// k within m moves; then, flight by flight in a fixed order, the first flight not yet
 // taken either gets a D piece (within what d leaves after the king's walk)
 // or a piece of M not yet named, on a square from which it attacks the
 // flight.  The attacks are recounted after each piece is placed, since a
@@ -247,18 +247,19 @@ struct Maker {
     BlockMatcher matcher;
     Candidate piece[16];
     int pieces = 0;
-    MateTarget* out;
+    GoalTarget* out;
     size_t room, made = 0;
     uint32_t work = 0, work_limit;
     bool gave_up = false;
+    bool mate = true;  // the goal: a mate, else a stalemate (no check)
 
     // The target being built.
-    MateTarget t{};
+    GoalTarget t{};
     Bits64 occ = 0, flights = 0;
     int spent_m = 0, spent_d = 0;
     uint16_t named = 0;  // bit i: piece[i] is named
 
-    Maker(const Board& board, int mater, int m_, MateTarget* o, size_t r, uint32_t limit)
+    Maker(const Board& board, int mater, int m_, GoalTarget* o, size_t r, uint32_t limit)
         : b(board), m(m_), spare(0), blocks(board, mater ^ 1), matcher(board, mater ^ 1), out(o),
           room(r), work_limit(limit) {
         for (int idx = mater * 16; idx < mater * 16 + b.max_piece[mater]; ++idx) {
@@ -351,7 +352,7 @@ struct Maker {
             return;
         }
         const Bits64 att = attacked();
-        if (!(att & square_bit(t.king))) return;  // a piece closed the check
+        if (mate && !(att & square_bit(t.king))) return;  // a piece closed the check
         const Bits64 open = flights & ~att & ~t.blocked;
         if (!open) {
             if (made == room) {
@@ -362,7 +363,7 @@ struct Maker {
             // cheapest assignment of a piece to each is what D needs.
             const int fill = bit_count64(t.blocked) > 1 ? matcher.cost(t.blocked) : spent_d;
             if (fill > spare) return;
-            MateTarget& x = out[made++];
+            GoalTarget& x = out[made++];
             x = t;
             x.cost_m = int8_t(spent_m);
             x.cost_d = int8_t(walk + fill);
@@ -390,7 +391,7 @@ int slack(const Board& b, int side) { return b.b_castle[side] ? CASTLING_SLACK :
 // Does x ask no more than y: its pieces on the same squares as the same
 // units, its blocks among y's?  Then x is alive wherever y is, and y adds
 // nothing to a list that holds x.
-bool asks_less(const MateTarget& x, const MateTarget& y) {
+bool asks_less(const GoalTarget& x, const GoalTarget& y) {
     if (x.count > y.count || (x.blocked & ~y.blocked)) return false;
     for (int i = 0; i < x.count; ++i) {
         bool found = false;
@@ -406,7 +407,7 @@ bool asks_less(const MateTarget& x, const MateTarget& y) {
 // than DOMINANCE_MOST is kept whole: the comparisons would cost more than
 // the filtering they save.
 constexpr size_t DOMINANCE_MOST = 256;
-size_t keep_needed(MateTarget* t, size_t n) {
+size_t keep_needed(GoalTarget* t, size_t n) {
     if (n < 2 || n > DOMINANCE_MOST) return n;
     bool drop[DOMINANCE_MOST] = {};
     for (size_t i = 0; i < n; ++i)
@@ -421,13 +422,14 @@ size_t keep_needed(MateTarget* t, size_t n) {
 
 }  // namespace
 
-long mate_targets_make(const Board& b, int mater, int m, int d, MateTarget* out, size_t room,
-                       uint32_t& work) {
+long goal_targets_make(const Board& b, int mater, int m, int d, bool mate, GoalTarget* out,
+                       size_t room, uint32_t& work) {
     const int sufferer = mater ^ 1;
     m += slack(b, mater);
     d += slack(b, sufferer);
     const int k0 = b.b_f[king_field(b, sufferer)].pos64;
     Maker mk(b, mater, m, out, room, work);
+    mk.mate = mate;
     // Each way to check costs a few placements more: where the checks
     // alone would take more than a quarter of the work allowed, the list
     // is given up before it is begun.
@@ -444,27 +446,30 @@ long mate_targets_make(const Board& b, int mater, int m, int d, MateTarget* out,
                                           ~square_bit(k));
         }
     }
-    if (checks > work / 4) {
+    if (mate && checks > work / 4) {
         work = checks / 64;  // the count's own work, in placements
         return -1;
     }
     for (Bits64 ks = kings; ks && !mk.gave_up; ks &= ks - 1) {
         const int k = std::countr_zero(ks);
-        mk.t = MateTarget{};
+        mk.t = GoalTarget{};
         mk.t.king = int8_t(k);
         mk.flights = goal_attacks[U_KING][k];
         mk.walk = goal_occ(U_KING, k0, k);
         mk.spare = d - mk.walk;
         const size_t first = mk.made;
-        mk.name_attacker(k, true);
+        if (mate)
+            mk.name_attacker(k, true);
+        else
+            mk.cover();
         if (!mk.gave_up) mk.made = first + keep_needed(out + first, mk.made - first);
     }
     work = mk.work;
     return mk.gave_up ? -1 : long(mk.made);
 }
 
-uint32_t mate_targets_filter(const Board& b, int mater, int m, int d, const TargetList& in,
-                             MateTarget* out) {
+uint32_t goal_targets_filter(const Board& b, int mater, int m, int d, const TargetList& in,
+                             GoalTarget* out) {
     const int sufferer = mater ^ 1;
     m += slack(b, mater);
     d += slack(b, sufferer);
@@ -473,7 +478,7 @@ uint32_t mate_targets_filter(const Board& b, int mater, int m, int d, const Targ
     BlockMatcher matcher(b, sufferer);
     uint32_t n = 0;
     for (uint32_t j = 0; j < in.count; ++j) {
-        const MateTarget& t = in.first[j];
+        const GoalTarget& t = in.first[j];
         int dm = 0;
         for (int i = 0; i < t.count && dm <= m; ++i)
             dm += distance(b, t.idx[i], t.unit[i], t.square[i]);
@@ -485,7 +490,7 @@ uint32_t mate_targets_filter(const Board& b, int mater, int m, int d, const Targ
                                : blocked == 1 ? blocks.at(std::countr_zero(t.blocked))
                                               : matcher.cost(t.blocked));
         if (dd > d) continue;
-        MateTarget& x = out[n++];
+        GoalTarget& x = out[n++];
         x = t;
         x.cost_m = int8_t(dm);
         x.cost_d = int8_t(dd);
@@ -494,8 +499,8 @@ uint32_t mate_targets_filter(const Board& b, int mater, int m, int d, const Targ
     return n;
 }
 
-long mate_targets_after(const Board& b, const TargetList& list, int mater, const Move& w, int m,
-                        int d, MateTarget* out) {
+long goal_targets_after(const Board& b, const TargetList& list, int mater, const Move& w, int m,
+                        int d, GoalTarget* out) {
     const Field& from = b.b_f[w.m_from];
     const Field& to = b.b_f[w.m_to];
     const int colour = from.f_c;
@@ -523,14 +528,14 @@ long mate_targets_after(const Board& b, const TargetList& list, int mater, const
     if (colour == mater) {
         // Only the mover's share of M's moves changes.
         for (uint32_t j = 0; j < list.count; ++j) {
-            const MateTarget& t = list.first[j];
+            const GoalTarget& t = list.first[j];
             int dm = t.cost_m;
             for (int i = 0; i < t.count; ++i)
                 if (t.idx[i] == idx)
                     dm += distance_from(colour, after, e, t.unit[i], t.square[i]) -
                           distance_from(colour, now, s, t.unit[i], t.square[i]);
             if (dm > m || t.cost_d > d) continue;
-            MateTarget& x = out[n++];
+            GoalTarget& x = out[n++];
             x = t;
             x.cost_m = int8_t(dm);
         }
@@ -541,7 +546,7 @@ long mate_targets_after(const Board& b, const TargetList& list, int mater, const
     const bool king = from.f_f == F_KING;
     std::optional<BlockMatcher> moved;
     for (uint32_t j = 0; j < list.count; ++j) {
-        const MateTarget& t = list.first[j];
+        const GoalTarget& t = list.first[j];
         if (t.cost_m > m) continue;
         const int walk = king ? goal_occ(U_KING, e, t.king) : t.walk;
         int dd;
@@ -554,7 +559,7 @@ long mate_targets_after(const Board& b, const TargetList& list, int mater, const
             dd = walk + moved->cost(t.blocked);
         }
         if (dd > d) continue;
-        MateTarget& x = out[n++];
+        GoalTarget& x = out[n++];
         x = t;
         x.cost_d = int8_t(dd);
         x.walk = int8_t(walk);

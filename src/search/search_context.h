@@ -57,7 +57,7 @@ struct SearchContext {
     int a2b_countdown = 0;      // -e: calls of the pawn-ending bound until the next trace
     HelpBoundGauge help_bound;  // where the goal bound of help play pays
     HelpBoundCache help_cache;  // its verdicts, kept from job to job
-    HelpTargets help_targets;   // the mate targets along the search path
+    HelpTargets help_targets;   // the goal targets along the search path
     // The job's counters: the search's, and the moves generated and made
     // on the board it plays on (which points at them, Board::counters).
     // The statistics report prints and clears them after each job.

@@ -137,15 +137,15 @@ struct BoundBoard : ::testing::Test {
     }
     bool plain_solves(int plies, int jobtype) { return hp::plain_help_solves(*b, plies, jobtype); }
 
-    // The mate targets of a help play of `plies` plies from here, or -1
+    // The goal targets of a help play of `plies` plies from here, or -1
     // when there would be too many.
-    std::vector<MateTarget> targets;
-    long make_targets(int plies) {
+    std::vector<GoalTarget> targets;
+    long make_targets(int plies, bool mate) {
         const Budget g = budget(plies);
         targets.resize(1u << 16);
         uint32_t work = 1u << 20;
         const long n =
-            mate_targets_make(*b, g.mater, g.m, g.d, targets.data(), targets.size(), work);
+            goal_targets_make(*b, g.mater, g.m, g.d, mate, targets.data(), targets.size(), work);
         targets.resize(size_t(std::max(n, 0L)));
         return n;
     }
@@ -302,17 +302,13 @@ TEST_F(BoundBoard, CacheAgreesWithTheBound) {
 
 // ------------------------------------------------------------ mate targets
 
-TEST_F(BoundBoard, TargetsLeaveEveryMateThatCanBeReached) {
-    int cases = 0;
+TEST_F(BoundBoard, TargetsLeaveEveryGoalThatCanBeReached) {
     for (const BoundCase& c : reach_cases) {
-        if (c.jobtype != JT_HELPMATE) continue;
         SCOPED_TRACE(std::string(c.fen) + ": " + c.why);
         ASSERT_TRUE(m2t::load(*b, c.fen));
         ASSERT_TRUE(plain_solves(c.plies, c.jobtype)) << "not a goal in reach";
-        EXPECT_GT(make_targets(c.plies), 0);
-        ++cases;
+        EXPECT_GT(make_targets(c.plies, c.jobtype == JT_HELPMATE), 0);
     }
-    EXPECT_EQ(cases, 10);
 }
 
 TEST_F(BoundBoard, TargetsProveFarMatesOutOfReach) {
@@ -326,11 +322,11 @@ TEST_F(BoundBoard, TargetsProveFarMatesOutOfReach) {
         SCOPED_TRACE(std::string(c.fen) + ": " + c.why);
         ASSERT_TRUE(m2t::load(*b, c.fen));
         ASSERT_FALSE(plain_solves(c.plies, c.jobtype));
-        EXPECT_EQ(make_targets(c.plies), 0);
+        EXPECT_EQ(make_targets(c.plies, true), 0);
     }
 }
 
-bool same_target(const MateTarget& x, const MateTarget& y) {
+bool same_target(const GoalTarget& x, const GoalTarget& y) {
     if (x.blocked != y.blocked || x.king != y.king || x.count != y.count || x.cost_m != y.cost_m ||
         x.cost_d != y.cost_d || x.walk != y.walk)
         return false;
@@ -340,26 +336,26 @@ bool same_target(const MateTarget& x, const MateTarget& y) {
     return true;
 }
 
-// Generated positions: where the list of a help play is empty the plain
-// search finds no mate, and where a move leaves no target alive nothing
-// follows it; the list after a move, made before it, is the one the
-// child's filter makes; the list and the move test each prove something
-// often enough to be worth having.
+// Generated positions, helpmates and helpstalemates: where the list of a
+// help play is empty the plain search finds no goal, and where a move leaves no target alive
+// nothing follows it; the list after a move, made before it, is the one the child's filter makes;
+// the list and the move test each prove something often enough to be worth having.
 TEST_F(BoundBoard, TargetsNeverContradictThePlainSearch) {
     std::mt19937 rng(26);
     int tried = 0, empty = 0, moves = 0, skipped = 0, wrong = 0, compared = 0, differ = 0;
     std::string faults;
-    std::vector<MateTarget> after, filtered;
+    std::vector<GoalTarget> after, filtered;
     while (tried < 3000) {
         const std::string fen = hp::random_help_fen(rng, 4 + int(rng() % 9));
         if (fen.empty() || !m2t::load(*b, fen)) continue;
         const int plies = 1 + int(rng() % 4);
-        const long n = make_targets(plies);
+        const int jobtype = rng() % 2 ? JT_HELPMATE : JT_HELPSTALE;
+        const long n = make_targets(plies, jobtype == JT_HELPMATE);
         if (n < 0) continue;
         ++tried;
         if (n == 0) {
             ++empty;
-            if (plain_solves(plies, JT_HELPMATE)) {
+            if (plain_solves(plies, jobtype)) {
                 ++wrong;
                 faults += fen + " " + std::to_string(plies) + ": list empty\n";
             }
@@ -375,11 +371,11 @@ TEST_F(BoundBoard, TargetsNeverContradictThePlainSearch) {
         for (Move* w = ml.ml_first; w; w = w->link) {
             ++moves;
             const int m = mater_moves ? g.m - 1 : g.m, d = mater_moves ? g.d : g.d - 1;
-            const long left = mate_targets_after(*b, list, g.mater, *w, m, d, after.data());
+            const long left = goal_targets_after(*b, list, g.mater, *w, m, d, after.data());
             move_exec(*b, *w);
             if (left > 0) {
                 ++compared;
-                const uint32_t k = mate_targets_filter(*b, g.mater, m, d, list, filtered.data());
+                const uint32_t k = goal_targets_filter(*b, g.mater, m, d, list, filtered.data());
                 bool same = k == uint32_t(left);
                 for (uint32_t i = 0; same && i < k; ++i) same = same_target(after[i], filtered[i]);
                 if (!same) {
@@ -389,7 +385,7 @@ TEST_F(BoundBoard, TargetsNeverContradictThePlainSearch) {
             }
             if (left == 0) {
                 ++skipped;
-                if (plies > 1 && plain_solves(plies - 1, JT_HELPMATE)) {
+                if (plain_solves(plies - 1, jobtype)) {
                     ++wrong;
                     faults += fen + " " + std::to_string(plies) + ": a move not played\n";
                 }
