@@ -123,16 +123,14 @@ Bits64 attackers_of(int u, int t) {
 }
 
 // The fewest moves a D piece other than the king needs to stand on each
-// square, asked square by square and kept; a piece left out (its index)
-// counts for nothing.
+// square, asked square by square and kept.
 struct BlockDistances {
     const Board& b;
     int sufferer;
-    int left_out;
     uint8_t dist[64];
     int pieces = 0;  // D's pieces other than the king
 
-    BlockDistances(const Board& board, int s, int out = -1) : b(board), sufferer(s), left_out(out) {
+    BlockDistances(const Board& board, int s) : b(board), sufferer(s) {
         std::fill(std::begin(dist), std::end(dist), uint8_t(0xff));
         for (int idx = s * 16; idx < s * 16 + b.max_piece[s]; ++idx)
             if (b.piece[idx] >= 0 && b.b_f[b.piece[idx]].f_f != F_KING) ++pieces;
@@ -142,7 +140,7 @@ struct BlockDistances {
         int best = FAR;
         for (int idx = sufferer * 16; idx < sufferer * 16 + b.max_piece[sufferer]; ++idx) {
             const int P = b.piece[idx];
-            if (P < 0 || idx == left_out) continue;
+            if (P < 0) continue;
             const Field& f = b.b_f[P];
             if (f.f_f == F_KING) continue;
             best = std::min(best, goal_occ(goal_unit(f.f_f, sufferer), f.pos64, t));
