@@ -56,22 +56,42 @@ constexpr goal_detail::Dist64 make_promoted(int c, int fig) {
     }
     return r;
 }
-inline constexpr goal_detail::Dist64 as_pawn[2] = {make_as_pawn(C_WHITE), make_as_pawn(C_BLACK)};
-inline constexpr goal_detail::Dist64 pawn_promoted[2][4] = {
-    {make_promoted(C_WHITE, F_KNIGHT), make_promoted(C_WHITE, F_BISHOP),
-     make_promoted(C_WHITE, F_ROOK), make_promoted(C_WHITE, F_QUEEN)},
-    {make_promoted(C_BLACK, F_KNIGHT), make_promoted(C_BLACK, F_BISHOP),
-     make_promoted(C_BLACK, F_ROOK), make_promoted(C_BLACK, F_QUEEN)}};
-static_assert(as_pawn[C_WHITE][12][28] == 1 && as_pawn[C_WHITE][12][60] == FAR &&
-              pawn_promoted[C_WHITE][F_QUEEN - 1][48][56] == 1 &&
-              pawn_promoted[C_BLACK][F_KNIGHT - 1][8][18] == 2);
+// One table per colour and figure: each is one constant evaluation, small
+// enough for the compilers' step limits.
+inline constexpr goal_detail::Dist64 as_white_pawn = make_as_pawn(C_WHITE),
+                                     as_black_pawn = make_as_pawn(C_BLACK);
+inline constexpr goal_detail::Dist64 white_to_knight = make_promoted(C_WHITE, F_KNIGHT),
+                                     white_to_bishop = make_promoted(C_WHITE, F_BISHOP),
+                                     white_to_rook = make_promoted(C_WHITE, F_ROOK),
+                                     white_to_queen = make_promoted(C_WHITE, F_QUEEN),
+                                     black_to_knight = make_promoted(C_BLACK, F_KNIGHT),
+                                     black_to_bishop = make_promoted(C_BLACK, F_BISHOP),
+                                     black_to_rook = make_promoted(C_BLACK, F_ROOK),
+                                     black_to_queen = make_promoted(C_BLACK, F_QUEEN);
+
+constexpr const goal_detail::Dist64& as_pawn(int colour) {
+    return colour == C_WHITE ? as_white_pawn : as_black_pawn;
+}
+// A switch, not a table of pointers: pointers would need relocation at
+// start-up.
+constexpr const goal_detail::Dist64& pawn_promoted(int colour, int fig) {
+    switch (fig) {
+        case F_KNIGHT: return colour == C_WHITE ? white_to_knight : black_to_knight;
+        case F_BISHOP: return colour == C_WHITE ? white_to_bishop : black_to_bishop;
+        case F_ROOK: return colour == C_WHITE ? white_to_rook : black_to_rook;
+        default: return colour == C_WHITE ? white_to_queen : black_to_queen;
+    }
+}
+static_assert(as_pawn(C_WHITE)[12][28] == 1 && as_pawn(C_WHITE)[12][60] == FAR &&
+              pawn_promoted(C_WHITE, F_QUEEN)[48][56] == 1 &&
+              pawn_promoted(C_BLACK, F_KNIGHT)[8][18] == 2);
 
 // Moves a piece of `colour`, now `now` on s, needs to stand on `square` as
 // `unit`.
 int distance_from(int colour, int now, int s, int unit, int square) {
-    if (now == unit) return is_pawn(now) ? as_pawn[colour][s][square] : goal_occ(now, s, square);
+    if (now == unit) return is_pawn(now) ? as_pawn(colour)[s][square] : goal_occ(now, s, square);
     if (is_pawn(now) && unit >= F_KNIGHT && unit <= F_QUEEN)
-        return pawn_promoted[colour][unit - 1][s][square];
+        return pawn_promoted(colour, unit)[s][square];
     return FAR;
 }
 
@@ -268,7 +288,7 @@ struct Maker {
             bool promotes = false;
             if (is_pawn(u))
                 for (int e = 0; e < 64 && !promotes; ++e)
-                    promotes = pawn_promoted[mater][F_QUEEN - 1][f.pos64][e] <= m;
+                    promotes = pawn_promoted(mater, F_QUEEN)[f.pos64][e] <= m;
             Candidate& c = piece[pieces++];
             c = {idx, u, f.pos64, promotes, {}};
             for (int unit = 0; unit < GOAL_UNITS; ++unit) {
