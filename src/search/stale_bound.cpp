@@ -28,7 +28,7 @@ Bits64 holding_lines(const StaleNeeds& n, int fig, int k) {
 
 // The squares a figure on s steps to first: a knight's targets, the
 // neighbours a line piece moves to.
-Bits64 first_steps(int fig, int s) {
+constexpr Bits64 first_steps(int fig, int s) {
     return fig == F_KNIGHT ? goal_attacks[F_KNIGHT][s]
                            : goal_attacks[fig][s] & goal_attacks[F_KING][s];
 }
@@ -49,6 +49,142 @@ Bits64 figure_reach(const StaleNeeds& n, int s, int c) {
     for (Bits64 p = n.d_promoted[level] & ~square_bit(s); p; p &= p - 1)
         r |= goal_occ_within[unit][std::countr_zero(p)][level];
     return r;
+}
+
+// The steps of each figure, as (file, rank) offsets.
+struct Step {
+    int dx, dy;
+};
+constexpr Step line_steps[8] = {{1, 0}, {-1, 0}, {0, 1},  {0, -1},
+                                {1, 1}, {1, -1}, {-1, 1}, {-1, -1}};
+constexpr Step knight_steps[8] = {{1, 2},   {2, 1},   {2, -1}, {1, -2},
+                                  {-1, -2}, {-2, -1}, {-2, 1}, {-1, 2}};
+
+// The squares from which a file offset dx stays on the board.
+constexpr Bits64 files_stepping(int dx) {
+    Bits64 files = 0;
+    for (int t = 0; t < 64; ++t)
+        if ((t & 7) + dx >= 0 && (t & 7) + dx < 8) files |= square_bit(t);
+    return files;
+}
+constexpr Bits64 step_files[5] = {files_stepping(-2), files_stepping(-1), files_stepping(0),
+                                  files_stepping(1), files_stepping(2)};
+// The squares t whose step st lands on a square of x.
+Bits64 stepping_onto(Bits64 x, Step st) {
+    const int delta = st.dx + 8 * st.dy;
+    return (delta > 0 ? x >> delta : x << -delta) & step_files[st.dx + 2];
+}
+
+// n.few_open[fig][c]: the squares from which at most c + 1 first steps of
+// fig land on no man of D's now, filled when first asked.
+const Bits64* few_open(const StaleNeeds& n, int fig) {
+    Bits64* few = n.few_open[fig];
+    if (n.few_known & (1u << fig)) return few;
+    n.few_known |= 1u << fig;
+    const Step* steps = fig == F_KNIGHT ? knight_steps : line_steps;
+    const int first = fig == F_BISHOP ? 4 : 0, last = fig == F_ROOK ? 4 : 8;
+    Bits64 bit[4] = {};  // the count of first steps not onto D's men, bit by bit
+    for (int i = first; i < last; ++i) {
+        Bits64 carry = stepping_onto(~n.d_holds, steps[i]);
+        for (Bits64& b : bit) {
+            const Bits64 next = b & carry;
+            b ^= carry;
+            carry = next;
+        }
+    }
+    Bits64 at_most = 0;
+    for (int v = 0; v <= GOAL_LEVELS; ++v) {
+        at_most |= (v & 1 ? bit[0] : ~bit[0]) & (v & 2 ? bit[1] : ~bit[1]) &
+                   (v & 4 ? bit[2] : ~bit[2]) & (v & 8 ? bit[3] : ~bit[3]);
+        if (v) few[v - 1] = at_most;
+    }
+    return few;
+}
+
+// D's men now, s emptied when the figure on it goes to t.
+Bits64 held_around(const StaleNeeds& n, int s, int t) {
+    return t == s ? n.d_holds : n.d_holds & ~square_bit(s);
+}
+
+// The squares on a rank or file with a square of x, and those on a
+// diagonal with one.
+constexpr Bits64 rank_lines(Bits64 x) {
+    Bits64 ranks = x | x >> 4;
+    ranks |= ranks >> 2;
+    ranks |= ranks >> 1;
+    return (ranks & 0x0101010101010101ull) * 0xff;
+}
+constexpr Bits64 straight_lines(Bits64 x) {
+    Bits64 files = x | x >> 32;
+    files |= files >> 16;
+    files |= files >> 8;
+    return (files & 0xff) * 0x0101010101010101ull | rank_lines(x);
+}
+// The squares a file offset dx from a square on the board lands on.
+constexpr Bits64 files_landing(int dx) {
+    Bits64 files = 0;
+    for (int t = 0; t < 64; ++t)
+        if ((t & 7) - dx >= 0 && (t & 7) - dx < 8) files |= square_bit(t);
+    return files;
+}
+// x and every square any number of diagonal steps (dx, dy) from one of it.
+template <int dx, int dy>
+constexpr Bits64 diagonal_fill(Bits64 x) {
+    constexpr int delta = dx + 8 * dy;
+    auto shift = [](Bits64 y, int n) { return delta > 0 ? y << (n * delta) : y >> (-n * delta); };
+    x |= shift(x, 1) & files_landing(dx);
+    x |= shift(x, 2) & files_landing(2 * dx);
+    x |= shift(x, 4) & files_landing(4 * dx);
+    return x;
+}
+constexpr Bits64 diagonal_lines(Bits64 x) {
+    return diagonal_fill<1, 1>(x) | diagonal_fill<-1, -1>(x) | diagonal_fill<1, -1>(x) |
+           diagonal_fill<-1, 1>(x);
+}
+static_assert(straight_lines(square_bit(0)) == 0x01010101010101ffull &&
+              diagonal_lines(square_bit(0)) == 0x8040201008040201ull &&
+              diagonal_lines(square_bit(7) | square_bit(63)) == 0x8142241818244281ull &&
+              diagonal_lines(square_bit(9)) == 0x8040201008050205ull);
+
+// The squares k for which D's figure fig on s, with `budget` moves of D's
+// besides its king's walk, can end uncaptured and without a move, D's king
+// on k: on a square t it reaches within them (not k), pinned to k (k on a
+// line through t that holds it; a square of those lines counts for each
+// of them) or with every first step from t held by a man of D's, each one
+// not there now taking a move of a man that reaches it; k fills one.  The
+// set depends on the budget only, so it is kept in `memo` for the next k.
+Bits64 stay_kings(const StaleNeeds& n, int fig, int s, int budget, StaleNeeds::Memo& memo) {
+    if (budget < 0) return 0;
+    const int level = goal_level(budget);
+    if (memo.known & (1u << level)) return memo.squares[level];
+    const Bits64 ends = goal_occ_within[fig][s][level];
+    Bits64 kings = 0;
+    if (n.pins_straight && (fig == F_KNIGHT || fig == F_BISHOP)) kings |= straight_lines(ends);
+    if (n.pins_diagonal && (fig == F_KNIGHT || fig == F_ROOK)) kings |= diagonal_lines(ends);
+    // Only a square with at most one more first step not held now than
+    // the moves left once there.
+    const Bits64* few = few_open(n, fig);
+    const auto& within = goal_occ_within[fig][s];
+    Bits64 candidates = within[0] & few[level];
+    for (int e = 1; e <= level; ++e)
+        candidates |= within[e] & ~within[e - 1] & few[goal_level(budget - e)];
+    for (Bits64 ts = candidates; ts; ts &= ts - 1) {
+        const int t = std::countr_zero(ts);
+        const int left = budget - goal_occ(fig, s, t);
+        // Leaving s empties it.
+        const Bits64 holes = first_steps(fig, t) & ~held_around(n, s, t);
+        const Bits64 unfilled = holes & ~n.d_fills[goal_level(left)];
+        const int open = bit_count64(holes);
+        if (!unfilled && open <= left)
+            kings |= ~square_bit(t);
+        else if (open == left + 1 && !unfilled)
+            kings |= holes;  // k fills one of them
+        else if (open <= left + 1 && !(unfilled & (unfilled - 1)))
+            kings |= unfilled;
+    }
+    memo.known |= uint8_t(1u << level);
+    memo.squares[level] = kings;
+    return kings;
 }
 
 // What a pawn of D's on s that can push needs to end without a push, D's
@@ -78,7 +214,8 @@ void pusher_costs(const StaleNeeds& n, int s, int k, int spare, bool ep, int& al
                                 goal_occ_within[F_KNIGHT][p][goal_level(left)];
             if (zone & n.m_stands) helped = std::min(helped, j);
             for (int fig = F_KNIGHT; fig <= F_QUEEN && alone > j; ++fig)
-                if (figure_can_stay(n, fig, p, k, left)) alone = j;
+                if (stay_kings(n, fig, p, left, n.promoted_memo[fig][p & 7]) & square_bit(k))
+                    alone = j;
         }
         at &= ~last;
         const Bits64 front = white ? at << 8 : at >> 8;
@@ -94,22 +231,6 @@ void pusher_costs(const StaleNeeds& n, int s, int k, int spare, bool ep, int& al
 }
 
 }  // namespace
-
-bool figure_can_stay(const StaleNeeds& n, int fig, int s, int k, int budget) {
-    if (budget < 0) return false;
-    const Bits64 pinned = holding_lines(n, fig, k);
-    for (Bits64 ts = goal_occ_within[fig][s][goal_level(budget)] & ~square_bit(k); ts;
-         ts &= ts - 1) {
-        const int t = std::countr_zero(ts);
-        if (pinned & square_bit(t)) return true;
-        const int left = budget - goal_occ(fig, s, t);
-        // Leaving s empties it; k holds D's king.
-        const Bits64 holds = t == s ? n.d_holds : n.d_holds & ~square_bit(s);
-        const Bits64 holes = first_steps(fig, t) & ~holds & ~square_bit(k);
-        if (bit_count64(holes) <= left && !(holes & ~n.d_fills[goal_level(left)])) return true;
-    }
-    return false;
-}
 
 Bits64 unpinnable_pushers(const StaleNeeds& needs, int k) {
     const Bits64 behind_k = needs.sufferer == C_WHITE ? (k >= 8 ? square_bit(k - 8) : 0)
@@ -149,6 +270,10 @@ void stale_needs_read(StaleNeeds& needs, const Board& b, int mater, int m) {
     needs.figures = 0;
     needs.far_figures = needs.pushers = 0;
     needs.ep_square = -1;
+    needs.few_known = 0;
+    for (StaleNeeds::Memo& memo : needs.figure_memo) memo.known = 0;
+    for (auto& file : needs.promoted_memo)
+        for (StaleNeeds::Memo& memo : file) memo.known = 0;
     for (int idx = sufferer * 16; idx < sufferer * 16 + b.max_piece[sufferer]; ++idx) {
         const int P = b.piece[idx];
         if (P < 0) continue;
@@ -170,6 +295,7 @@ void stale_needs_read(StaleNeeds& needs, const Board& b, int mater, int m) {
             const Field& front = b.b_f[P + pawn_fwd[sufferer]];
             if (front.f_c != C_EMPTY) continue;
             needs.pushers |= square_bit(s);
+
             if (P == b.b_ep) needs.ep_square = s;
             continue;
         }
@@ -187,12 +313,30 @@ void stale_needs_read(StaleNeeds& needs, const Board& b, int mater, int m) {
 bool stale_needs_exceed(const StaleNeeds& needs, int k, int walk, int m, int d) {
     const int spare = d - walk;  // D's moves that are not king moves
     if (spare < 0) return true;
+    const Bits64 pushers = unpinnable_pushers(needs, k);
+    if (walk + bit_count64(pushers) > m + d) return true;
+    int must_move = 0;
+    for (int i = 0; i < needs.figures; ++i) {
+        const int s = needs.square[i];
+        if (!(needs.far_figures & square_bit(s))) continue;  // M may capture it there
+        if (s == k) {
+            ++must_move;  // the king ends on its square
+            continue;
+        }
+        if (holding_lines(needs, needs.fig[i], k) & square_bit(s)) continue;  // a pin may hold it
+        if (bit_count64(needs.open[i] & ~square_bit(k)) > spare) ++must_move;
+    }
+    if (must_move > spare) return true;
     // The figures that cannot stay must be captured: a move of M's each,
-    // and M must reach the farthest of them.
+    // and M must reach the farthest of them.  Where one cannot stay with
+    // all of D's moves, it cannot with fewer.
     int captures = 0, reach = 0;
     for (int i = 0; i < needs.figures; ++i) {
         const int s = needs.square[i], fig = needs.fig[i];
-        if (s == k || figure_can_stay(needs, fig, s, k, spare)) continue;
+        if (s == k) continue;
+        if ((stay_kings(needs, fig, s, d, needs.figure_memo[i]) & square_bit(k)) &&
+            (stay_kings(needs, fig, s, spare, needs.figure_memo[i]) & square_bit(k)))
+            continue;
         ++captures;
         const Bits64 zone = goal_occ_within[fig][s][goal_level(spare)];
         int c = 1;
@@ -200,7 +344,6 @@ bool stale_needs_exceed(const StaleNeeds& needs, int k, int walk, int m, int d) 
         reach = std::max(reach, c);
     }
     if (captures > m || reach > m) return true;
-    const Bits64 pushers = unpinnable_pushers(needs, k);
     if (walk + bit_count64(pushers) + captures > m + d) return true;
     // Each pusher is stopped by D alone or with a move of M's: the moves
     // of different pawns are their own and a man ending in front of one
@@ -225,19 +368,7 @@ bool stale_needs_exceed(const StaleNeeds& needs, int k, int walk, int m, int d) 
     if (helpers < 0) return true;
     std::sort(saving, saving + savings, [](int x, int y) { return x > y; });
     for (int i = 0; i < savings && i < helpers; ++i) total -= saving[i];
-    if (total > spare) return true;
-    int must_move = 0;
-    for (int i = 0; i < needs.figures; ++i) {
-        const int s = needs.square[i];
-        if (!(needs.far_figures & square_bit(s))) continue;  // M may capture it there
-        if (s == k) {
-            ++must_move;  // the king ends on its square
-            continue;
-        }
-        if (holding_lines(needs, needs.fig[i], k) & square_bit(s)) continue;  // a pin may hold it
-        if (bit_count64(needs.open[i] & ~square_bit(k)) > spare) ++must_move;
-    }
-    return must_move > spare;
+    return total > spare;
 }
 
 Bits64 stale_king_squares(const Board& b, int mater, int m, int d) {

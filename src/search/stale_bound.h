@@ -60,6 +60,19 @@ struct StaleNeeds {
                                      // within c moves
     bool pins_straight;              // M has a rook or queen (or a pawn to promote) to pin with
     bool pins_diagonal;              // ... a bishop or queen
+    // Filled as they are asked, for the squares k that follow: the squares
+    // k for which a figure can stay pinned or boxed in, by budget (c where
+    // bit c of known is set), for the figures above and for each figure a
+    // pawn may promote to on each file; and by figure the squares with few
+    // first steps not onto D's men.
+    struct Memo {
+        uint8_t known;
+        Bits64 squares[GOAL_LEVELS];
+    };
+    mutable Memo figure_memo[16];
+    mutable Memo promoted_memo[F_QUEEN + 1][8];
+    mutable unsigned few_known;                         // by figure: few_open filled
+    mutable Bits64 few_open[F_QUEEN + 1][GOAL_LEVELS];  // at most c + 1 first steps open
 };
 
 // Reads D's men (the side other than `mater`), M having m moves.
@@ -72,13 +85,6 @@ void stale_needs_read(StaleNeeds& needs, const Board& b, int mater, int m);
 // be captured need a move of M's each, and the farthest of them as many as
 // M needs to reach it.
 bool stale_needs_exceed(const StaleNeeds& needs, int k, int walk, int m, int d);
-
-// Can D's figure fig on s end uncaptured and without a move, D's king on
-// k, with `budget` moves of D's besides the king's walk?  It must end, on
-// a square it reaches within them, pinned to k or with every first step
-// held by a man of D's, each one not there now taking a move of a man
-// that reaches it.
-bool figure_can_stay(const StaleNeeds& needs, int fig, int s, int k, int budget);
 
 // The squares D's king may end a stalemate on: those it reaches within d
 // king moves that the counts above leave.  M (`mater`) has m moves, D d,

@@ -85,6 +85,8 @@ const NeedCase need_cases[] = {
     {"7k/8/8/8/8/8/8/K5n1 w - -", "h8", 0, 1, true, "M's king cannot reach the knight"},
     {"7k/8/8/8/8/8/8/K5n1 w - -", "h8", 0, 1, false, "M's king reaches it in four", 5},
     {"k7/8/8/8/8/2b5/1p6/1B5K w - -", "a8", 0, 1, false, "the bishop moves into a box: Ba1"},
+    {"R7/7k/8/8/8/3n4/8/7K w - -", "h7", 0, 2, false, "the knight goes where a pin holds it"},
+    {"R7/7k/8/8/8/3n4/8/7K w - -", "h7", 0, 1, true, "one move takes it to no such line"},
     {"k7/8/8/8/8/2b5/1p6/1B5K w - -", "a8", 0, 0, true, "no move to go there"},
     {"7k/8/8/8/8/p7/8/7K w - -", "h8", 0, 2, true, "it promotes, and its figure is free"},
     {"7k/8/8/8/8/p7/8/K7 w - -", "h8", 0, 2, false, "M's king may stand in front of it"},
