@@ -36,6 +36,7 @@
 #include "search/do1stale.h"
 #include "search/do_help.h"
 #include "search/help_screen.h"
+#include "search/help_targets.h"
 #include "search/ordering.h"
 #include "search/refu_tab.h"
 #include "search/search_stats.h"
@@ -591,6 +592,14 @@ void arm_iteration_tests(AnaNode& n, int h) {
         (n.stale.settled && stale_screen_skips(n.stale, b, w, e))) {
         ++n.ctx.stats.help_screened;
         s = moves_spanning(e.plies());
+        return true;
+    }
+    // A helpmate's move after which no mate target is alive: the reply
+    // with h moves of the mating side and h - 1 of the other fails.
+    const TargetList* targets =
+        (n.profile & HELP) ? help_targets_for_moves(n.ctx, n.b, h) : nullptr;
+    if (targets && help_targets_skip_move(n.ctx, b, *targets, n.d, w, h, h - 1)) {
+        s = h;
         return true;
     }
     return false;

@@ -4,6 +4,7 @@
 #include "search/do_help.h"
 
 #include <algorithm>
+#include <cstdlib>
 
 #include "acm/acm.h"
 #include "acm/acm_flags.h"
@@ -16,6 +17,7 @@
 #include "search/do_ana.h"
 #include "search/help_bound.h"
 #include "search/help_screen.h"
+#include "search/help_targets.h"
 #include "search/search_stats.h"
 
 namespace {
@@ -66,10 +68,14 @@ constexpr uint32_t BOUND_TRIAL = 2048;
 constexpr uint32_t BOUND_RATE_ONE = 8, BOUND_RATE_MORE = 32;
 
 // Is the goal bound asked where the side giving the last move has m moves
-// left and the other d?  Not with -i, and no longer where it has rarely
-// proved anything in this job.
+// left and the other d?  Not with -i, not in a helpmate below a node with
+// mate targets, and no longer where it has rarely proved anything in this
+// job.
 bool goal_bound_asked(const SearchContext& ctx, int m, int d) {
     if (!ctx.switches.help_goal || m > BOUND_MOST_MOVES) return false;
+    // Below a node with a list of mate targets the node's own list answers
+    // first, and the bound rarely proves more there.
+    if ((ctx.job_flags & JF_MATE) && ctx.help_targets.parent) return false;
     const HelpBoundGauge& gauge = ctx.help_bound;
     const int pair = m + d - 2;
     const uint32_t rate = m == 1 ? BOUND_RATE_ONE : BOUND_RATE_MORE;
@@ -95,7 +101,157 @@ bool goal_bound_fails(SearchContext& ctx, const Board& b, int mater, int m, int 
     return true;
 }
 
+// Mate targets are listed anew where the side giving the last move has at
+// least TARGETS_LEAST_MOVES and at most TARGETS_MOST_MOVES moves left, at
+// most TARGETS_MOST of them; below a node with a list its children filter
+// it.  With fewer moves a search is small, and a list would often cost
+// more than it saves.  Where lists have been given up TARGETS_TRIAL times
+// at some m and none was made, the job stops trying.
+constexpr int TARGETS_LEAST_MOVES = 3;
+constexpr int TARGETS_MOST_MOVES = 8;
+constexpr uint32_t TARGETS_MOST = 8192;
+constexpr uint32_t TARGETS_TRIAL = 64;
+// The work of one list, in placements tried, is at most TARGETS_WORK; the
+// lists of a job together try at most TARGETS_WORK_RATE times the work
+// the search has done (the context's work counter) plus a base for the
+// moves left: TARGETS_WORK_BASE with 3, ten times as much for each move
+// more, as a plain search of that many moves costs.  A job the search
+// answers at once is not made to wait for its lists, and an iteration's
+// list costs a fraction of what the next iteration would.
+constexpr uint32_t TARGETS_WORK = 200000;
+constexpr double TARGETS_WORK_BASE = 4000, TARGETS_WORK_RATE = 10;
+
+double targets_work_base(int m) {
+    double base = TARGETS_WORK_BASE;
+    for (int i = TARGETS_LEAST_MOVES; i < m && base < TARGETS_WORK; ++i) base *= 10;
+    return base;
+}
+
+// May this node hold a list of mate targets at all?
+bool targets_asked(const SearchContext& ctx, const Board& b, int plies, int mater) {
+    // What the material settles is left to the search, which knows it for
+    // every depth.
+    return ctx.switches.help_goal && (ctx.job_flags & JF_MATE) && plies < HelpTargets::LEVELS &&
+           !goal_impossible(b, mater, true);
+}
+
+// The node's list of mate targets, filtered from its parent's or, where
+// `fresh`, made anew, at the top of the context's arena; null where none
+// holds (too many, no room, not asked for, or the job's work would not
+// yet allow a new list: then `later` is set).  An empty list settles the
+// node, the one asked for keys too: the verdict must not depend on
+// whether keys are asked.
+const TargetList* node_targets(SearchContext& ctx, const Board& b, int plies, int mater, int m,
+                               int d, bool fresh, bool ready = false, bool* later = nullptr) {
+    HelpTargets& ht = ctx.help_targets;
+    if (ready) {
+        // The parent's list after the move, made before the move was made.
+        TargetList& mine = ht.level[plies];
+        mine = {ht.arena + ht.top, ht.prepared.count};
+        ++ctx.stats.help_target_nodes;
+        return &mine;
+    }
+    if (!ht.parent && (!fresh || m < TARGETS_LEAST_MOVES || m > TARGETS_MOST_MOVES ||
+                       (ht.given_up[m] >= TARGETS_TRIAL && ht.made[m] == 0)))
+        return nullptr;
+    if (!ht.arena) {
+        ht.arena = static_cast<MateTarget*>(std::malloc(HelpTargets::ARENA * sizeof(MateTarget)));
+        if (!ht.arena) return nullptr;
+    }
+    const uint32_t room = HelpTargets::ARENA - ht.top;
+    MateTarget* out = ht.arena + ht.top;
+    TargetList& mine = ht.level[plies];
+    if (ht.parent) {
+        if (ht.parent->count > room) return nullptr;
+        mine = {out, mate_targets_filter(b, mater, m, d, *ht.parent, out)};
+    } else {
+        const double allowed =
+            targets_work_base(m) + TARGETS_WORK_RATE * (ctx.cost_done - ht.cost0) - ht.spent;
+        if (allowed < TARGETS_WORK_BASE / 2) {
+            if (later) *later = true;
+            return nullptr;
+        }
+        uint32_t work = allowed < TARGETS_WORK ? uint32_t(allowed) : TARGETS_WORK;
+        const uint32_t limit = work;
+        const long n = mate_targets_make(b, mater, m, d, out, std::min(room, TARGETS_MOST), work);
+        ht.spent += work;
+        if (n < 0) {
+            if (limit < TARGETS_WORK && later) *later = true;
+            if (limit == TARGETS_WORK) ++ht.given_up[m];
+            return nullptr;
+        }
+        ++ht.made[m];
+        mine = {out, uint32_t(n)};
+    }
+    ++ctx.stats.help_target_nodes;
+    if (mine.count == 0) ++ctx.stats.help_target_cuts;
+    return &mine;
+}
+
+// Is the list made before the move that led here this node's?  Taken or
+// dropped at the first entry of a node, so that no other node takes it.
+bool take_prepared(SearchContext& ctx, const Board& b) {
+    HelpTargets::Prepared& p = ctx.help_targets.prepared;
+    if (!p.board) return false;
+    const bool mine = p.board == &b && p.depth == moves_made(b) && b.b_f[p.from].f_c == C_EMPTY &&
+                      b.b_f[p.to].f_f == p.fig;
+    p.board = nullptr;
+    return mine;
+}
+
+// What the children of a node see while it searches: its list, kept on
+// the arena, or the list it may still make (HelpTargets::pending).
+struct TargetScope {
+    HelpTargets& targets;
+    const TargetList* saved;
+    uint32_t saved_top;
+    HelpTargets::Pending saved_pending;
+    TargetScope(HelpTargets& t, const TargetList* mine, HelpTargets::Pending pending = {})
+        : targets(t), saved(t.parent), saved_top(t.top), saved_pending(t.pending) {
+        t.parent = mine;
+        t.pending = pending;
+        if (mine) t.top = uint32_t(mine->first + mine->count - t.arena);
+    }
+    ~TargetScope() {
+        targets.parent = saved;
+        targets.top = saved_top;
+        targets.pending = saved_pending;
+    }
+    TargetScope(const TargetScope&) = delete;
+    TargetScope& operator=(const TargetScope&) = delete;
+};
+
 }  // namespace
+
+const TargetList* help_targets_for_moves(SearchContext& ctx, const Board& b, int h) {
+    HelpTargets& ht = ctx.help_targets;
+    const HelpTargets::Pending p = ht.pending;
+    if (ht.parent || p.board != &b || h < TARGETS_LEAST_MOVES || h <= p.tried) return ht.parent;
+    ht.pending.tried = h;
+    bool later = false;
+    const TargetList* mine = node_targets(ctx, b, p.plies, p.mater, p.m, p.d, true, false, &later);
+    // Asked again in the next iteration (once in each) where the job's
+    // work did not allow the list yet.
+    if (!later) ht.pending = {};
+    if (mine) {
+        ht.parent = mine;
+        ht.top = uint32_t(mine->first + mine->count - ht.arena);
+    }
+    return mine;
+}
+
+bool help_targets_skip_move(SearchContext& ctx, const Board& b, const TargetList& list, int mater,
+                            const Move& w, int m, int d) {
+    HelpTargets& ht = ctx.help_targets;
+    if (list.count > HelpTargets::ARENA - ht.top) return false;
+    const long n = mate_targets_after(b, list, mater, w, m, d, ht.arena + ht.top);
+    if (n == 0) {
+        ++ctx.stats.help_target_skips;
+        return true;
+    }
+    if (n > 0) ht.prepared = {&b, moves_made(b) + 1, w.m_from, w.m_to, w.m_fig, uint32_t(n)};
+    return false;
+}
 
 PlyVerdict do_help(SearchContext& ctx, Board& b, int plies, Movelist* sol, Move* key) {
     if (!(ctx.job_flags & JF_HELP)) panic("jobtype %d", ctx.jobtype);
@@ -106,14 +262,30 @@ PlyVerdict do_help(SearchContext& ctx, Board& b, int plies, Movelist* sol, Move*
 }
 
 PlyVerdict help_even(SearchContext& ctx, Board& b, int plies, const AnaRequest* req) {
+    const bool ready = take_prepared(ctx, b);
     if (goal_bound_fails(ctx, b, b.tomove ^ 1, plies / 2, plies / 2, req))
         return PlyVerdict::fails_within(plies);
+    // A node whose parent has no list makes its own only once an iteration
+    // of its analysis is deep enough (help_targets_for_moves): most jobs and
+    // most nodes are answered by the shallow iterations.
+    const int mater = b.tomove ^ 1, m = plies / 2;
+    const bool asked = targets_asked(ctx, b, plies, mater);
+    const TargetList* targets =
+        asked ? node_targets(ctx, b, plies, mater, m, m, false, ready) : nullptr;
+    if (targets && targets->count == 0) {
+        if (req && req->sol_list) ml_clear(*req->sol_list);
+        return PlyVerdict::fails_within(plies);
+    }
+    HelpTargets::Pending pending;
+    if (asked && !targets && !ctx.help_targets.parent) pending = {&b, plies, mater, m, m};
+    TargetScope scope(ctx.help_targets, targets, pending);
     Verdict r = do_ana(ctx, b, plies / 2, req);
     if (!r.solved() && r.moves() >= 32) r = Verdict::fails_within(31);
     return in_plies(r);
 }
 
 PlyVerdict help_odd(SearchContext& ctx, Board& b, int plies, const AnaRequest* req) {
+    const bool ready = take_prepared(ctx, b);
     const int p = plies;
     Movelist* sol = req ? req->sol_list : nullptr;
     if (sol) ml_clear(*sol);
@@ -123,6 +295,15 @@ PlyVerdict help_odd(SearchContext& ctx, Board& b, int plies, const AnaRequest* r
         ctx.cost_done += 1;
         return PlyVerdict::fails_within(p);
     }
+    const TargetList* targets =
+        p >= 3 && targets_asked(ctx, b, p, b.tomove)
+            ? node_targets(ctx, b, p, b.tomove, (p + 1) / 2, (p - 1) / 2, true, ready)
+            : nullptr;
+    if (targets && targets->count == 0) {
+        ctx.cost_done += 1;
+        return PlyVerdict::fails_within(p);
+    }
+    TargetScope scope(ctx.help_targets, targets);
 
     int m = NEVER;  // smallest failure bound (plies) among the moves tried
     double cost = 2;
@@ -168,6 +349,11 @@ PlyVerdict help_odd(SearchContext& ctx, Board& b, int plies, const AnaRequest* r
             if (mobile.units && mobile_screen_skips(mobile, b, *w)) {
                 ++ctx.stats.help_screened;
                 known = true;  // e fails within 0: no stalemate
+            }
+            if (!known && targets &&
+                help_targets_skip_move(ctx, b, *targets, b.tomove, *w, (p - 1) / 2, (p - 1) / 2)) {
+                e = PlyVerdict::fails_within(p - 1);
+                known = true;
             }
             if (!known) {
                 if (prefetch) acm_prefetch_after(*ctx.memory, b, *w);

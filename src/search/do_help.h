@@ -25,3 +25,15 @@ PlyVerdict help_even(SearchContext& ctx, Board& b, int plies, const AnaRequest* 
 // Odd plies: the side to move gives the last move.  A failure bound above
 // `plies` is always odd and at most 63.
 PlyVerdict help_odd(SearchContext& ctx, Board& b, int plies, const AnaRequest* req);
+
+// The mate targets the moves of a help_even node (board b, in its
+// analysis at depth h) are judged by: the node's own list, made now where
+// the node left it for an iteration deep enough; null where none holds.
+const TargetList* help_targets_for_moves(SearchContext& ctx, const Board& b, int h);
+
+// True when after move w of a help play's node (board b, before the move)
+// no mate target of the node's list is alive with m and d moves left: the
+// move need not be played.  Otherwise the list after the move is made
+// ready for the child, where the move is one the targets judge.
+bool help_targets_skip_move(SearchContext& ctx, const Board& b, const TargetList& list, int mater,
+                            const Move& w, int m, int d);

@@ -11,6 +11,7 @@
 #include "prune/fac.h"
 #include "prune/mate2_filter.h"
 #include "search/help_bound.h"
+#include "search/help_targets.h"
 #include "search/search_stats.h"
 
 // Test hooks: each switch off removes one bound or pruning rule, so that a
@@ -56,6 +57,7 @@ struct SearchContext {
     int a2b_countdown = 0;      // -e: calls of the pawn-ending bound until the next trace
     HelpBoundGauge help_bound;  // where the goal bound of help play pays
     HelpBoundCache help_cache;  // its verdicts, kept from job to job
+    HelpTargets help_targets;   // the mate targets along the search path
     // The job's counters: the search's, and the moves generated and made
     // on the board it plays on (which points at them, Board::counters).
     // The statistics report prints and clears them after each job.
@@ -118,4 +120,5 @@ inline void search_context_begin_job(SearchContext& ctx, int jobtype, int acm_fl
     ctx.job_flags = job_flags_of(jobtype);
     ctx.acm_flags = acm_flags;
     ctx.help_bound = HelpBoundGauge{};
+    ctx.help_targets.new_job(ctx.cost_done);
 }

@@ -30,6 +30,9 @@ struct SearchStats : PruneStats {
     double acm_lookups;      // every acm_search and acm_snoop
     uint64_t help_screened;  // help moves the screens kept from execution (a settled last ply: one)
     uint64_t help_bound_tests, help_bound_cuts;  // goal bound: positions tested, out of reach
+    uint64_t help_target_nodes,
+        help_target_cuts;        // mate targets: positions with a list, none alive
+    uint64_t help_target_skips;  // moves not played: no mate target alive after them
 
     // The leaf solvers' outcomes, [0] not solved, [1] solved: mate and
     // stalemate in 1 ("m1", "p1"), selfmate and selfstalemate in 1 ("sm1",

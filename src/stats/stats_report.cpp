@@ -415,6 +415,11 @@ void stats_search_block(SearchContext& ctx, bool print) {
             std::printf("help bound: %llu of %llu positions out of reach\n",
                         (unsigned long long)s.help_bound_cuts,
                         (unsigned long long)s.help_bound_tests);
+        if (s.help_target_nodes)
+            std::printf(
+                "help targets: %llu of %llu positions without one alive, %llu moves not played\n",
+                (unsigned long long)s.help_target_cuts, (unsigned long long)s.help_target_nodes,
+                (unsigned long long)s.help_target_skips);
         print_mate2(s);
         print_anti(s);
         print_snoop(s);

@@ -1,9 +1,10 @@
-// The goal bound of help play and its distance tables.  The tables against
-// a breadth-first walk of every piece's moves on an empty board (pawns
-// promoting to each figure); the bound against goals that must stay in
-// reach (promotion, castling, e.p., mate by capture, double and discovered
-// check, a flight blocked by a capture, stalemates with pinned and blocked
-// pawns) and against the plain help search on generated positions.
+// The goal bound of help play, its distance tables and the mate targets.
+// The tables against a breadth-first walk of every piece's moves on an
+// empty board (pawns promoting to each figure); the bound and the targets
+// against goals that must stay in reach (promotion, castling, e.p., mate
+// by capture, double and discovered check, a flight blocked by a capture,
+// stalemates with pinned and blocked pawns) and against the plain help
+// search on generated positions.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -14,9 +15,12 @@
 #include <vector>
 
 #include "../support/help_positions.h"
+#include "board/move_exec.h"
+#include "movegen/move_gen.h"
 #include "search/do_help.h"
 #include "search/goal_distance.h"
 #include "search/help_bound.h"
+#include "search/help_targets.h"
 
 namespace {
 
@@ -132,6 +136,19 @@ struct BoundBoard : ::testing::Test {
         return goal_out_of_reach(*b, g.mater, g.m, g.d, mate);
     }
     bool plain_solves(int plies, int jobtype) { return hp::plain_help_solves(*b, plies, jobtype); }
+
+    // The mate targets of a help play of `plies` plies from here, or -1
+    // when there would be too many.
+    std::vector<MateTarget> targets;
+    long make_targets(int plies) {
+        const Budget g = budget(plies);
+        targets.resize(1u << 16);
+        uint32_t work = 1u << 20;
+        const long n =
+            mate_targets_make(*b, g.mater, g.m, g.d, targets.data(), targets.size(), work);
+        targets.resize(size_t(std::max(n, 0L)));
+        return n;
+    }
 };
 
 struct BoundCase {
@@ -281,6 +298,110 @@ TEST_F(BoundBoard, CacheAgreesWithTheBound) {
     EXPECT_EQ(wrong, 0);
     EXPECT_GT(out, 0);
     EXPECT_LT(out, 2 * int(asks.size()));
+}
+
+// ------------------------------------------------------------ mate targets
+
+TEST_F(BoundBoard, TargetsLeaveEveryMateThatCanBeReached) {
+    int cases = 0;
+    for (const BoundCase& c : reach_cases) {
+        if (c.jobtype != JT_HELPMATE) continue;
+        SCOPED_TRACE(std::string(c.fen) + ": " + c.why);
+        ASSERT_TRUE(m2t::load(*b, c.fen));
+        ASSERT_TRUE(plain_solves(c.plies, c.jobtype)) << "not a goal in reach";
+        EXPECT_GT(make_targets(c.plies), 0);
+        ++cases;
+    }
+    EXPECT_EQ(cases, 10);
+}
+
+TEST_F(BoundBoard, TargetsProveFarMatesOutOfReach) {
+    const BoundCase cases[] = {
+        {"8/8/8/3k4/8/8/8/R3K3 w - -", JT_HELPMATE, 3, "a rook alone cannot take nine squares"},
+        {"6rk/6pp/8/8/8/8/N7/K7 w - -", JT_HELPMATE, 3, "the knight is too far to check"},
+        {"K7/1r6/8/8/8/5N2/8/1r5k b - -", JT_HELPMATE, 6,
+         "king and knight need the king beside the corner, and it is six moves away"},
+    };
+    for (const BoundCase& c : cases) {
+        SCOPED_TRACE(std::string(c.fen) + ": " + c.why);
+        ASSERT_TRUE(m2t::load(*b, c.fen));
+        ASSERT_FALSE(plain_solves(c.plies, c.jobtype));
+        EXPECT_EQ(make_targets(c.plies), 0);
+    }
+}
+
+bool same_target(const MateTarget& x, const MateTarget& y) {
+    if (x.blocked != y.blocked || x.king != y.king || x.count != y.count || x.cost_m != y.cost_m ||
+        x.cost_d != y.cost_d || x.walk != y.walk)
+        return false;
+    for (int i = 0; i < x.count; ++i)
+        if (x.idx[i] != y.idx[i] || x.square[i] != y.square[i] || x.unit[i] != y.unit[i])
+            return false;
+    return true;
+}
+
+// Generated positions: where the list of a help play is empty the plain
+// search finds no mate, and where a move leaves no target alive nothing
+// follows it; the list after a move, made before it, is the one the
+// child's filter makes; the list and the move test each prove something
+// often enough to be worth having.
+TEST_F(BoundBoard, TargetsNeverContradictThePlainSearch) {
+    std::mt19937 rng(26);
+    int tried = 0, empty = 0, moves = 0, skipped = 0, wrong = 0, compared = 0, differ = 0;
+    std::string faults;
+    std::vector<MateTarget> after, filtered;
+    while (tried < 3000) {
+        const std::string fen = hp::random_help_fen(rng, 4 + int(rng() % 9));
+        if (fen.empty() || !m2t::load(*b, fen)) continue;
+        const int plies = 1 + int(rng() % 4);
+        const long n = make_targets(plies);
+        if (n < 0) continue;
+        ++tried;
+        if (n == 0) {
+            ++empty;
+            if (plain_solves(plies, JT_HELPMATE)) {
+                ++wrong;
+                faults += fen + " " + std::to_string(plies) + ": list empty\n";
+            }
+            continue;
+        }
+        const Budget g = budget(plies);
+        const bool mater_moves = b->tomove == g.mater;
+        const TargetList list{targets.data(), uint32_t(targets.size())};
+        after.resize(targets.size());
+        filtered.resize(targets.size());
+        Movelist ml;
+        move_gen(*b, &ml);
+        for (Move* w = ml.ml_first; w; w = w->link) {
+            ++moves;
+            const int m = mater_moves ? g.m - 1 : g.m, d = mater_moves ? g.d : g.d - 1;
+            const long left = mate_targets_after(*b, list, g.mater, *w, m, d, after.data());
+            move_exec(*b, *w);
+            if (left > 0) {
+                ++compared;
+                const uint32_t k = mate_targets_filter(*b, g.mater, m, d, list, filtered.data());
+                bool same = k == uint32_t(left);
+                for (uint32_t i = 0; same && i < k; ++i) same = same_target(after[i], filtered[i]);
+                if (!same) {
+                    ++differ;
+                    faults += fen + " " + std::to_string(plies) + ": the list after a move\n";
+                }
+            }
+            if (left == 0) {
+                ++skipped;
+                if (plies > 1 && plain_solves(plies - 1, JT_HELPMATE)) {
+                    ++wrong;
+                    faults += fen + " " + std::to_string(plies) + ": a move not played\n";
+                }
+            }
+            move_undo(*b);
+        }
+    }
+    EXPECT_EQ(wrong, 0) << faults;
+    EXPECT_EQ(differ, 0) << faults;
+    EXPECT_GT(empty, tried / 5) << empty << " of " << tried;
+    EXPECT_GT(skipped, moves / 5) << skipped << " of " << moves;
+    EXPECT_GT(compared, moves / 5) << compared << " of " << moves;
 }
 
 }  // namespace

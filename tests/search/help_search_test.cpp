@@ -403,7 +403,19 @@ TEST_F(HelpTest, FailureBoundsAreOddAndAtMost63) {
         load(c.fen, c.jobtype);
         SCOPED_TRACE(std::string(c.fen) + " " + std::to_string(c.plies) + ": " + c.why);
         ASSERT_EQ(reference(b, c.plies).length, -1);
+        // The plain search proves the bound of the case.  The mate targets
+        // settle a node for its own plies only: with them the bound may be
+        // smaller, never below the plies asked, and odd where they are.
+        run.ctx.switches.help_goal = false;
         EXPECT_EQ(do_help(run.job(), b, c.plies, nullptr, nullptr), c.want);
+        run.ctx.switches.help_goal = true;
+        const PlyVerdict goal = do_help(run.job(), b, c.plies, nullptr, nullptr);
+        EXPECT_FALSE(goal.solved());
+        EXPECT_GE(goal.plies(), c.plies);
+        EXPECT_LE(goal.plies(), c.want.plies());
+        if (c.plies % 2) {
+            EXPECT_EQ(goal.plies() % 2, 1);
+        }
     }
     // In moves: a failure capped at 62 plies is 31 moves.
     load("8/8/8/4k3/8/8/4K3/8 w - -", JT_HELPSTALE);
@@ -416,6 +428,8 @@ TEST_F(HelpTest, MemoryProbeAcceptsKnownSuccessorsWithoutExecuting) {
     acm_table_make(run.memory, 100003);
     run.ctx.acm_flags = ACM_USE | ACM_TRUST;
     opt.e_level = 8;
+    // The mate targets settle most successors without a note in the memory.
+    run.ctx.switches.help_goal = false;
     // White gives the last of three plies; no white move mates at once, so
     // every successor is a position with one move to go for black.
     load("7k/8/5K2/8/8/8/8/R7 w - -", JT_HELPMATE);

@@ -32,6 +32,7 @@ struct TestRun {
         ctx.jobtype = ::job.jobtype;
         ctx.job_flags = ::job.job_flags;
         ctx.help_bound = HelpBoundGauge{};
+        ctx.help_targets.new_job(ctx.cost_done);
         return ctx;
     }
     // The analyses from now on use a fresh table of n nodes with the

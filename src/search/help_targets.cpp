@@ -1,0 +1,543 @@
+// The mate targets.  A list is built from D's king's squares outwards:
+// for each square k the king can reach, each piece of M and each square
+// from which it (or the piece a pawn promotes to) would check k within m
+// moves; then, flight by flight in a fixed order, the first flight not yet
+// taken either gets a D piece (within what d leaves after the king's walk)
+// or a piece of M not yet named, on a square from which it attacks the
+// flight.  The attacks are recounted after each piece is placed, since a
+// piece may close a line another one needs.  Following the real goal
+// position through these choices ends in a target of the list, which is
+// what makes the list complete.
+//
+// Castling moves king and rook in one move, where the distances give the
+// king two moves and the rook one: a side that may still castle gets two
+// moves more.
+#include "search/help_targets.h"
+
+#include <algorithm>
+#include <array>
+#include <bit>
+#include <optional>
+
+#include "board/board_bits.h"
+#include "board/tables.h"
+#include "search/goal_distance.h"
+
+namespace {
+
+constexpr int U_KING = F_KING;
+constexpr int CASTLING_SLACK = 2;
+constexpr uint8_t FAR = GOAL_FAR;
+
+constexpr bool is_pawn(int u) { return u == 0 || u == U_BLACK_PAWN; }
+
+// Distances a pawn of colour c needs to stand on a square as a pawn, and
+// as figure fig after its promotion.
+constexpr goal_detail::Dist64 make_as_pawn(int c) {
+    goal_detail::Dist64 r{};
+    const int last = c == C_WHITE ? 7 : 0;
+    for (int s = 0; s < 64; ++s)
+        for (int e = 0; e < 64; ++e)
+            r[s][e] = uint8_t((e >> 3) == last ? FAR : goal_detail::pawn_steps(c, s, e));
+    return r;
+}
+constexpr goal_detail::Dist64 make_promoted(int c, int fig) {
+    goal_detail::Dist64 r{};
+    const int last = c == C_WHITE ? 56 : 0;
+    for (int s = 0; s < 64; ++s) {
+        int steps[8] = {};
+        for (int x = 0; x < 8; ++x) steps[x] = goal_detail::pawn_steps(c, s, last + x);
+        for (int e = 0; e < 64; ++e) {
+            int best = FAR;
+            for (int x = 0; x < 8; ++x)
+                if (steps[x] < FAR) best = std::min(best, steps[x] + goal_occ(fig, last + x, e));
+            r[s][e] = uint8_t(std::min(best, int(FAR)));
+        }
+    }
+    return r;
+}
+inline constexpr goal_detail::Dist64 as_pawn[2] = {make_as_pawn(C_WHITE), make_as_pawn(C_BLACK)};
+inline constexpr goal_detail::Dist64 pawn_promoted[2][4] = {
+    {make_promoted(C_WHITE, F_KNIGHT), make_promoted(C_WHITE, F_BISHOP),
+     make_promoted(C_WHITE, F_ROOK), make_promoted(C_WHITE, F_QUEEN)},
+    {make_promoted(C_BLACK, F_KNIGHT), make_promoted(C_BLACK, F_BISHOP),
+     make_promoted(C_BLACK, F_ROOK), make_promoted(C_BLACK, F_QUEEN)}};
+static_assert(as_pawn[C_WHITE][12][28] == 1 && as_pawn[C_WHITE][12][60] == FAR &&
+              pawn_promoted[C_WHITE][F_QUEEN - 1][48][56] == 1 &&
+              pawn_promoted[C_BLACK][F_KNIGHT - 1][8][18] == 2);
+
+// Moves a piece of `colour`, now `now` on s, needs to stand on `square` as
+// `unit`.
+int distance_from(int colour, int now, int s, int unit, int square) {
+    if (now == unit) return is_pawn(now) ? as_pawn[colour][s][square] : goal_occ(now, s, square);
+    if (is_pawn(now) && unit >= F_KNIGHT && unit <= F_QUEEN)
+        return pawn_promoted[colour][unit - 1][s][square];
+    return FAR;
+}
+
+// The same for the piece of index idx on the board.
+int distance(const Board& b, int idx, int unit, int square) {
+    const int P = b.piece[idx];
+    if (P < 0) return FAR;  // taken
+    const Field& f = b.b_f[P];
+    const int colour = idx >> 4;
+    return distance_from(colour, goal_unit(f.f_f, colour), f.pos64, unit, square);
+}
+
+// The squares strictly between s and t on a line, or none.
+constexpr std::array<std::array<Bits64, 64>, 64> make_between() {
+    std::array<std::array<Bits64, 64>, 64> r{};
+    for (int s = 0; s < 64; ++s)
+        for (int t = 0; t < 64; ++t) {
+            const int dx = (t & 7) - (s & 7), dy = (t >> 3) - (s >> 3);
+            const int ax = dx < 0 ? -dx : dx, ay = dy < 0 ? -dy : dy;
+            if (s == t || (dx != 0 && dy != 0 && ax != ay)) continue;
+            const int step = (dx > 0) - (dx < 0) + 8 * ((dy > 0) - (dy < 0));
+            for (int x = s + step; x != t; x += step) r[s][t] |= square_bit(x);
+        }
+    return r;
+}
+inline constexpr auto between = make_between();
+static_assert(between[0][63] == 0x0040201008040200ull && between[0][2] == 2 && between[0][17] == 0);
+
+constexpr bool is_slider(int u) { return u == F_BISHOP || u == F_ROOK || u == F_QUEEN; }
+
+// The squares of `zone` that unit u on s attacks with only the pieces of
+// `occ` in its way.
+Bits64 attacks_among(int u, int s, Bits64 zone, Bits64 occ) {
+    Bits64 hit = goal_attacks[u][s] & zone;
+    if (!is_slider(u)) return hit;
+    for (Bits64 a = hit; a; a &= a - 1) {
+        const int t = std::countr_zero(a);
+        if (between[s][t] & occ) hit &= ~square_bit(t);
+    }
+    return hit;
+}
+
+// The squares from which unit u attacks t on an empty board (a pawn
+// attacks forward, so it stands behind t).
+Bits64 attackers_of(int u, int t) {
+    if (u == 0) return goal_attacks[U_BLACK_PAWN][t];
+    if (u == U_BLACK_PAWN) return goal_attacks[0][t];
+    return goal_attacks[u][t];
+}
+
+// The fewest moves a D piece other than the king needs to stand on each
+// square, asked square by square and kept; a piece left out (its index)
+// counts for nothing.
+struct BlockDistances {
+    const Board& b;
+    int sufferer;
+    int left_out;
+    uint8_t dist[64];
+    int pieces = 0;  // D's pieces other than the king
+
+    BlockDistances(const Board& board, int s, int out = -1) : b(board), sufferer(s), left_out(out) {
+        std::fill(std::begin(dist), std::end(dist), uint8_t(0xff));
+        for (int idx = s * 16; idx < s * 16 + b.max_piece[s]; ++idx)
+            if (b.piece[idx] >= 0 && b.b_f[b.piece[idx]].f_f != F_KING) ++pieces;
+    }
+    int at(int t) {
+        if (dist[t] != 0xff) return dist[t];
+        int best = FAR;
+        for (int idx = sufferer * 16; idx < sufferer * 16 + b.max_piece[sufferer]; ++idx) {
+            const int P = b.piece[idx];
+            if (P < 0 || idx == left_out) continue;
+            const Field& f = b.b_f[P];
+            if (f.f_f == F_KING) continue;
+            best = std::min(best, goal_occ(goal_unit(f.f_f, sufferer), f.pos64, t));
+        }
+        dist[t] = uint8_t(best);
+        return best;
+    }
+};
+
+// The fewest moves D's pieces other than the king need to fill a set of
+// flights, each with a piece of its own: the cheapest assignment, found by
+// taking the pieces one by one over the subsets of the flights.  A piece
+// may be given a new square and unit (a move of it about to be made).  The
+// answers are kept by set: the targets of one list share few of them.
+struct BlockMatcher {
+    struct Man {
+        int unit, square;
+    };
+    Man man[16];
+    int men = 0;
+    struct Known {
+        Bits64 set;
+        int cost;
+    };
+    static constexpr int KEPT = 32;
+    Known known[KEPT];
+    int kept = 0, next = 0;
+
+    BlockMatcher(const Board& b, int sufferer, int moved = -1, int unit = 0, int square = 0) {
+        for (int idx = sufferer * 16; idx < sufferer * 16 + b.max_piece[sufferer]; ++idx) {
+            const int P = b.piece[idx];
+            if (P < 0 || b.b_f[P].f_f == F_KING) continue;
+            man[men++] = idx == moved ? Man{unit, square}
+                                      : Man{goal_unit(b.b_f[P].f_f, sufferer), b.b_f[P].pos64};
+        }
+    }
+
+    int cost(Bits64 set) {
+        for (int i = 0; i < kept; ++i)
+            if (known[i].set == set) return known[i].cost;
+        const int c = assign(set);
+        known[next] = {set, c};
+        next = (next + 1) % KEPT;
+        kept = std::min(kept + 1, KEPT);
+        return c;
+    }
+
+  private:
+    int assign(Bits64 set) const {
+        int sq[8], n = 0;
+        for (Bits64 f = set; f && n < 8; f &= f - 1) sq[n++] = std::countr_zero(f);
+        if (n > men) return FAR;
+        // Where the nearest pieces of the flights are all different, they
+        // are the cheapest assignment.
+        int sum = 0;
+        unsigned used = 0;
+        bool distinct = true;
+        for (int k = 0; k < n && distinct; ++k) {
+            int near = FAR, who = -1;
+            for (int i = 0; i < men; ++i) {
+                const int c = goal_occ(man[i].unit, man[i].square, sq[k]);
+                if (c < near) near = c, who = i;
+            }
+            if (who < 0) return FAR;
+            distinct = !(used >> who & 1);
+            used |= 1u << who;
+            sum += near;
+        }
+        if (distinct) return sum;
+        // best[mask]: the fewest moves that fill the flights of mask with
+        // pieces taken so far, each piece on one flight at most.
+        int best[256];
+        const int full = (1 << n) - 1;
+        for (int mask = 0; mask <= full; ++mask) best[mask] = FAR * 8;
+        best[0] = 0;
+        for (int i = 0; i < men; ++i) {
+            int dist[8];
+            for (int k = 0; k < n; ++k) dist[k] = goal_occ(man[i].unit, man[i].square, sq[k]);
+            for (int mask = full; mask > 0; --mask)
+                for (int k = 0; k < n; ++k)
+                    if ((mask >> k & 1) && dist[k] < FAR)
+                        best[mask] = std::min(best[mask], best[mask & ~(1 << k)] + dist[k]);
+        }
+        return std::min(best[full], int(FAR));
+    }
+};
+
+struct Candidate {
+    int idx, unit, square;  // unit and square now
+    bool promotes;          // a pawn that can promote within m
+    // within[u][c]: the squares it can stand on as unit u within c moves
+    // (its own unit, and the figures a pawn promotes to); the last level
+    // every square it can reach at all.
+    Bits64 within[GOAL_UNITS][GOAL_LEVELS];
+};
+
+struct Maker {
+    const Board& b;
+    int m, spare;  // M's moves; D's moves after the king's walk
+    int walk = 0;  // the king's walk to the target's square
+    BlockDistances blocks;
+    BlockMatcher matcher;
+    Candidate piece[16];
+    int pieces = 0;
+    MateTarget* out;
+    size_t room, made = 0;
+    uint32_t work = 0, work_limit;
+    bool gave_up = false;
+
+    // The target being built.
+    MateTarget t{};
+    Bits64 occ = 0, flights = 0;
+    int spent_m = 0, spent_d = 0;
+    uint16_t named = 0;  // bit i: piece[i] is named
+
+    Maker(const Board& board, int mater, int m_, MateTarget* o, size_t r, uint32_t limit)
+        : b(board), m(m_), spare(0), blocks(board, mater ^ 1), matcher(board, mater ^ 1), out(o),
+          room(r), work_limit(limit) {
+        for (int idx = mater * 16; idx < mater * 16 + b.max_piece[mater]; ++idx) {
+            const int P = b.piece[idx];
+            if (P < 0) continue;
+            const Field& f = b.b_f[P];
+            const int u = goal_unit(f.f_f, mater);
+            bool promotes = false;
+            if (is_pawn(u))
+                for (int e = 0; e < 64 && !promotes; ++e)
+                    promotes = pawn_promoted[mater][F_QUEEN - 1][f.pos64][e] <= m;
+            Candidate& c = piece[pieces++];
+            c = {idx, u, f.pos64, promotes, {}};
+            for (int unit = 0; unit < GOAL_UNITS; ++unit) {
+                if (unit != u && !(promotes && unit >= F_KNIGHT && unit <= F_QUEEN)) continue;
+                for (int e = 0; e < 64; ++e) {
+                    // The last level holds every square it can reach at all.
+                    const int cost = distance_from(mater, u, f.pos64, unit, e);
+                    if (cost == FAR) continue;
+                    for (int l = goal_level(cost); l < GOAL_LEVELS; ++l)
+                        c.within[unit][l] |= square_bit(e);
+                }
+            }
+        }
+    }
+
+    // What the named pieces attack of k's area.
+    Bits64 attacked() const {
+        const Bits64 area = flights | square_bit(t.king);
+        Bits64 a = 0;
+        for (int i = 0; i < t.count; ++i) a |= attacks_among(t.unit[i], t.square[i], area, occ);
+        return a;
+    }
+
+    // Names piece i as `unit` on each square of `from` it can reach in
+    // time and that leaves `need` attacked; goes on with cover().
+    void place(int i, int unit, Bits64 from, int need) {
+        if (t.count == TARGET_PIECES) {
+            gave_up = true;  // a target with more pieces than a list holds
+            return;
+        }
+        const Candidate& c = piece[i];
+        for (from &= c.within[unit][goal_level(m - spent_m)]; from && !gave_up; from &= from - 1) {
+            const int s = std::countr_zero(from);
+            const int cost = distance_from(c.idx >> 4, c.unit, c.square, unit, s);
+            if (spent_m + cost > m) continue;
+            if (is_slider(unit) && (between[s][need] & occ)) continue;
+            const Bits64 with = occ | square_bit(s);
+            const int n = t.count;
+            t.idx[n] = int8_t(c.idx);
+            t.square[n] = int8_t(s);
+            t.unit[n] = int8_t(unit);
+            ++t.count;
+            occ = with;
+            spent_m += cost;
+            named |= uint16_t(1u << i);
+            cover();
+            named &= uint16_t(~(1u << i));
+            spent_m -= cost;
+            occ &= ~square_bit(s);
+            --t.count;
+        }
+    }
+
+    // Names each piece of M not yet named, as each unit it may be, on
+    // the squares from which it would attack `need` (not k, nor a named
+    // piece's square or a flight D fills; a king not beside k).
+    void name_attacker(int need, bool check) {
+        const int k = t.king;
+        for (int i = 0; i < pieces && !gave_up; ++i) {
+            if (named & (1u << i)) continue;
+            const Candidate& c = piece[i];
+            if (c.unit == U_KING && check) continue;  // a king never checks
+            Bits64 skip = occ | t.blocked | square_bit(k);
+            if (c.unit == U_KING) skip |= goal_attacks[U_KING][k];
+            for (int unit = 0; unit <= U_BLACK_PAWN && !gave_up; ++unit) {
+                const bool own = unit == c.unit;
+                const bool promoted = c.promotes && unit >= F_KNIGHT && unit <= F_QUEEN;
+                if (!own && !promoted) continue;
+                place(i, unit, attackers_of(unit, need) & ~skip, need);
+            }
+        }
+    }
+
+    // Takes the first flight not yet attacked nor filled: by a D piece or
+    // by a piece of M not yet named.  With none left, the target is made.
+    void cover() {
+        if (++work > work_limit) {
+            gave_up = true;
+            return;
+        }
+        const Bits64 att = attacked();
+        if (!(att & square_bit(t.king))) return;  // a piece closed the check
+        const Bits64 open = flights & ~att & ~t.blocked;
+        if (!open) {
+            if (made == room) {
+                gave_up = true;
+                return;
+            }
+            // The blocks summed flight by flight may share a piece: the
+            // cheapest assignment of a piece to each is what D needs.
+            const int fill = bit_count64(t.blocked) > 1 ? matcher.cost(t.blocked) : spent_d;
+            if (fill > spare) return;
+            MateTarget& x = out[made++];
+            x = t;
+            x.cost_m = int8_t(spent_m);
+            x.cost_d = int8_t(walk + fill);
+            x.walk = int8_t(walk);
+            return;
+        }
+        const int f = std::countr_zero(open);
+        const Bits64 fb = square_bit(f);
+        if (!(occ & fb)) {
+            const int cost = blocks.at(f);
+            if (cost < FAR && spent_d + cost <= spare && bit_count64(t.blocked) < blocks.pieces) {
+                t.blocked |= fb;
+                spent_d += cost;
+                cover();
+                spent_d -= cost;
+                t.blocked &= ~fb;
+            }
+        }
+        name_attacker(f, false);
+    }
+};
+
+int slack(const Board& b, int side) { return b.b_castle[side] ? CASTLING_SLACK : 0; }
+
+// Does x ask no more than y: its pieces on the same squares as the same
+// units, its blocks among y's?  Then x is alive wherever y is, and y adds
+// nothing to a list that holds x.
+bool asks_less(const MateTarget& x, const MateTarget& y) {
+    if (x.count > y.count || (x.blocked & ~y.blocked)) return false;
+    for (int i = 0; i < x.count; ++i) {
+        bool found = false;
+        for (int j = 0; j < y.count && !found; ++j)
+            found = x.idx[i] == y.idx[j] && x.square[i] == y.square[j] && x.unit[i] == y.unit[j];
+        if (!found) return false;
+    }
+    return true;
+}
+
+// Keeps of the n targets of one king square those no other asks less
+// than (of two that ask the same, the first); their count.  A group larger
+// than DOMINANCE_MOST is kept whole: the comparisons would cost more than
+// the filtering they save.
+constexpr size_t DOMINANCE_MOST = 256;
+size_t keep_needed(MateTarget* t, size_t n) {
+    if (n < 2 || n > DOMINANCE_MOST) return n;
+    bool drop[DOMINANCE_MOST] = {};
+    for (size_t i = 0; i < n; ++i)
+        for (size_t j = 0; j < n && !drop[i]; ++j)
+            if (j != i && !drop[j] && asks_less(t[j], t[i]) && (j < i || !asks_less(t[i], t[j])))
+                drop[i] = true;
+    size_t kept = 0;
+    for (size_t i = 0; i < n; ++i)
+        if (!drop[i]) t[kept++] = t[i];
+    return kept;
+}
+
+}  // namespace
+
+long mate_targets_make(const Board& b, int mater, int m, int d, MateTarget* out, size_t room,
+                       uint32_t& work) {
+    const int sufferer = mater ^ 1;
+    m += slack(b, mater);
+    d += slack(b, sufferer);
+    const int k0 = b.b_f[king_field(b, sufferer)].pos64;
+    Maker mk(b, mater, m, out, room, work);
+    for (Bits64 ks = goal_occ_within[U_KING][k0][goal_level(d)]; ks && !mk.gave_up; ks &= ks - 1) {
+        const int k = std::countr_zero(ks);
+        mk.t = MateTarget{};
+        mk.t.king = int8_t(k);
+        mk.flights = goal_attacks[U_KING][k];
+        mk.walk = goal_occ(U_KING, k0, k);
+        mk.spare = d - mk.walk;
+        const size_t first = mk.made;
+        mk.name_attacker(k, true);
+        if (!mk.gave_up) mk.made = first + keep_needed(out + first, mk.made - first);
+    }
+    work = mk.work;
+    return mk.gave_up ? -1 : long(mk.made);
+}
+
+uint32_t mate_targets_filter(const Board& b, int mater, int m, int d, const TargetList& in,
+                             MateTarget* out) {
+    const int sufferer = mater ^ 1;
+    m += slack(b, mater);
+    d += slack(b, sufferer);
+    const int k0 = b.b_f[king_field(b, sufferer)].pos64;
+    BlockDistances blocks(b, sufferer);
+    BlockMatcher matcher(b, sufferer);
+    uint32_t n = 0;
+    for (uint32_t j = 0; j < in.count; ++j) {
+        const MateTarget& t = in.first[j];
+        int dm = 0;
+        for (int i = 0; i < t.count && dm <= m; ++i)
+            dm += distance(b, t.idx[i], t.unit[i], t.square[i]);
+        if (dm > m) continue;
+        const int walk = goal_occ(U_KING, k0, t.king);
+        if (walk > d) continue;
+        const int blocked = bit_count64(t.blocked);
+        const int dd = walk + (blocked == 0   ? 0
+                               : blocked == 1 ? blocks.at(std::countr_zero(t.blocked))
+                                              : matcher.cost(t.blocked));
+        if (dd > d) continue;
+        MateTarget& x = out[n++];
+        x = t;
+        x.cost_m = int8_t(dm);
+        x.cost_d = int8_t(dd);
+        x.walk = int8_t(walk);
+    }
+    return n;
+}
+
+long mate_targets_after(const Board& b, const TargetList& list, int mater, const Move& w, int m,
+                        int d, MateTarget* out) {
+    const Field& from = b.b_f[w.m_from];
+    const Field& to = b.b_f[w.m_to];
+    const int colour = from.f_c;
+    const bool pawn = from.f_f == F_PAWN;
+    if (to.f_c != C_EMPTY || (pawn && field_file(w.m_from) != field_file(w.m_to))) return -1;
+    // M's promotion may leave it a material that never mates.
+    if (colour == mater && w.m_fig != from.f_f) return -1;
+    if (from.f_f == F_KING && (w.m_to - w.m_from == 2 || w.m_from - w.m_to == 2)) return -1;
+    // The mover's side keeps the moves to spare of castling while it keeps
+    // a right: a king move ends them, a rook leaving its corner its own.
+    const int sufferer = mater ^ 1;
+    int rights = b.b_castle[colour];
+    if (from.f_f == F_KING) rights = 0;
+    if (from.f_f == F_ROOK) {
+        if (w.m_from == castle_rook[colour]) rights &= ~1;      // the O-O rook
+        if (w.m_from == castle_rook[colour + 2]) rights &= ~2;  // the O-O-O rook
+    }
+    const int spare = rights ? CASTLING_SLACK : 0;
+    m += colour == mater ? spare : slack(b, mater);
+    d += colour == sufferer ? spare : slack(b, sufferer);
+    const int idx = w.m_idx;
+    const int s = from.pos64, e = to.pos64;
+    const int now = goal_unit(from.f_f, colour), after = goal_unit(w.m_fig, colour);
+    long n = 0;
+    if (colour == mater) {
+        // Only the mover's share of M's moves changes.
+        for (uint32_t j = 0; j < list.count; ++j) {
+            const MateTarget& t = list.first[j];
+            int dm = t.cost_m;
+            for (int i = 0; i < t.count; ++i)
+                if (t.idx[i] == idx)
+                    dm += distance_from(colour, after, e, t.unit[i], t.square[i]) -
+                          distance_from(colour, now, s, t.unit[i], t.square[i]);
+            if (dm > m || t.cost_d > d) continue;
+            MateTarget& x = out[n++];
+            x = t;
+            x.cost_m = int8_t(dm);
+        }
+        return n;
+    }
+    // A move of D: its king walks, or one of its pieces stands elsewhere
+    // (its blocks are assigned again, made only where a target has some).
+    const bool king = from.f_f == F_KING;
+    std::optional<BlockMatcher> moved;
+    for (uint32_t j = 0; j < list.count; ++j) {
+        const MateTarget& t = list.first[j];
+        if (t.cost_m > m) continue;
+        const int walk = king ? goal_occ(U_KING, e, t.king) : t.walk;
+        int dd;
+        if (king) {
+            dd = t.cost_d - t.walk + walk;
+        } else if (!t.blocked) {
+            dd = walk;
+        } else {
+            if (!moved) moved.emplace(b, sufferer, idx, after, e);
+            dd = walk + moved->cost(t.blocked);
+        }
+        if (dd > d) continue;
+        MateTarget& x = out[n++];
+        x = t;
+        x.cost_d = int8_t(dd);
+        x.walk = int8_t(walk);
+    }
+    return n;
+}

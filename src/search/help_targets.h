@@ -1,0 +1,119 @@
+// The mate targets of help play: the goal positions a helpmate may still
+// end in, each as the few facts that make it a mate, kept in a list that
+// each move along the search path filters.
+//
+// M is the side that gives the last move, D the side that is mated; m and
+// d are the moves each has left.  A target holds the square k of D's king,
+// the pieces of M that make the mate (each by its index, with the square
+// and figure it ends on: the checker, and one piece for each flight that
+// needs one) and the flights that D's own pieces must fill.  Every real
+// mate contains one: take a piece that checks, then for the first flight
+// not yet taken a piece of M that attacks it in the goal or the D piece
+// that stands there, and so on.  The attacks of a target are counted with
+// only its own pieces in the way, so they are never fewer than those of
+// the real position.  A target is alive while its pieces can still reach
+// their squares (empty-board distances, search/goal_distance.h) within m
+// moves, and D's king its square plus a D piece each blocked flight within
+// d: a position whose list holds no live target cannot end in a mate in
+// time.  A list is made once, where the moves left are few enough, and
+// then only filtered down the path; where the targets would be too many,
+// none is made and the plain search goes on.
+#pragma once
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+
+#include "board/board.h"
+
+constexpr int TARGET_PIECES = 6;  // the most pieces of M one target names
+
+struct MateTarget {
+    uint64_t blocked;              // flights a D piece must stand on (0 = a1)
+    int8_t king;                   // D's king's square
+    int8_t count;                  // pieces named
+    int8_t idx[TARGET_PIECES];     // their piece indices
+    int8_t square[TARGET_PIECES];  // the squares they end on
+    int8_t unit[TARGET_PIECES];    // and their units (a pawn may promote)
+    // The moves the target needs from the node whose list holds it: M's,
+    // D's and of them the king's walk.
+    int8_t cost_m, cost_d, walk;
+};
+
+// A list: a run of targets in a context's arena.
+struct TargetList {
+    const MateTarget* first;
+    uint32_t count;
+};
+
+// Lists the mate targets of the board for side `mater` with m and d moves
+// left into out[0..room), trying at most `work` placements of a piece; the
+// work done is left there.  The count, or -1 when there would be more than
+// room or more work: then no list holds.
+long mate_targets_make(const Board& b, int mater, int m, int d, MateTarget* out, size_t room,
+                       uint32_t& work);
+
+// The targets of `in` still alive on the board with m and d moves left,
+// into out (room for in.count, and not overlapping in); their count.
+uint32_t mate_targets_filter(const Board& b, int mater, int m, int d, const TargetList& in,
+                             MateTarget* out);
+
+// The targets of `list` (the node's own) still alive after move w of the
+// side to move with m and d moves left, into out (room for list.count,
+// not overlapping it), with their costs after the move: the list the
+// child's filter would make.  Their count (none: the move need not be
+// played), or -1 where the move is not judged so: a capture and M's
+// promotions, which may leave a material that never mates, where the
+// search proves more than the targets can, and castling, which moves two
+// pieces.  The board is the one before the move; it is only read.
+long mate_targets_after(const Board& b, const TargetList& list, int mater, const Move& w, int m,
+                        int d, MateTarget* out);
+
+// The lists along the search path of one context, one after the other in
+// an arena: `parent` is the list of the node whose moves are being
+// searched (null where none holds) and `top` the end of the lists in use.
+// A list that does not fit is not made.  The gauge counts the lists made
+// and given up per m, so that a job where they are always too many stops
+// asking.
+struct HelpTargets {
+    static constexpr uint32_t ARENA = 1u << 17;  // targets
+    static constexpr int LEVELS = 64;
+    MateTarget* arena = nullptr;
+    uint32_t top = 0;
+    TargetList level[LEVELS] = {};
+    const TargetList* parent = nullptr;
+    // A list the node being searched has left to make until it is worth
+    // it: its board, plies and budgets (board null: none), and the depth of
+    // the iteration that last tried.
+    struct Pending {
+        const Board* board = nullptr;
+        int plies = 0, mater = 0, m = 0, d = 0, tried = 0;
+    } pending;
+    // The list of the child about to be searched, made by
+    // mate_targets_after at the top of the arena before its move: the
+    // board, its moves made and the move that leads to the child (whose
+    // first entry takes it or drops it).
+    struct Prepared {
+        const Board* board = nullptr;
+        int depth = 0;
+        int16_t from = 0, to = 0;
+        int8_t fig = 0;
+        uint32_t count = 0;
+    } prepared;
+    uint32_t made[LEVELS] = {}, given_up[LEVELS] = {};
+    // The work of the job's lists so far (placements tried), and the work
+    // counter of the search context where the job began.
+    double spent = 0, cost0 = 0;
+
+    HelpTargets() = default;
+    HelpTargets(const HelpTargets&) = delete;
+    HelpTargets& operator=(const HelpTargets&) = delete;
+    ~HelpTargets() { std::free(arena); }
+
+    // The gauges start again with each job; the lists of the path are
+    // always taken back as the search returns.
+    void new_job(double cost_done) {
+        spent = 0;
+        cost0 = cost_done;
+        for (int m = 0; m < LEVELS; ++m) made[m] = given_up[m] = 0;
+    }
+};
