@@ -295,7 +295,6 @@ void stale_needs_read(StaleNeeds& needs, const Board& b, int mater, int m) {
             const Field& front = b.b_f[P + pawn_fwd[sufferer]];
             if (front.f_c != C_EMPTY) continue;
             needs.pushers |= square_bit(s);
-
             if (P == b.b_ep) needs.ep_square = s;
             continue;
         }
