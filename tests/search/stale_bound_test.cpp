@@ -39,6 +39,8 @@ const ReachCase reach_cases[] = {
     {"k7/P7/1K6/8/8/8/7n/7R w - -", 1, "the only mobile man captured by the last move: Rxh2"},
     {"7k/5P1p/7P/3pP3/8/8/8/1K6 w - d6", 1, "the only mobile pawn taken e.p.: exd6"},
     {"7R/8/8/8/8/p1K5/8/1k6 b - -", 2, "the king steps in front of its pawn: Ka2 Rh1"},
+    {"8/5P2/8/7k/8/7K/ppp5/NbB5 b - -", 2,
+     "the pawn promotes to a rook its own men hold: bxa1=R f8=N"},
 };
 
 TEST_F(StaleBoard, LeavesStalematesThatCanBeReached) {
@@ -56,6 +58,7 @@ struct NeedCase {
     int walk, d;       // its walk there, and black's moves
     bool exceeds;
     const char* why;
+    int m = 1;  // white's moves
 };
 
 const NeedCase need_cases[] = {
@@ -77,7 +80,18 @@ const NeedCase need_cases[] = {
     {"3k4/8/p7/8/8/8/8/K6R w - -", "e6", 2, 2, false, "a rook may pin it on the rank"},
     {"3k4/8/p7/8/8/8/8/KB6 w - -", "e6", 2, 2, true, "no rook or queen to pin it there"},
     {"7k/8/8/8/8/3n1n2/8/K7 w - -", "h8", 0, 1, true, "two far knights need two moves"},
-    {"7k/8/8/8/8/3n1n2/8/K7 w - -", "h8", 0, 2, false, "two moves: both can move"},
+    {"7k/8/8/8/8/3n1n2/8/K7 w - -", "h8", 0, 2, false, "two moves: both can move", 2},
+    {"7k/8/8/8/8/3n1n2/8/K7 w - -", "h8", 0, 2, true, "M must take both, with one move"},
+    {"7k/8/8/8/8/8/8/K5n1 w - -", "h8", 0, 1, true, "M's king cannot reach the knight"},
+    {"7k/8/8/8/8/8/8/K5n1 w - -", "h8", 0, 1, false, "M's king reaches it in four", 5},
+    {"k7/8/8/8/8/2b5/1p6/1B5K w - -", "a8", 0, 1, false, "the bishop moves into a box: Ba1"},
+    {"R7/7k/8/8/8/3n4/8/7K w - -", "h7", 0, 2, false, "the knight goes where a pin holds it"},
+    {"R7/7k/8/8/8/3n4/8/7K w - -", "h7", 0, 1, true, "one move takes it to no such line"},
+    {"k7/8/8/8/8/2b5/1p6/1B5K w - -", "a8", 0, 0, true, "no move to go there"},
+    {"7k/8/8/8/8/p7/8/7K w - -", "h8", 0, 2, true, "it promotes, and its figure is free"},
+    {"7k/8/8/8/8/p7/8/K7 w - -", "h8", 0, 2, false, "M's king may stand in front of it"},
+    {"7k/8/8/8/p1p5/8/8/1N5K w - -", "h8", 0, 1, true, "one move of M's stops one of them"},
+    {"7k/8/8/8/p1p5/8/8/1N5K w - -", "h8", 0, 1, false, "two moves may stop both", 2},
     {"7k/8/8/8/8/3n4/8/K7 w - -", "h8", 0, 0, true, "a knight off its king's lines"},
     {"7k/6n1/8/8/8/8/8/KB6 w - -", "h8", 0, 0, false, "a knight on its king's line may be pinned"},
     {"7k/6n1/8/8/8/8/8/K7 w - -", "h8", 0, 0, true, "no line piece to pin it with"},
@@ -93,8 +107,8 @@ TEST_F(StaleBoard, CountsTheMovesItsMenNeed) {
         SCOPED_TRACE(std::string(c.fen) + " " + c.king + ": " + c.why);
         ASSERT_TRUE(m2t::load(*b, c.fen));
         StaleNeeds needs;
-        stale_needs_read(needs, *b, C_WHITE, 1);
-        EXPECT_EQ(stale_needs_exceed(needs, square_of(c.king), c.walk, 1, c.d), c.exceeds);
+        stale_needs_read(needs, *b, C_WHITE, c.m);
+        EXPECT_EQ(stale_needs_exceed(needs, square_of(c.king), c.walk, c.m, c.d), c.exceeds);
     }
 }
 
