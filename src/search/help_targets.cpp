@@ -142,39 +142,12 @@ Bits64 attackers_of(int u, int t) {
     return goal_attacks[u][t];
 }
 
-// The fewest moves a D piece other than the king needs to stand on each
-// square, asked square by square and kept.
-struct BlockDistances {
-    const Board& b;
-    int sufferer;
-    uint8_t dist[64];
-    int pieces = 0;  // D's pieces other than the king
-
-    BlockDistances(const Board& board, int s) : b(board), sufferer(s) {
-        std::fill(std::begin(dist), std::end(dist), uint8_t(0xff));
-        for (int idx = s * 16; idx < s * 16 + b.max_piece[s]; ++idx)
-            if (b.piece[idx] >= 0 && b.b_f[b.piece[idx]].f_f != F_KING) ++pieces;
-    }
-    int at(int t) {
-        if (dist[t] != 0xff) return dist[t];
-        int best = FAR;
-        for (int idx = sufferer * 16; idx < sufferer * 16 + b.max_piece[sufferer]; ++idx) {
-            const int P = b.piece[idx];
-            if (P < 0) continue;
-            const Field& f = b.b_f[P];
-            if (f.f_f == F_KING) continue;
-            best = std::min(best, goal_occ(goal_unit(f.f_f, sufferer), f.pos64, t));
-        }
-        dist[t] = uint8_t(best);
-        return best;
-    }
-};
-
 // The fewest moves D's pieces other than the king need to fill a set of
 // flights, each with a piece of its own: the cheapest assignment, found by
-// taking the pieces one by one over the subsets of the flights.  A piece
-// may be given a new square and unit (a move of it about to be made).  The
-// answers are kept by set: the targets of one list share few of them.
+// taking the pieces one by one over the subsets of the flights; for one
+// flight its nearest piece.  A piece may be given a new square and unit (a
+// move of it about to be made).  The answers are kept, by square for one
+// flight and by set for more: the targets of one list share few sets.
 struct BlockMatcher {
     struct Man {
         int unit, square;
@@ -188,6 +161,7 @@ struct BlockMatcher {
     static constexpr int KEPT = 32;
     Known known[KEPT];
     int kept = 0, next = 0;
+    uint8_t near_by_square[64];  // the nearest piece's moves, 0xff: not yet asked
 
     BlockMatcher(const Board& b, int sufferer, int moved = -1, int unit = 0, int square = 0) {
         for (int idx = sufferer * 16; idx < sufferer * 16 + b.max_piece[sufferer]; ++idx) {
@@ -196,9 +170,22 @@ struct BlockMatcher {
             man[men++] = idx == moved ? Man{unit, square}
                                       : Man{goal_unit(b.b_f[P].f_f, sufferer), b.b_f[P].pos64};
         }
+        std::fill(std::begin(near_by_square), std::end(near_by_square), uint8_t(0xff));
+    }
+
+    // The moves of the piece nearest to square t.
+    int nearest(int t) {
+        if (near_by_square[t] == 0xff) {
+            int best = FAR;
+            for (int i = 0; i < men; ++i)
+                best = std::min(best, goal_occ(man[i].unit, man[i].square, t));
+            near_by_square[t] = uint8_t(best);
+        }
+        return near_by_square[t];
     }
 
     int cost(Bits64 set) {
+        if (!(set & (set - 1))) return set ? nearest(std::countr_zero(set)) : 0;
         for (int i = 0; i < kept; ++i)
             if (known[i].set == set) return known[i].cost;
         const int c = assign(set);
@@ -261,8 +248,7 @@ struct Maker {
     const Board& b;
     int m, spare;  // M's moves; D's moves after the king's walk
     int walk = 0;  // the king's walk to the target's square
-    BlockDistances blocks;
-    BlockMatcher matcher;
+    BlockMatcher blocks;
     Candidate piece[16];
     int pieces = 0;
     GoalTarget* out;
@@ -278,8 +264,7 @@ struct Maker {
     uint16_t named = 0;  // bit i: piece[i] is named
 
     Maker(const Board& board, int mater, int m_, GoalTarget* o, size_t r, uint32_t limit)
-        : b(board), m(m_), spare(0), blocks(board, mater ^ 1), matcher(board, mater ^ 1), out(o),
-          room(r), work_limit(limit) {
+        : b(board), m(m_), spare(0), blocks(board, mater ^ 1), out(o), room(r), work_limit(limit) {
         for (int idx = mater * 16; idx < mater * 16 + b.max_piece[mater]; ++idx) {
             const int P = b.piece[idx];
             if (P < 0) continue;
@@ -379,7 +364,7 @@ struct Maker {
             }
             // The blocks summed flight by flight may share a piece: the
             // cheapest assignment of a piece to each is what D needs.
-            const int fill = bit_count64(t.blocked) > 1 ? matcher.cost(t.blocked) : spent_d;
+            const int fill = bit_count64(t.blocked) > 1 ? blocks.cost(t.blocked) : spent_d;
             if (fill > spare) return;
             GoalTarget& x = out[made++];
             x = t;
@@ -391,8 +376,8 @@ struct Maker {
         const int f = std::countr_zero(open);
         const Bits64 fb = square_bit(f);
         if (!(occ & fb)) {
-            const int cost = blocks.at(f);
-            if (cost < FAR && spent_d + cost <= spare && bit_count64(t.blocked) < blocks.pieces) {
+            const int cost = blocks.nearest(f);
+            if (cost < FAR && spent_d + cost <= spare && bit_count64(t.blocked) < blocks.men) {
                 t.blocked |= fb;
                 spent_d += cost;
                 cover();
@@ -492,8 +477,7 @@ uint32_t goal_targets_filter(const Board& b, int mater, int m, int d, const Targ
     m += slack(b, mater);
     d += slack(b, sufferer);
     const int k0 = b.b_f[king_field(b, sufferer)].pos64;
-    BlockDistances blocks(b, sufferer);
-    BlockMatcher matcher(b, sufferer);
+    std::optional<BlockMatcher> blocks;  // made where a target has some
     uint32_t n = 0;
     for (uint32_t j = 0; j < in.count; ++j) {
         const GoalTarget& t = in.first[j];
@@ -503,10 +487,8 @@ uint32_t goal_targets_filter(const Board& b, int mater, int m, int d, const Targ
         if (dm > m) continue;
         const int walk = goal_occ(U_KING, k0, t.king);
         if (walk > d) continue;
-        const int blocked = bit_count64(t.blocked);
-        const int dd = walk + (blocked == 0   ? 0
-                               : blocked == 1 ? blocks.at(std::countr_zero(t.blocked))
-                                              : matcher.cost(t.blocked));
+        if (t.blocked && !blocks) blocks.emplace(b, sufferer);
+        const int dd = walk + (t.blocked ? blocks->cost(t.blocked) : 0);
         if (dd > d) continue;
         GoalTarget& x = out[n++];
         x = t;
