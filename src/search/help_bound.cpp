@@ -240,14 +240,21 @@ int blocks_affordable(Bits64 open, const Bits64* reach, int moves) {
 
 }  // namespace
 
-bool goal_out_of_reach(const Board& b, int mater, int m, int d, bool mate_goal) {
+bool goal_out_of_reach(const Board& b, int mater, int m, int d, bool mate_goal, StaleGauge* gauge) {
     const int sufferer = mater ^ 1;
+    // The king squares a stalemate's counts of D's men leave, before the
+    // rest; with a gauge, the count of D's figures that must be captured
+    // only for a square that all else leaves, where it is asked.
+    const bool late = gauge != nullptr && !mate_goal;
+    const bool captures = late && gauge->capture_asked(m, d);
+    bool counted = false;  // were they counted for some square?
+    const int m0 = m, d0 = d;
     if (b.b_castle[mater]) m += CASTLING_SLACK;
     if (b.b_castle[sufferer]) d += CASTLING_SLACK;
-    // The king squares a stalemate's counts of D's men leave, before the rest.
+    StaleNeeds needs;
     const Bits64 kings =
         mate_goal ? goal_occ_within[U_KING][b.b_f[king_field(b, sufferer)].pos64][goal_level(d)]
-                  : stale_king_squares(b, mater, m, d);
+                  : stale_king_squares(needs, b, mater, m, d, !late);
     if (!kings) return true;
     const Side att = read_side(b, mater), def = read_side(b, sufferer);
     const int dd = goal_level(d);
@@ -285,24 +292,31 @@ bool goal_out_of_reach(const Board& b, int mater, int m, int d, bool mate_goal) 
         const Bits64 open = blockable & ~block_reach[0];
         const int need =
             bit_count64(must) + bit_count64(open) - blocks_affordable(open, block_reach, spare);
-        if (need <= 0 ||
-            coverable(coverer, coverers, must | open, need, budget, k, m >= 2 || !mate_goal))
-            return false;
+        if (need > 0 &&
+            !coverable(coverer, coverers, must | open, need, budget, k, m >= 2 || !mate_goal))
+            continue;
+        if (captures) {
+            counted = true;
+            if (stale_needs_exceed(needs, k, walk, m, d)) continue;
+            gauge->asked(m0, d0, false);
+        }
+        return false;
     }
+    if (counted) gauge->asked(m0, d0, true);
     return true;
 }
 
 bool goal_out_of_reach(HelpBoundCache& cache, const Board& b, int mater, int m, int d,
-                       bool mate_goal) {
+                       bool mate_goal, StaleGauge* gauge) {
     constexpr size_t SLOTS = size_t(1) << HelpBoundCache::BITS;
     if (!cache.slots) {
         cache.slots = static_cast<HelpBoundCache::Slot*>(std::calloc(SLOTS, sizeof *cache.slots));
-        if (!cache.slots) return goal_out_of_reach(b, mater, m, d, mate_goal);
+        if (!cache.slots) return goal_out_of_reach(b, mater, m, d, mate_goal, gauge);
     }
     uint64_t w[4];
     std::memcpy(w, b.b_packed, sizeof w);
     // Budgets above 15 are not asked; the tag leaves them to the bound.
-    if (m > 15 || d > 15) return goal_out_of_reach(b, mater, m, d, mate_goal);
+    if (m > 15 || d > 15) return goal_out_of_reach(b, mater, m, d, mate_goal, gauge);
     const uint32_t tag = 1u | uint32_t(m) << 1 | uint32_t(d) << 5 | uint32_t(mater) << 9 |
                          uint32_t(mate_goal) << 10 | uint32_t(b.b_castle[0] != 0) << 11 |
                          uint32_t(b.b_castle[1] != 0) << 12 | uint32_t(b.b_ep + 1) << 14;
@@ -313,7 +327,7 @@ bool goal_out_of_reach(HelpBoundCache& cache, const Board& b, int mater, int m, 
     constexpr uint32_t OUT = 1u << 13;
     if ((slot.tag & ~OUT) == tag && std::memcmp(slot.pieces, w, sizeof w) == 0)
         return slot.tag & OUT;
-    const bool out = goal_out_of_reach(b, mater, m, d, mate_goal);
+    const bool out = goal_out_of_reach(b, mater, m, d, mate_goal, gauge);
     std::memcpy(slot.pieces, w, sizeof w);
     slot.tag = tag | (out ? OUT : 0);
     return out;

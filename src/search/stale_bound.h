@@ -75,6 +75,31 @@ struct StaleNeeds {
     mutable Bits64 few_open[F_QUEEN + 1][GOAL_LEVELS];  // at most c + 1 first steps open
 };
 
+// How often, in a job, the goal bound counted the figures of D that must
+// be captured, for a square k that everything else left, and how often it
+// then proved a position out of reach that the other counts left in: per
+// pair of budgets (index m + d - 2, as the bound's own gauge).  Where that
+// is rare (after CAPTURE_TRIAL positions, fewer than one in RATE_ONE with
+// one move of M's left, one in RATE_MORE with more), the count is no
+// longer made: it is the dearest of them, and leaving it out only leaves
+// more squares.
+struct StaleGauge {
+    static constexpr uint32_t CAPTURE_TRIAL = 2048, RATE_ONE = 8, RATE_MORE = 32;
+    uint32_t asks[6] = {}, proved[6] = {};
+    bool capture_asked(int m, int d) const {
+        const int pair = m + d - 2;
+        if (pair < 0 || pair >= 6) return true;
+        const uint32_t rate = m == 1 ? RATE_ONE : RATE_MORE;
+        return asks[pair] < CAPTURE_TRIAL || proved[pair] * rate >= asks[pair];
+    }
+    void asked(int m, int d, bool out) {
+        const int pair = m + d - 2;
+        if (pair < 0 || pair >= 6) return;
+        ++asks[pair];
+        if (out) ++proved[pair];
+    }
+};
+
 // Reads D's men (the side other than `mater`), M having m moves.
 void stale_needs_read(StaleNeeds& needs, const Board& b, int mater, int m);
 
@@ -83,13 +108,17 @@ void stale_needs_read(StaleNeeds& needs, const Board& b, int mater, int m);
 // and that no pin holds need a move of either side each (a move fills one
 // square or takes one man), with its king's walk on top; its men that must
 // be captured need a move of M's each, and the farthest of them as many as
-// M needs to reach it.
-bool stale_needs_exceed(const StaleNeeds& needs, int k, int walk, int m, int d);
+// M needs to reach it.  Without `captures` those are not counted.
+bool stale_needs_exceed(const StaleNeeds& needs, int k, int walk, int m, int d,
+                        bool captures = true);
 
 // The squares D's king may end a stalemate on: those it reaches within d
-// king moves that the counts above leave.  M (`mater`) has m moves, D d,
-// castling slack included.  The board is only read.
-Bits64 stale_king_squares(const Board& b, int mater, int m, int d);
+// king moves that the counts above leave (the figures to be captured
+// counted only with `captures`), the needs read into `needs`.  M
+// (`mater`) has m moves, D d, castling slack included.  The board is only
+// read.
+Bits64 stale_king_squares(StaleNeeds& needs, const Board& b, int mater, int m, int d,
+                          bool captures = true);
 
 // D's pawns that can push that no pin to a king on k can hold and that a
 // king ending on k does not block.
