@@ -140,25 +140,36 @@ double targets_work_base(int m) {
 constexpr uint32_t GAUGE_TRIAL = 2048;
 constexpr double GAUGE_TRIAL_READ = 1 << 18, GAUGE_READ = 15;
 
-bool list_gauged(const SearchContext& ctx, int plies) {
-    // A helpmate's lists are kept wherever they can be made.
-    if (ctx.job_flags & JF_MATE) return true;
-    const HelpTargets::Gauge* gauge = ctx.help_targets.gauge;
-    if (gauge[plies].asks < GAUGE_TRIAL && gauge[plies].read < GAUGE_TRIAL_READ) return true;
+bool in_trial(const HelpTargets::Gauge& g) {
+    return g.asks < GAUGE_TRIAL && g.read < GAUGE_TRIAL_READ;
+}
+
+// Do the lists at `plies` plies and below save more than they cost?
+bool lists_pay(const HelpTargets& ht, int plies) {
     double saved = 0, read = 0;
     for (int p = 0; p <= plies; ++p) {
-        const HelpTargets::Gauge& g = gauge[p];
+        const HelpTargets::Gauge& g = ht.gauge[p];
         saved += g.cuts * (1 + (g.nodes > 0 ? g.cost / g.nodes : 0));
         read += g.read;
     }
     return saved * GAUGE_READ >= read;
 }
 
+bool list_gauged(const SearchContext& ctx, int plies) {
+    // A helpmate's lists are kept wherever they can be made.
+    return (ctx.job_flags & JF_MATE) || !ctx.help_targets.gauge[plies].off;
+}
+
+// Books an ask at `plies`; the verdict is taken again as the trial ends
+// and then every GAUGE_EVERY asks.
+constexpr uint32_t GAUGE_EVERY = 64;
 void list_asked(HelpTargets& ht, int plies, double read, bool cut) {
     HelpTargets::Gauge& g = ht.gauge[plies];
+    const bool trial = in_trial(g);
     ++g.asks;
     g.read += read;
     if (cut) g.cuts += 1;
+    if (!in_trial(g) && (trial || g.asks % GAUGE_EVERY == 0)) g.off = !lists_pay(ht, plies);
 }
 
 // The work of a node of `plies` plies that began with cost_done at cost0.

@@ -243,19 +243,23 @@ int blocks_affordable(Bits64 open, const Bits64* reach, int moves) {
 bool goal_out_of_reach(const Board& b, int mater, int m, int d, bool mate_goal, StaleGauge* gauge) {
     const int sufferer = mater ^ 1;
     // The king squares a stalemate's counts of D's men leave, before the
-    // rest; with a gauge, the count of D's figures that must be captured
-    // only for a square that all else leaves, where it is asked.
-    const bool late = gauge != nullptr && !mate_goal;
-    const bool captures = late && gauge->capture_asked(m, d);
-    bool counted = false;  // were they counted for some square?
+    // rest.  With a gauge, the figures of D that must be captured are
+    // counted only where it asks, and while they are, the gauge learns
+    // whether they proved the position: the squares only they ruled out
+    // (`weak`) are read too, until one of them is left by everything else.
+    const bool captures = mate_goal || !gauge || gauge->capture_asked(m, d);
+    const bool gauged = !mate_goal && gauge && captures;
     const int m0 = m, d0 = d;
     if (b.b_castle[mater]) m += CASTLING_SLACK;
     if (b.b_castle[sufferer]) d += CASTLING_SLACK;
     StaleNeeds needs;
+    Bits64 weak = 0;
     const Bits64 kings =
         mate_goal ? goal_occ_within[U_KING][b.b_f[king_field(b, sufferer)].pos64][goal_level(d)]
-                  : stale_king_squares(needs, b, mater, m, d, !late);
-    if (!kings) return true;
+                  : stale_king_squares(needs, b, mater, m, d, captures, &weak);
+    bool weak_left = false;  // a square only the captures ruled out is left by all else
+    const Bits64 asked = gauged ? weak : kings;
+    if (!asked) return true;
     const Side att = read_side(b, mater), def = read_side(b, sufferer);
     const int dd = goal_level(d);
 
@@ -281,7 +285,7 @@ bool goal_out_of_reach(const Board& b, int mater, int m, int d, bool mate_goal, 
         if (coverer[i].unit != U_KING) check_reach |= coverer[i].within[budget];
     }
 
-    for (Bits64 ks = mate_goal ? kings & check_reach : kings; ks; ks &= ks - 1) {
+    for (Bits64 ks = mate_goal ? kings & check_reach : asked; ks; ks &= ks - 1) {
         const int k = std::countr_zero(ks);
         const int walk = goal_occ(U_KING, k0, k);
         const int spare = d - walk;  // D moves left for blocks
@@ -295,14 +299,14 @@ bool goal_out_of_reach(const Board& b, int mater, int m, int d, bool mate_goal, 
         if (need > 0 &&
             !coverable(coverer, coverers, must | open, need, budget, k, m >= 2 || !mate_goal))
             continue;
-        if (captures) {
-            counted = true;
-            if (stale_needs_exceed(needs, k, walk, m, d)) continue;
-            gauge->asked(m0, d0, false);
+        if (gauged && !(kings & square_bit(k))) {
+            weak_left = true;
+            continue;
         }
+        if (gauged && needs.figures > 0) gauge->asked(m0, d0, false);
         return false;
     }
-    if (counted) gauge->asked(m0, d0, true);
+    if (gauged && needs.figures > 0) gauge->asked(m0, d0, weak_left);
     return true;
 }
 

@@ -333,14 +333,18 @@ bool pushers_exceed(const PusherCosts& p, int captures, int reach, int pushers, 
     return total > spare;
 }
 
-}  // namespace
+// What D's men need for k: within the moves, out of them only with the
+// figures that must be captured counted (where `captures`), or out of
+// them without.
+enum class StaleVerdict { WITHIN, BY_CAPTURES, EXCEEDS };
 
-bool stale_needs_exceed(const StaleNeeds& needs, int k, int walk, int m, int d, bool captures) {
+StaleVerdict needs_verdict(const StaleNeeds& needs, int k, int walk, int m, int d, bool captures) {
+    constexpr StaleVerdict OUT = StaleVerdict::EXCEEDS;
     const int spare = d - walk;  // D's moves that are not king moves
-    if (spare < 0) return true;
+    if (spare < 0) return OUT;
     const Bits64 pushers = unpinnable_pushers(needs, k);
     const int pusher_count = bit_count64(pushers);
-    if (walk + pusher_count > m + d) return true;
+    if (walk + pusher_count > m + d) return OUT;
     int must_move = 0;
     for (int i = 0; i < needs.figures; ++i) {
         const int s = needs.square[i];
@@ -352,7 +356,7 @@ bool stale_needs_exceed(const StaleNeeds& needs, int k, int walk, int m, int d, 
         if (holding_lines(needs, needs.fig[i], k) & square_bit(s)) continue;  // a pin may hold it
         if (bit_count64(needs.open[i] & ~square_bit(k)) > spare) ++must_move;
     }
-    if (must_move > spare) return true;
+    if (must_move > spare) return OUT;
     // Each pusher is stopped by D alone or with a move of M's: the moves
     // of different pawns are their own and a man ending in front of one
     // ends on a square no other needs, so D's add up; M's are captures of
@@ -364,7 +368,7 @@ bool stale_needs_exceed(const StaleNeeds& needs, int k, int walk, int m, int d, 
         const int s = std::countr_zero(p);
         int alone, helped;
         pusher_costs(needs, s, k, spare, s == needs.ep_square, alone, helped);
-        if (alone > spare && helped > spare) return true;
+        if (alone > spare && helped > spare) return OUT;
         if (alone > spare) {
             ++costs.forced;
             costs.total += helped;
@@ -376,8 +380,8 @@ bool stale_needs_exceed(const StaleNeeds& needs, int k, int walk, int m, int d, 
     std::sort(costs.saving, costs.saving + costs.savings, [](int x, int y) { return x > y; });
     // Every count is monotone in the figures M must capture: without them
     // first, since the count of those is the dearest.
-    if (pushers_exceed(costs, 0, 0, pusher_count, walk, m, d)) return true;
-    if (needs.figures == 0 || !captures) return false;
+    if (pushers_exceed(costs, 0, 0, pusher_count, walk, m, d)) return OUT;
+    if (needs.figures == 0 || !captures) return StaleVerdict::WITHIN;
     // The figures that cannot stay must be captured: a move of M's each,
     // and M must reach the farthest of them.  Where one cannot stay with
     // all of D's moves, it cannot with fewer.
@@ -394,18 +398,27 @@ bool stale_needs_exceed(const StaleNeeds& needs, int k, int walk, int m, int d, 
         while (c <= goal_level(m) && !(needs.m_within[c] & zone)) ++c;
         reach = std::max(reach, c);
     }
-    return pushers_exceed(costs, taken, reach, pusher_count, walk, m, d);
+    return pushers_exceed(costs, taken, reach, pusher_count, walk, m, d) ? StaleVerdict::BY_CAPTURES
+                                                                         : StaleVerdict::WITHIN;
 }
 
-Bits64 stale_king_squares(StaleNeeds& needs, const Board& b, int mater, int m, int d,
-                          bool captures) {
+}  // namespace
+
+bool stale_needs_exceed(const StaleNeeds& needs, int k, int walk, int m, int d, bool captures) {
+    return needs_verdict(needs, k, walk, m, d, captures) != StaleVerdict::WITHIN;
+}
+
+Bits64 stale_king_squares(StaleNeeds& needs, const Board& b, int mater, int m, int d, bool captures,
+                          Bits64* weak) {
     stale_needs_read(needs, b, mater, m);
     const int k0 = b.b_f[king_field(b, mater ^ 1)].pos64;
-    Bits64 kings = 0;
+    Bits64 kings = 0, without = 0;
     for (Bits64 ks = goal_occ_within[F_KING][k0][goal_level(d)]; ks; ks &= ks - 1) {
         const int k = std::countr_zero(ks);
-        if (!stale_needs_exceed(needs, k, goal_occ(F_KING, k0, k), m, d, captures))
-            kings |= square_bit(k);
+        const StaleVerdict v = needs_verdict(needs, k, goal_occ(F_KING, k0, k), m, d, captures);
+        if (v != StaleVerdict::EXCEEDS) without |= square_bit(k);
+        if (v == StaleVerdict::WITHIN) kings |= square_bit(k);
     }
+    if (weak) *weak = without;
     return kings;
 }

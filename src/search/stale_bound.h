@@ -114,11 +114,11 @@ bool stale_needs_exceed(const StaleNeeds& needs, int k, int walk, int m, int d,
 
 // The squares D's king may end a stalemate on: those it reaches within d
 // king moves that the counts above leave (the figures to be captured
-// counted only with `captures`), the needs read into `needs`.  M
-// (`mater`) has m moves, D d, castling slack included.  The board is only
-// read.
+// counted only with `captures`; `weak`, where given, gets the squares the
+// other counts leave), the needs read into `needs`.  M (`mater`) has m
+// moves, D d, castling slack included.  The board is only read.
 Bits64 stale_king_squares(StaleNeeds& needs, const Board& b, int mater, int m, int d,
-                          bool captures = true);
+                          bool captures = true, Bits64* weak = nullptr);
 
 // D's pawns that can push that no pin to a king on k can hold and that a
 // king ending on k does not block.
