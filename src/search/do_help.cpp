@@ -130,15 +130,18 @@ double targets_work_base(int m) {
 
 // In a helpstalemate a node's list is asked for GAUGE_TRIAL times at each
 // count of plies in a job (or until GAUGE_TRIAL_READ targets have been
-// read or placements tried for it); after that, only while the cuts of
-// the lists at that many plies and below, which descend from it, would
-// have saved more work than reading their targets costs: each cut saves
-// one node (the mean work of a node of its plies, and the move to it), and
-// GAUGE_READ targets read cost about one unit of work.  Where lists stop,
-// the nodes below lose theirs too.  Near the end the goal bound and the
-// screens settle most of what a list would, for less.
+// read or placements tried for it); after that, only where it pays.  With
+// at most LAST_PLIES plies left (the stalemating side has one move left),
+// while the cuts of the lists there would have saved more work than
+// reading their targets costs: each cut saves one node (the mean work of
+// a node of its plies, and the move to it), and GAUGE_READ targets read
+// cost about one unit of work; there the goal bound and the screens settle
+// most of what a list would, for less.  Higher up, where a cut saves far
+// more and the lists below descend from these, while the lists there have
+// cut at all.  Where lists stop, the nodes below lose theirs too.
 constexpr uint32_t GAUGE_TRIAL = 2048;
 constexpr double GAUGE_TRIAL_READ = 1 << 18, GAUGE_READ = 15;
+constexpr int LAST_PLIES = 2;
 
 bool in_trial(const HelpTargets::Gauge& g) {
     return g.asks < GAUGE_TRIAL && g.read < GAUGE_TRIAL_READ;
@@ -147,12 +150,12 @@ bool in_trial(const HelpTargets::Gauge& g) {
 // Do the lists at `plies` plies and below save more than they cost?
 bool lists_pay(const HelpTargets& ht, int plies) {
     double saved = 0, read = 0;
-    for (int p = 0; p <= plies; ++p) {
+    for (int p = plies <= LAST_PLIES ? 0 : LAST_PLIES + 1; p <= plies; ++p) {
         const HelpTargets::Gauge& g = ht.gauge[p];
         saved += g.cuts * (1 + (g.nodes > 0 ? g.cost / g.nodes : 0));
         read += g.read;
     }
-    return saved * GAUGE_READ >= read;
+    return plies <= LAST_PLIES ? saved * GAUGE_READ >= read : saved > 0;
 }
 
 bool list_gauged(const SearchContext& ctx, int plies) {
@@ -163,13 +166,18 @@ bool list_gauged(const SearchContext& ctx, int plies) {
 // Books an ask at `plies`; the verdict is taken again as the trial ends
 // and then every GAUGE_EVERY asks.
 constexpr uint32_t GAUGE_EVERY = 64;
+constexpr double RETRY_LEAST_NODES = 4096;
 void list_asked(HelpTargets& ht, int plies, double read, bool cut) {
     HelpTargets::Gauge& g = ht.gauge[plies];
     const bool trial = in_trial(g);
     ++g.asks;
     g.read += read;
     if (cut) g.cuts += 1;
-    if (!in_trial(g) && (trial || g.asks % GAUGE_EVERY == 0)) g.off = !lists_pay(ht, plies);
+    if (in_trial(g) || (!trial && g.asks % GAUGE_EVERY != 0) || lists_pay(ht, plies)) return;
+    // Stopped: tried afresh once as many nodes again have been searched
+    // there, since what the lists below it save is still being learned.
+    g.off = true;
+    g.retry = std::max(2 * g.nodes, g.nodes + RETRY_LEAST_NODES);
 }
 
 // The work of a node of `plies` plies that began with cost_done at cost0.
@@ -178,6 +186,11 @@ void node_searched(SearchContext& ctx, int plies, double cost0) {
     HelpTargets::Gauge& g = ctx.help_targets.gauge[plies];
     g.nodes += 1;
     g.cost += ctx.cost_done - cost0;
+    if (g.off && g.nodes >= g.retry) {
+        g.off = false;
+        g.asks = 0;
+        g.read = g.cuts = 0;
+    }
 }
 
 // Books a node's work to the gauge of its plies on every exit.

@@ -244,11 +244,12 @@ bool goal_out_of_reach(const Board& b, int mater, int m, int d, bool mate_goal, 
     const int sufferer = mater ^ 1;
     // The king squares a stalemate's counts of D's men leave, before the
     // rest.  With a gauge, the figures of D that must be captured are
-    // counted only where it asks, and while they are, the gauge learns
-    // whether they proved the position: the squares only they ruled out
-    // (`weak`) are read too, until one of them is left by everything else.
-    const bool captures = mate_goal || !gauge || gauge->capture_asked(m, d);
-    const bool gauged = !mate_goal && gauge && captures;
+    // counted only where it asks, and where it measures, it learns whether
+    // they proved the position: the squares only they ruled out (`weak`)
+    // are read too, until one of them is left by everything else.
+    const StaleGauge::Ask ask = mate_goal || !gauge ? StaleGauge::Ask::COUNT : gauge->ask(m, d);
+    const bool captures = ask != StaleGauge::Ask::NONE;
+    const bool gauged = ask == StaleGauge::Ask::MEASURE;
     const int m0 = m, d0 = d;
     if (b.b_castle[mater]) m += CASTLING_SLACK;
     if (b.b_castle[sufferer]) d += CASTLING_SLACK;

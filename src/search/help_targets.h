@@ -109,10 +109,10 @@ struct HelpTargets {
     // a move that leads there), the targets read doing it and how often it
     // held none; and the nodes searched with that many plies and their
     // work (the context's counter).  A list is kept where its cuts save
-    // more than it costs (off: no longer).
+    // more than it costs (off: no longer, until `retry` nodes).
     struct Gauge {
         uint32_t asks = 0;
-        double read = 0, cuts = 0, nodes = 0, cost = 0;
+        double read = 0, cuts = 0, nodes = 0, cost = 0, retry = 0;
         bool off = false;
     } gauge[LEVELS];
     // The work of the job's lists so far (placements tried), and the work

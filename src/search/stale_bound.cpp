@@ -357,11 +357,31 @@ StaleVerdict needs_verdict(const StaleNeeds& needs, int k, int walk, int m, int 
         if (bit_count64(needs.open[i] & ~square_bit(k)) > spare) ++must_move;
     }
     if (must_move > spare) return OUT;
+    // The figures that cannot stay must be captured: a move of M's each,
+    // and M must reach the farthest of them.  Where one cannot stay with
+    // all of D's moves, it cannot with fewer.  Counted first where asked
+    // (where they alone rule k out, the pawns are not read): a square they
+    // rule out counts as ruled out by them, whatever the pawns would say.
+    int taken = 0, reach = 0;
+    for (int i = 0; captures && i < needs.figures; ++i) {
+        const int s = needs.square[i], fig = needs.fig[i];
+        if (s == k) continue;
+        if ((stay_kings(needs, fig, s, d, needs.figure_memo[i]) & square_bit(k)) &&
+            (stay_kings(needs, fig, s, spare, needs.figure_memo[i]) & square_bit(k)))
+            continue;
+        ++taken;
+        const Bits64 zone = goal_occ_within[fig][s][goal_level(spare)];
+        int c = 1;
+        while (c <= goal_level(m) && !(needs.m_within[c] & zone)) ++c;
+        reach = std::max(reach, c);
+    }
+    if (taken > m || reach > m || walk + pusher_count + taken > m + d)
+        return StaleVerdict::BY_CAPTURES;
     // Each pusher is stopped by D alone or with a move of M's: the moves
     // of different pawns are their own and a man ending in front of one
     // ends on a square no other needs, so D's add up; M's are captures of
     // different men or moves onto different squares that were empty, none
-    // of them a capture of a figure below.  M's moves go where they save
+    // of them a capture of a figure above.  M's moves go where they save
     // D the most.
     PusherCosts costs;
     for (Bits64 p = pushers; p; p &= p - 1) {
@@ -378,28 +398,11 @@ StaleVerdict needs_verdict(const StaleNeeds& needs, int k, int walk, int m, int 
         }
     }
     std::sort(costs.saving, costs.saving + costs.savings, [](int x, int y) { return x > y; });
-    // Every count is monotone in the figures M must capture: without them
-    // first, since the count of those is the dearest.
+    // Every count is monotone in the figures M must capture.
     if (pushers_exceed(costs, 0, 0, pusher_count, walk, m, d)) return OUT;
-    if (needs.figures == 0 || !captures) return StaleVerdict::WITHIN;
-    // The figures that cannot stay must be captured: a move of M's each,
-    // and M must reach the farthest of them.  Where one cannot stay with
-    // all of D's moves, it cannot with fewer.
-    int taken = 0, reach = 0;
-    for (int i = 0; i < needs.figures; ++i) {
-        const int s = needs.square[i], fig = needs.fig[i];
-        if (s == k) continue;
-        if ((stay_kings(needs, fig, s, d, needs.figure_memo[i]) & square_bit(k)) &&
-            (stay_kings(needs, fig, s, spare, needs.figure_memo[i]) & square_bit(k)))
-            continue;
-        ++taken;
-        const Bits64 zone = goal_occ_within[fig][s][goal_level(spare)];
-        int c = 1;
-        while (c <= goal_level(m) && !(needs.m_within[c] & zone)) ++c;
-        reach = std::max(reach, c);
-    }
-    return pushers_exceed(costs, taken, reach, pusher_count, walk, m, d) ? StaleVerdict::BY_CAPTURES
-                                                                         : StaleVerdict::WITHIN;
+    return taken && pushers_exceed(costs, taken, reach, pusher_count, walk, m, d)
+               ? StaleVerdict::BY_CAPTURES
+               : StaleVerdict::WITHIN;
 }
 
 }  // namespace

@@ -80,17 +80,31 @@ struct StaleNeeds {
 // then proved a position out of reach that the other counts left in: per
 // pair of budgets (index m + d - 2, as the bound's own gauge).  Where that
 // is rare (after CAPTURE_TRIAL positions, fewer than one in RATE_ONE with
-// one move of M's left, one in RATE_MORE with more), the count is no
-// longer made: it is the dearest of them, and leaving it out only leaves
-// more squares.
+// one move of M's left, one in RATE_MORE with more), the count is made
+// only for one position in RETRY_EVERY, which is measured: it is the
+// dearest of the counts, and leaving it out only leaves more squares.
+// Where it pays, one position in MEASURE_EVERY is measured, since the
+// measure reads the squares only the count ruled out.
 struct StaleGauge {
     static constexpr uint32_t CAPTURE_TRIAL = 2048, RATE_ONE = 8, RATE_MORE = 32;
-    uint32_t asks[6] = {}, proved[6] = {};
+    static constexpr uint32_t MEASURE_EVERY = 16, RETRY_EVERY = 64;
+    uint32_t asks[6] = {}, proved[6] = {}, calls[6] = {};
     bool capture_asked(int m, int d) const {
         const int pair = m + d - 2;
         if (pair < 0 || pair >= 6) return true;
         const uint32_t rate = m == 1 ? RATE_ONE : RATE_MORE;
         return asks[pair] < CAPTURE_TRIAL || proved[pair] * rate >= asks[pair];
+    }
+    // For the position about to be bounded: is the count made, and is it
+    // measured (asked() then books the verdict)?
+    enum class Ask { NONE, COUNT, MEASURE };
+    Ask ask(int m, int d) {
+        const int pair = m + d - 2;
+        if (pair < 0 || pair >= 6) return Ask::COUNT;
+        const uint32_t n = ++calls[pair];
+        if (asks[pair] < CAPTURE_TRIAL) return Ask::MEASURE;
+        if (capture_asked(m, d)) return n % MEASURE_EVERY == 0 ? Ask::MEASURE : Ask::COUNT;
+        return n % RETRY_EVERY == 0 ? Ask::MEASURE : Ask::NONE;
     }
     void asked(int m, int d, bool out) {
         const int pair = m + d - 2;

@@ -163,6 +163,31 @@ TEST(StaleBound, GaugeStopsTheCapturesWhereTheyRarelyProve) {
     }
 }
 
+// Through the trial every position is measured; where the count pays, it
+// is made for each position and one in 16 is measured; where it does not,
+// only one in 64 is counted, and measured, so that it may come back.
+TEST(StaleBound, GaugeMeasuresASampleAndRetries) {
+    using Ask = StaleGauge::Ask;
+    for (const bool pays : {true, false}) {
+        SCOPED_TRACE(pays ? "pays" : "does not pay");
+        StaleGauge gauge;
+        for (uint32_t i = 0; i < StaleGauge::CAPTURE_TRIAL; ++i) {
+            ASSERT_EQ(gauge.ask(2, 2), Ask::MEASURE);
+            gauge.asked(2, 2, pays);
+        }
+        int measured = 0, counted = 0;
+        for (int i = 0; i < 64 * 4; ++i) {
+            const Ask a = gauge.ask(2, 2);
+            measured += a == Ask::MEASURE;
+            counted += a != Ask::NONE;
+        }
+        EXPECT_EQ(measured, pays ? 16 : 4);
+        EXPECT_EQ(counted, pays ? 64 * 4 : 4);
+        // The other pairs of budgets are still in their trials.
+        EXPECT_EQ(gauge.ask(1, 1), Ask::MEASURE);
+    }
+}
+
 struct PusherCase {
     const char* pawn;  // a pawn of D that can push
     const char* king;  // the square D's king ends on
