@@ -167,7 +167,9 @@ bool list_gauged(const SearchContext& ctx, int plies) {
 // and then every GAUGE_EVERY asks.
 constexpr uint32_t GAUGE_EVERY = 64;
 constexpr double RETRY_LEAST_NODES = 4096;
-void list_asked(HelpTargets& ht, int plies, double read, bool cut) {
+void list_asked(SearchContext& ctx, int plies, double read, bool cut) {
+    if (ctx.job_flags & JF_MATE) return;  // not gauged
+    HelpTargets& ht = ctx.help_targets;
     HelpTargets::Gauge& g = ht.gauge[plies];
     const bool trial = in_trial(g);
     ++g.asks;
@@ -193,12 +195,14 @@ void node_searched(SearchContext& ctx, int plies, double cost0) {
     }
 }
 
-// Books a node's work to the gauge of its plies on every exit.
+// Books a node's work to the gauge of its plies on every exit (a
+// helpstalemate's: a helpmate's lists are not gauged).
 struct NodeWork {
     SearchContext& ctx;
     int plies;
     double cost0;
-    NodeWork(SearchContext& c, int p) : ctx(c), plies(p), cost0(c.cost_done) {}
+    NodeWork(SearchContext& c, int p)
+        : ctx(c), plies(c.job_flags & JF_MATE ? HelpTargets::LEVELS : p), cost0(c.cost_done) {}
     ~NodeWork() { node_searched(ctx, plies, cost0); }
     NodeWork(const NodeWork&) = delete;
     NodeWork& operator=(const NodeWork&) = delete;
@@ -241,7 +245,7 @@ const TargetList* node_targets(SearchContext& ctx, const Board& b, int plies, in
     if (ht.parent) {
         if (ht.parent->count > room) return nullptr;
         mine = {out, goal_targets_filter(b, mater, m, d, *ht.parent, out)};
-        list_asked(ht, plies, ht.parent->count, mine.count == 0);
+        list_asked(ctx, plies, ht.parent->count, mine.count == 0);
     } else {
         const double allowed =
             targets_work_base(m) + TARGETS_WORK_RATE * (ctx.cost_done - ht.cost0) - ht.spent;
@@ -254,7 +258,7 @@ const TargetList* node_targets(SearchContext& ctx, const Board& b, int plies, in
         const long n = goal_targets_make(b, mater, m, d, ctx.job_flags & JF_MATE, out,
                                          std::min(room, TARGETS_MOST), work);
         ht.spent += work;
-        list_asked(ht, plies, work, n == 0);
+        list_asked(ctx, plies, work, n == 0);
         if (n < 0) {
             if (limit < TARGETS_WORK && later) *later = true;
             if (limit == TARGETS_WORK) ++ht.given_up[m];
@@ -325,7 +329,7 @@ bool help_targets_skip_move(SearchContext& ctx, const Board& b, const TargetList
     HelpTargets& ht = ctx.help_targets;
     if (list.count > HelpTargets::ARENA - ht.top || !list_gauged(ctx, m + d)) return false;
     const long n = goal_targets_after(b, list, mater, w, m, d, ht.arena + ht.top);
-    if (n >= 0) list_asked(ht, m + d, list.count, n == 0);
+    if (n >= 0) list_asked(ctx, m + d, list.count, n == 0);
     if (n == 0) {
         ++ctx.stats.help_target_skips;
         return true;
