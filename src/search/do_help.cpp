@@ -95,7 +95,8 @@ bool goal_bound_fails(SearchContext& ctx, const Board& b, int mater, int m, int 
     const int pair = m + d - 2;
     ++gauge.tests[pair];
     ++ctx.stats.help_bound_tests;
-    if (!goal_out_of_reach(ctx.help_cache, b, mater, m, d, ctx.job_flags & JF_MATE)) return false;
+    if (!goal_out_of_reach(ctx.help_cache, b, mater, m, d, ctx.job_flags & JF_MATE, &gauge.stale))
+        return false;
     ++gauge.cuts[pair];
     ++ctx.stats.help_bound_cuts;
     return true;
@@ -127,11 +128,91 @@ double targets_work_base(int m) {
     return base;
 }
 
+// In a helpstalemate a node's list is asked for GAUGE_TRIAL times at each
+// count of plies in a job (or until GAUGE_TRIAL_READ targets have been
+// read or placements tried for it); after that, only where it pays.  With
+// at most LAST_PLIES plies left (the stalemating side has one move left),
+// while the cuts of the lists there would have saved more work than
+// reading their targets costs: each cut saves one node (the mean work of
+// a node of its plies, and the move to it), and GAUGE_READ targets read
+// cost about one unit of work; there the goal bound and the screens settle
+// most of what a list would, for less.  Higher up, where a cut saves far
+// more and the lists below descend from these, while the lists there have
+// cut at all.  Where lists stop, the nodes below lose theirs too.
+constexpr uint32_t GAUGE_TRIAL = 2048;
+constexpr double GAUGE_TRIAL_READ = 1 << 18, GAUGE_READ = 15;
+constexpr int LAST_PLIES = 2;
+
+bool in_trial(const HelpTargets::Gauge& g) {
+    return g.asks < GAUGE_TRIAL && g.read < GAUGE_TRIAL_READ;
+}
+
+// Do the lists at `plies` plies and below save more than they cost?
+bool lists_pay(const HelpTargets& ht, int plies) {
+    double saved = 0, read = 0;
+    for (int p = plies <= LAST_PLIES ? 0 : LAST_PLIES + 1; p <= plies; ++p) {
+        const HelpTargets::Gauge& g = ht.gauge[p];
+        saved += g.cuts * (1 + (g.nodes > 0 ? g.cost / g.nodes : 0));
+        read += g.read;
+    }
+    return plies <= LAST_PLIES ? saved * GAUGE_READ >= read : saved > 0;
+}
+
+bool list_gauged(const SearchContext& ctx, int plies) {
+    // A helpmate's lists are kept wherever they can be made.
+    return (ctx.job_flags & JF_MATE) || !ctx.help_targets.gauge[plies].off;
+}
+
+// Books an ask at `plies`; the verdict is taken again as the trial ends
+// and then every GAUGE_EVERY asks.
+constexpr uint32_t GAUGE_EVERY = 64;
+constexpr double RETRY_LEAST_NODES = 4096;
+void list_asked(SearchContext& ctx, int plies, double read, bool cut) {
+    if (ctx.job_flags & JF_MATE) return;  // not gauged
+    HelpTargets& ht = ctx.help_targets;
+    HelpTargets::Gauge& g = ht.gauge[plies];
+    const bool trial = in_trial(g);
+    ++g.asks;
+    g.read += read;
+    if (cut) g.cuts += 1;
+    if (in_trial(g) || (!trial && g.asks % GAUGE_EVERY != 0) || lists_pay(ht, plies)) return;
+    // Stopped: tried afresh once as many nodes again have been searched
+    // there, since what the lists below it save is still being learned.
+    g.off = true;
+    g.retry = std::max(2 * g.nodes, g.nodes + RETRY_LEAST_NODES);
+}
+
+// The work of a node of `plies` plies that began with cost_done at cost0.
+void node_searched(SearchContext& ctx, int plies, double cost0) {
+    if (plies >= HelpTargets::LEVELS) return;
+    HelpTargets::Gauge& g = ctx.help_targets.gauge[plies];
+    g.nodes += 1;
+    g.cost += ctx.cost_done - cost0;
+    if (g.off && g.nodes >= g.retry) {
+        g.off = false;
+        g.asks = 0;
+        g.read = g.cuts = 0;
+    }
+}
+
+// Books a node's work to the gauge of its plies on every exit (a
+// helpstalemate's: a helpmate's lists are not gauged).
+struct NodeWork {
+    SearchContext& ctx;
+    int plies;
+    double cost0;
+    NodeWork(SearchContext& c, int p)
+        : ctx(c), plies(c.job_flags & JF_MATE ? HelpTargets::LEVELS : p), cost0(c.cost_done) {}
+    ~NodeWork() { node_searched(ctx, plies, cost0); }
+    NodeWork(const NodeWork&) = delete;
+    NodeWork& operator=(const NodeWork&) = delete;
+};
+
 // May this node hold a list of goal targets at all?
 bool targets_asked(const SearchContext& ctx, const Board& b, int plies, int mater) {
     // What the material settles is left to the search, which knows it for
     // every depth.
-    return ctx.switches.help_goal && plies < HelpTargets::LEVELS &&
+    return ctx.switches.help_goal && plies < HelpTargets::LEVELS && list_gauged(ctx, plies) &&
            !goal_impossible(b, mater, ctx.job_flags & JF_MATE);
 }
 
@@ -164,6 +245,7 @@ const TargetList* node_targets(SearchContext& ctx, const Board& b, int plies, in
     if (ht.parent) {
         if (ht.parent->count > room) return nullptr;
         mine = {out, goal_targets_filter(b, mater, m, d, *ht.parent, out)};
+        list_asked(ctx, plies, ht.parent->count, mine.count == 0);
     } else {
         const double allowed =
             targets_work_base(m) + TARGETS_WORK_RATE * (ctx.cost_done - ht.cost0) - ht.spent;
@@ -176,6 +258,7 @@ const TargetList* node_targets(SearchContext& ctx, const Board& b, int plies, in
         const long n = goal_targets_make(b, mater, m, d, ctx.job_flags & JF_MATE, out,
                                          std::min(room, TARGETS_MOST), work);
         ht.spent += work;
+        list_asked(ctx, plies, work, n == 0);
         if (n < 0) {
             if (limit < TARGETS_WORK && later) *later = true;
             if (limit == TARGETS_WORK) ++ht.given_up[m];
@@ -244,8 +327,9 @@ const TargetList* help_targets_for_moves(SearchContext& ctx, const Board& b, int
 bool help_targets_skip_move(SearchContext& ctx, const Board& b, const TargetList& list, int mater,
                             const Move& w, int m, int d) {
     HelpTargets& ht = ctx.help_targets;
-    if (list.count > HelpTargets::ARENA - ht.top) return false;
+    if (list.count > HelpTargets::ARENA - ht.top || !list_gauged(ctx, m + d)) return false;
     const long n = goal_targets_after(b, list, mater, w, m, d, ht.arena + ht.top);
+    if (n >= 0) list_asked(ctx, m + d, list.count, n == 0);
     if (n == 0) {
         ++ctx.stats.help_target_skips;
         return true;
@@ -263,6 +347,7 @@ PlyVerdict do_help(SearchContext& ctx, Board& b, int plies, Movelist* sol, Move*
 }
 
 PlyVerdict help_even(SearchContext& ctx, Board& b, int plies, const AnaRequest* req) {
+    const NodeWork work(ctx, plies);
     const bool ready = take_prepared(ctx, b);
     if (goal_bound_fails(ctx, b, b.tomove ^ 1, plies / 2, plies / 2, req))
         return PlyVerdict::fails_within(plies);
@@ -286,6 +371,7 @@ PlyVerdict help_even(SearchContext& ctx, Board& b, int plies, const AnaRequest* 
 }
 
 PlyVerdict help_odd(SearchContext& ctx, Board& b, int plies, const AnaRequest* req) {
+    const NodeWork work(ctx, plies);
     const bool ready = take_prepared(ctx, b);
     const int p = plies;
     Movelist* sol = req ? req->sol_list : nullptr;

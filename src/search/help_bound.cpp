@@ -240,15 +240,27 @@ int blocks_affordable(Bits64 open, const Bits64* reach, int moves) {
 
 }  // namespace
 
-bool goal_out_of_reach(const Board& b, int mater, int m, int d, bool mate_goal) {
+bool goal_out_of_reach(const Board& b, int mater, int m, int d, bool mate_goal, StaleGauge* gauge) {
     const int sufferer = mater ^ 1;
+    // The king squares a stalemate's counts of D's men leave, before the
+    // rest.  With a gauge, the figures of D that must be captured are
+    // counted only where it asks, and where it measures, it learns whether
+    // they proved the position: the squares only they ruled out (`weak`)
+    // are read too, until one of them is left by everything else.
+    const StaleGauge::Ask ask = mate_goal || !gauge ? StaleGauge::Ask::COUNT : gauge->ask(m, d);
+    const bool captures = ask != StaleGauge::Ask::NONE;
+    const bool gauged = ask == StaleGauge::Ask::MEASURE;
+    const int m0 = m, d0 = d;
     if (b.b_castle[mater]) m += CASTLING_SLACK;
     if (b.b_castle[sufferer]) d += CASTLING_SLACK;
-    // The king squares a stalemate's counts of D's men leave, before the rest.
+    StaleNeeds needs;
+    Bits64 weak = 0;
     const Bits64 kings =
         mate_goal ? goal_occ_within[U_KING][b.b_f[king_field(b, sufferer)].pos64][goal_level(d)]
-                  : stale_king_squares(b, mater, m, d);
-    if (!kings) return true;
+                  : stale_king_squares(needs, b, mater, m, d, captures, &weak);
+    bool weak_left = false;  // a square only the captures ruled out is left by all else
+    const Bits64 asked = gauged ? weak : kings;
+    if (!asked) return true;
     const Side att = read_side(b, mater), def = read_side(b, sufferer);
     const int dd = goal_level(d);
 
@@ -274,7 +286,7 @@ bool goal_out_of_reach(const Board& b, int mater, int m, int d, bool mate_goal) 
         if (coverer[i].unit != U_KING) check_reach |= coverer[i].within[budget];
     }
 
-    for (Bits64 ks = mate_goal ? kings & check_reach : kings; ks; ks &= ks - 1) {
+    for (Bits64 ks = mate_goal ? kings & check_reach : asked; ks; ks &= ks - 1) {
         const int k = std::countr_zero(ks);
         const int walk = goal_occ(U_KING, k0, k);
         const int spare = d - walk;  // D moves left for blocks
@@ -285,24 +297,31 @@ bool goal_out_of_reach(const Board& b, int mater, int m, int d, bool mate_goal) 
         const Bits64 open = blockable & ~block_reach[0];
         const int need =
             bit_count64(must) + bit_count64(open) - blocks_affordable(open, block_reach, spare);
-        if (need <= 0 ||
-            coverable(coverer, coverers, must | open, need, budget, k, m >= 2 || !mate_goal))
-            return false;
+        if (need > 0 &&
+            !coverable(coverer, coverers, must | open, need, budget, k, m >= 2 || !mate_goal))
+            continue;
+        if (gauged && !(kings & square_bit(k))) {
+            weak_left = true;
+            continue;
+        }
+        if (gauged && needs.figures > 0) gauge->asked(m0, d0, false);
+        return false;
     }
+    if (gauged && needs.figures > 0) gauge->asked(m0, d0, weak_left);
     return true;
 }
 
 bool goal_out_of_reach(HelpBoundCache& cache, const Board& b, int mater, int m, int d,
-                       bool mate_goal) {
+                       bool mate_goal, StaleGauge* gauge) {
     constexpr size_t SLOTS = size_t(1) << HelpBoundCache::BITS;
     if (!cache.slots) {
         cache.slots = static_cast<HelpBoundCache::Slot*>(std::calloc(SLOTS, sizeof *cache.slots));
-        if (!cache.slots) return goal_out_of_reach(b, mater, m, d, mate_goal);
+        if (!cache.slots) return goal_out_of_reach(b, mater, m, d, mate_goal, gauge);
     }
     uint64_t w[4];
     std::memcpy(w, b.b_packed, sizeof w);
     // Budgets above 15 are not asked; the tag leaves them to the bound.
-    if (m > 15 || d > 15) return goal_out_of_reach(b, mater, m, d, mate_goal);
+    if (m > 15 || d > 15) return goal_out_of_reach(b, mater, m, d, mate_goal, gauge);
     const uint32_t tag = 1u | uint32_t(m) << 1 | uint32_t(d) << 5 | uint32_t(mater) << 9 |
                          uint32_t(mate_goal) << 10 | uint32_t(b.b_castle[0] != 0) << 11 |
                          uint32_t(b.b_castle[1] != 0) << 12 | uint32_t(b.b_ep + 1) << 14;
@@ -313,7 +332,7 @@ bool goal_out_of_reach(HelpBoundCache& cache, const Board& b, int mater, int m, 
     constexpr uint32_t OUT = 1u << 13;
     if ((slot.tag & ~OUT) == tag && std::memcmp(slot.pieces, w, sizeof w) == 0)
         return slot.tag & OUT;
-    const bool out = goal_out_of_reach(b, mater, m, d, mate_goal);
+    const bool out = goal_out_of_reach(b, mater, m, d, mate_goal, gauge);
     std::memcpy(slot.pieces, w, sizeof w);
     slot.tag = tag | (out ? OUT : 0);
     return out;

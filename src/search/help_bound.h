@@ -14,11 +14,14 @@
 #include <cstdlib>
 
 #include "board/board.h"
+#include "search/stale_bound.h"
 
 // True when no goal position can be reached with at most m moves of side
 // `mater` and d moves of the other, on the board as it is (either side to
-// move).  The board is only read.
-bool goal_out_of_reach(const Board& b, int mater, int m, int d, bool mate_goal);
+// move).  The board is only read.  A stalemate's counts of D's men ask the
+// gauge, where one is given, which of them to make (stale_bound.h).
+bool goal_out_of_reach(const Board& b, int mater, int m, int d, bool mate_goal,
+                       StaleGauge* gauge = nullptr);
 
 // What the bound has done in a job, per pair of budgets (index m + d - 2,
 // m = 1..3, d = m - 1 or m): positions tested and proven out of reach.
@@ -26,6 +29,7 @@ bool goal_out_of_reach(const Board& b, int mater, int m, int d, bool mate_goal);
 // costs more there than it saves.
 struct HelpBoundGauge {
     uint32_t tests[6] = {}, cuts[6] = {};
+    StaleGauge stale;
 };
 
 // The bound's verdicts on positions met before.  Help play reaches the same
@@ -53,4 +57,4 @@ struct HelpBoundCache {
 
 // goal_out_of_reach, answered from the cache where it can be.
 bool goal_out_of_reach(HelpBoundCache& cache, const Board& b, int mater, int m, int d,
-                       bool mate_goal);
+                       bool mate_goal, StaleGauge* gauge = nullptr);

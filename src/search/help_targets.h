@@ -104,6 +104,17 @@ struct HelpTargets {
         uint32_t count = 0;
     } prepared;
     uint32_t made[LEVELS] = {}, given_up[LEVELS] = {};
+    // By the plies of the node a list is for (the moves both sides have
+    // left): how often one was asked for (made, filtered, or judged before
+    // a move that leads there), the targets read doing it and how often it
+    // held none; and the nodes searched with that many plies and their
+    // work (the context's counter).  A list is kept where its cuts save
+    // more than it costs (off: no longer, until `retry` nodes).
+    struct Gauge {
+        uint32_t asks = 0;
+        double read = 0, cuts = 0, nodes = 0, cost = 0, retry = 0;
+        bool off = false;
+    } gauge[LEVELS];
     // The work of the job's lists so far (placements tried), and the work
     // counter of the search context where the job began.
     double spent = 0, cost0 = 0;
@@ -118,6 +129,9 @@ struct HelpTargets {
     void new_job(double cost_done) {
         spent = 0;
         cost0 = cost_done;
-        for (int m = 0; m < LEVELS; ++m) made[m] = given_up[m] = 0;
+        for (int m = 0; m < LEVELS; ++m) {
+            made[m] = given_up[m] = 0;
+            gauge[m] = {};
+        }
     }
 };

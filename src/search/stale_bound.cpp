@@ -309,11 +309,42 @@ void stale_needs_read(StaleNeeds& needs, const Board& b, int mater, int m) {
     }
 }
 
-bool stale_needs_exceed(const StaleNeeds& needs, int k, int walk, int m, int d) {
+namespace {
+
+// Whether D's pawns that can push, with `captures` of D's figures taken
+// by M (the farthest `reach` moves of M's away), need more than the moves
+// left: D's for the pawns it stops alone add up, and M's moves to spare
+// go where they save D the most (stale_needs_exceed).
+struct PusherCosts {
+    int forced = 0;  // pawns only a move of M's can stop
+    int total = 0;   // D's moves for them, M's help not yet counted
+    int saving[16];  // what a move of M's saves D on a pawn, the most first
+    int savings = 0;
+};
+
+bool pushers_exceed(const PusherCosts& p, int captures, int reach, int pushers, int walk, int m,
+                    int d) {
+    const int spare = d - walk;
+    if (captures > m || reach > m || walk + pushers + captures > m + d) return true;
+    const int helpers = m - captures - p.forced;
+    if (helpers < 0) return true;
+    int total = p.total;
+    for (int i = 0; i < p.savings && i < helpers; ++i) total -= p.saving[i];
+    return total > spare;
+}
+
+// What D's men need for k: within the moves, out of them only with the
+// figures that must be captured counted (where `captures`), or out of
+// them without.
+enum class StaleVerdict { WITHIN, BY_CAPTURES, EXCEEDS };
+
+StaleVerdict needs_verdict(const StaleNeeds& needs, int k, int walk, int m, int d, bool captures) {
+    constexpr StaleVerdict OUT = StaleVerdict::EXCEEDS;
     const int spare = d - walk;  // D's moves that are not king moves
-    if (spare < 0) return true;
+    if (spare < 0) return OUT;
     const Bits64 pushers = unpinnable_pushers(needs, k);
-    if (walk + bit_count64(pushers) > m + d) return true;
+    const int pusher_count = bit_count64(pushers);
+    if (walk + pusher_count > m + d) return OUT;
     int must_move = 0;
     for (int i = 0; i < needs.figures; ++i) {
         const int s = needs.square[i];
@@ -325,59 +356,72 @@ bool stale_needs_exceed(const StaleNeeds& needs, int k, int walk, int m, int d) 
         if (holding_lines(needs, needs.fig[i], k) & square_bit(s)) continue;  // a pin may hold it
         if (bit_count64(needs.open[i] & ~square_bit(k)) > spare) ++must_move;
     }
-    if (must_move > spare) return true;
+    if (must_move > spare) return OUT;
     // The figures that cannot stay must be captured: a move of M's each,
     // and M must reach the farthest of them.  Where one cannot stay with
-    // all of D's moves, it cannot with fewer.
-    int captures = 0, reach = 0;
-    for (int i = 0; i < needs.figures; ++i) {
+    // all of D's moves, it cannot with fewer.  Counted first where asked
+    // (where they alone rule k out, the pawns are not read): a square they
+    // rule out counts as ruled out by them, whatever the pawns would say.
+    int taken = 0, reach = 0;
+    for (int i = 0; captures && i < needs.figures; ++i) {
         const int s = needs.square[i], fig = needs.fig[i];
         if (s == k) continue;
         if ((stay_kings(needs, fig, s, d, needs.figure_memo[i]) & square_bit(k)) &&
             (stay_kings(needs, fig, s, spare, needs.figure_memo[i]) & square_bit(k)))
             continue;
-        ++captures;
+        ++taken;
         const Bits64 zone = goal_occ_within[fig][s][goal_level(spare)];
         int c = 1;
         while (c <= goal_level(m) && !(needs.m_within[c] & zone)) ++c;
         reach = std::max(reach, c);
     }
-    if (captures > m || reach > m) return true;
-    if (walk + bit_count64(pushers) + captures > m + d) return true;
+    if (taken > m || reach > m || walk + pusher_count + taken > m + d)
+        return StaleVerdict::BY_CAPTURES;
     // Each pusher is stopped by D alone or with a move of M's: the moves
     // of different pawns are their own and a man ending in front of one
     // ends on a square no other needs, so D's add up; M's are captures of
     // different men or moves onto different squares that were empty, none
     // of them a capture of a figure above.  M's moves go where they save
     // D the most.
-    int helpers = m - captures, total = 0, saving[16], savings = 0;
+    PusherCosts costs;
     for (Bits64 p = pushers; p; p &= p - 1) {
         const int s = std::countr_zero(p);
         int alone, helped;
         pusher_costs(needs, s, k, spare, s == needs.ep_square, alone, helped);
-        if (alone > spare && helped > spare) return true;
+        if (alone > spare && helped > spare) return OUT;
         if (alone > spare) {
-            --helpers;
-            total += helped;
+            ++costs.forced;
+            costs.total += helped;
         } else {
-            total += alone;
-            if (helped < alone) saving[savings++] = alone - helped;
+            costs.total += alone;
+            if (helped < alone) costs.saving[costs.savings++] = alone - helped;
         }
     }
-    if (helpers < 0) return true;
-    std::sort(saving, saving + savings, [](int x, int y) { return x > y; });
-    for (int i = 0; i < savings && i < helpers; ++i) total -= saving[i];
-    return total > spare;
+    std::sort(costs.saving, costs.saving + costs.savings, [](int x, int y) { return x > y; });
+    // Every count is monotone in the figures M must capture.
+    if (pushers_exceed(costs, 0, 0, pusher_count, walk, m, d)) return OUT;
+    return taken && pushers_exceed(costs, taken, reach, pusher_count, walk, m, d)
+               ? StaleVerdict::BY_CAPTURES
+               : StaleVerdict::WITHIN;
 }
 
-Bits64 stale_king_squares(const Board& b, int mater, int m, int d) {
-    StaleNeeds needs;
+}  // namespace
+
+bool stale_needs_exceed(const StaleNeeds& needs, int k, int walk, int m, int d, bool captures) {
+    return needs_verdict(needs, k, walk, m, d, captures) != StaleVerdict::WITHIN;
+}
+
+Bits64 stale_king_squares(StaleNeeds& needs, const Board& b, int mater, int m, int d, bool captures,
+                          Bits64* weak) {
     stale_needs_read(needs, b, mater, m);
     const int k0 = b.b_f[king_field(b, mater ^ 1)].pos64;
-    Bits64 kings = 0;
+    Bits64 kings = 0, without = 0;
     for (Bits64 ks = goal_occ_within[F_KING][k0][goal_level(d)]; ks; ks &= ks - 1) {
         const int k = std::countr_zero(ks);
-        if (!stale_needs_exceed(needs, k, goal_occ(F_KING, k0, k), m, d)) kings |= square_bit(k);
+        const StaleVerdict v = needs_verdict(needs, k, goal_occ(F_KING, k0, k), m, d, captures);
+        if (v != StaleVerdict::EXCEEDS) without |= square_bit(k);
+        if (v == StaleVerdict::WITHIN) kings |= square_bit(k);
     }
+    if (weak) *weak = without;
     return kings;
 }

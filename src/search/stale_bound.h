@@ -75,6 +75,45 @@ struct StaleNeeds {
     mutable Bits64 few_open[F_QUEEN + 1][GOAL_LEVELS];  // at most c + 1 first steps open
 };
 
+// How often, in a job, the goal bound counted the figures of D that must
+// be captured, for a square k that everything else left, and how often it
+// then proved a position out of reach that the other counts left in: per
+// pair of budgets (index m + d - 2, as the bound's own gauge).  Where that
+// is rare (after CAPTURE_TRIAL positions, fewer than one in RATE_ONE with
+// one move of M's left, one in RATE_MORE with more), the count is made
+// only for one position in RETRY_EVERY, which is measured: it is the
+// dearest of the counts, and leaving it out only leaves more squares.
+// Where it pays, one position in MEASURE_EVERY is measured, since the
+// measure reads the squares only the count ruled out.
+struct StaleGauge {
+    static constexpr uint32_t CAPTURE_TRIAL = 2048, RATE_ONE = 8, RATE_MORE = 32;
+    static constexpr uint32_t MEASURE_EVERY = 16, RETRY_EVERY = 64;
+    uint32_t asks[6] = {}, proved[6] = {}, calls[6] = {};
+    bool capture_asked(int m, int d) const {
+        const int pair = m + d - 2;
+        if (pair < 0 || pair >= 6) return true;
+        const uint32_t rate = m == 1 ? RATE_ONE : RATE_MORE;
+        return asks[pair] < CAPTURE_TRIAL || proved[pair] * rate >= asks[pair];
+    }
+    // For the position about to be bounded: is the count made, and is it
+    // measured (asked() then books the verdict)?
+    enum class Ask { NONE, COUNT, MEASURE };
+    Ask ask(int m, int d) {
+        const int pair = m + d - 2;
+        if (pair < 0 || pair >= 6) return Ask::COUNT;
+        const uint32_t n = ++calls[pair];
+        if (asks[pair] < CAPTURE_TRIAL) return Ask::MEASURE;
+        if (capture_asked(m, d)) return n % MEASURE_EVERY == 0 ? Ask::MEASURE : Ask::COUNT;
+        return n % RETRY_EVERY == 0 ? Ask::MEASURE : Ask::NONE;
+    }
+    void asked(int m, int d, bool out) {
+        const int pair = m + d - 2;
+        if (pair < 0 || pair >= 6) return;
+        ++asks[pair];
+        if (out) ++proved[pair];
+    }
+};
+
 // Reads D's men (the side other than `mater`), M having m moves.
 void stale_needs_read(StaleNeeds& needs, const Board& b, int mater, int m);
 
@@ -83,13 +122,17 @@ void stale_needs_read(StaleNeeds& needs, const Board& b, int mater, int m);
 // and that no pin holds need a move of either side each (a move fills one
 // square or takes one man), with its king's walk on top; its men that must
 // be captured need a move of M's each, and the farthest of them as many as
-// M needs to reach it.
-bool stale_needs_exceed(const StaleNeeds& needs, int k, int walk, int m, int d);
+// M needs to reach it.  Without `captures` those are not counted.
+bool stale_needs_exceed(const StaleNeeds& needs, int k, int walk, int m, int d,
+                        bool captures = true);
 
 // The squares D's king may end a stalemate on: those it reaches within d
-// king moves that the counts above leave.  M (`mater`) has m moves, D d,
-// castling slack included.  The board is only read.
-Bits64 stale_king_squares(const Board& b, int mater, int m, int d);
+// king moves that the counts above leave (the figures to be captured
+// counted only with `captures`; `weak`, where given, gets the squares the
+// other counts leave), the needs read into `needs`.  M (`mater`) has m
+// moves, D d, castling slack included.  The board is only read.
+Bits64 stale_king_squares(StaleNeeds& needs, const Board& b, int mater, int m, int d,
+                          bool captures = true, Bits64* weak = nullptr);
 
 // D's pawns that can push that no pin to a king on k can hold and that a
 // king ending on k does not block.

@@ -285,7 +285,7 @@ TEST_F(BoundBoard, CacheAgreesWithTheBound) {
                 {fen, int(rng() % 2), 1 + int(rng() % 3), int(rng() % 4), rng() % 2 == 0});
     }
     HelpBoundCache cache;
-    int wrong = 0, out = 0;
+    int wrong = 0, out = 0, gauged_wrong = 0, stronger = 0, weaker = 0;
     for (int pass = 0; pass < 2; ++pass) {
         std::shuffle(asks.begin(), asks.end(), rng);
         for (const Ask& a : asks) {
@@ -293,9 +293,20 @@ TEST_F(BoundBoard, CacheAgreesWithTheBound) {
             const bool plain = goal_out_of_reach(*b, a.mater, a.m, a.d, a.mate);
             wrong += goal_out_of_reach(cache, *b, a.mater, a.m, a.d, a.mate) != plain;
             out += plain;
+            // A gauge that asks for the captures changes nothing; one that
+            // no longer does never proves more than the bound.
+            StaleGauge on, off;
+            for (uint32_t i = 0; i < StaleGauge::CAPTURE_TRIAL; ++i) off.asked(a.m, a.d, false);
+            gauged_wrong += goal_out_of_reach(*b, a.mater, a.m, a.d, a.mate, &on) != plain;
+            const bool without = goal_out_of_reach(*b, a.mater, a.m, a.d, a.mate, &off);
+            stronger += without && !plain;
+            weaker += plain && !without;
         }
     }
     EXPECT_EQ(wrong, 0);
+    EXPECT_EQ(gauged_wrong, 0);
+    EXPECT_EQ(stronger, 0);
+    EXPECT_GT(weaker, 0);
     EXPECT_GT(out, 0);
     EXPECT_LT(out, 2 * int(asks.size()));
 }

@@ -5,6 +5,7 @@
 // search, and the counts the bound must make.
 #include <gtest/gtest.h>
 
+#include <iterator>
 #include <memory>
 #include <string>
 
@@ -109,6 +110,81 @@ TEST_F(StaleBoard, CountsTheMovesItsMenNeed) {
         StaleNeeds needs;
         stale_needs_read(needs, *b, C_WHITE, c.m);
         EXPECT_EQ(stale_needs_exceed(needs, square_of(c.king), c.walk, c.m, c.d), c.exceeds);
+    }
+}
+
+// Without the count of figures that must be captured the bound is weaker,
+// never stronger: it rules out no square the full count leaves, and these
+// squares, ruled out only by that count, it leaves.
+TEST_F(StaleBoard, LeavesTheCapturesOutOnlyWhenAsked) {
+    const char* by_captures[] = {"M must take both, with one move",
+                                 "M's king cannot reach the knight"};
+    int weaker = 0;
+    for (const NeedCase& c : need_cases) {
+        SCOPED_TRACE(std::string(c.fen) + " " + c.king + ": " + c.why);
+        ASSERT_TRUE(m2t::load(*b, c.fen));
+        StaleNeeds needs;
+        stale_needs_read(needs, *b, C_WHITE, c.m);
+        const int k = square_of(c.king);
+        const bool full = stale_needs_exceed(needs, k, c.walk, c.m, c.d);
+        const bool without = stale_needs_exceed(needs, k, c.walk, c.m, c.d, false);
+        EXPECT_TRUE(full || !without);
+        bool listed = false;
+        for (const char* why : by_captures) listed |= std::string(why) == c.why;
+        if (listed) {
+            EXPECT_TRUE(full && !without);
+            ++weaker;
+        }
+    }
+    EXPECT_EQ(weaker, int(std::size(by_captures)));
+}
+
+// The gauge asks for the captures through its trial, then only where they
+// proved often enough: one position in 8 with one move of M's left, one
+// in 32 with more.
+TEST(StaleBound, GaugeStopsTheCapturesWhereTheyRarelyProve) {
+    struct Case {
+        int m, d;
+        uint32_t asks, proved;
+        bool asked;
+    };
+    const Case cases[] = {
+        {1, 1, 100, 0, true},    {1, 1, 4096, 512, true},  {1, 1, 4096, 511, false},
+        {2, 2, 4096, 128, true}, {2, 1, 4096, 127, false}, {3, 3, 2047, 0, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.m) + " " + std::to_string(c.d) + " " +
+                     std::to_string(c.asks) + " " + std::to_string(c.proved));
+        StaleGauge gauge;
+        for (uint32_t i = 0; i < c.asks; ++i) gauge.asked(c.m, c.d, i < c.proved);
+        EXPECT_EQ(gauge.capture_asked(c.m, c.d), c.asked);
+        // Each pair of budgets keeps its own counts.
+        EXPECT_TRUE(gauge.capture_asked(c.m == 1 ? 2 : 1, c.m == 1 ? 2 : 1));
+    }
+}
+
+// Through the trial every position is measured; where the count pays, it
+// is made for each position and one in 16 is measured; where it does not,
+// only one in 64 is counted, and measured, so that it may come back.
+TEST(StaleBound, GaugeMeasuresASampleAndRetries) {
+    using Ask = StaleGauge::Ask;
+    for (const bool pays : {true, false}) {
+        SCOPED_TRACE(pays ? "pays" : "does not pay");
+        StaleGauge gauge;
+        for (uint32_t i = 0; i < StaleGauge::CAPTURE_TRIAL; ++i) {
+            ASSERT_EQ(gauge.ask(2, 2), Ask::MEASURE);
+            gauge.asked(2, 2, pays);
+        }
+        int measured = 0, counted = 0;
+        for (int i = 0; i < 64 * 4; ++i) {
+            const Ask a = gauge.ask(2, 2);
+            measured += a == Ask::MEASURE;
+            counted += a != Ask::NONE;
+        }
+        EXPECT_EQ(measured, pays ? 16 : 4);
+        EXPECT_EQ(counted, pays ? 64 * 4 : 4);
+        // The other pairs of budgets are still in their trials.
+        EXPECT_EQ(gauge.ask(1, 1), Ask::MEASURE);
     }
 }
 
