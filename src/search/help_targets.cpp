@@ -235,6 +235,97 @@ struct BlockMatcher {
     }
 };
 
+// The pieces as they stand: the board, or the board after a move that
+// takes nothing, with the mover on its new square as its new unit.
+struct PieceView {
+    const Board& b;
+    int moved = -1, unit = 0, square = 0;
+
+    // The unit and square of piece idx; false where it is taken.
+    bool at(int idx, int& u, int& s) const {
+        if (idx == moved) {
+            u = unit;
+            s = square;
+            return true;
+        }
+        const int P = b.piece[idx];
+        if (P < 0) return false;
+        u = goal_unit(b.b_f[P].f_f, idx >> 4);
+        s = b.b_f[P].pos64;
+        return true;
+    }
+};
+
+// Could a piece of D on flight f, once it stands there, answer the check
+// of a mate target: capture the checker on c or step between it and the
+// king (the squares of `line`, which are empty in the goal)?  Only the
+// moves the goal's known squares leave open count: a line piece's path
+// must lie on `line`.
+bool answers_check(int u, int sufferer, int f, int c, Bits64 line) {
+    const Bits64 answers = line | square_bit(c);
+    if (is_pawn(u)) {
+        const int ahead = f + (sufferer == C_WHITE ? 8 : -8);
+        if (ahead >= 0 && ahead < 64 && (line & square_bit(ahead))) return true;
+        return goal_attacks[u][f] & square_bit(c);
+    }
+    if (!is_slider(u)) return goal_attacks[u][f] & answers;
+    for (Bits64 a = goal_attacks[u][f] & answers; a; a &= a - 1)
+        if (!(between[f][std::countr_zero(a)] & ~line)) return true;
+    return false;
+}
+
+// Could the goal of mate target t hold a second check: a named piece
+// other than the checker attacking k from its square, or a piece not
+// named that can attack k with the moves M has to spare?
+bool second_check_possible(const PieceView& v, const GoalTarget& t, int mater, int spare_m) {
+    const int k = t.king;
+    Bits64 occ = 0;
+    for (int i = 0; i < t.count; ++i) occ |= square_bit(t.square[i]);
+    for (int i = 1; i < t.count; ++i)
+        if (t.unit[i] != U_KING && attacks_among(t.unit[i], t.square[i], square_bit(k), occ))
+            return true;
+    for (int idx = mater * 16; idx < mater * 16 + v.b.max_piece[mater]; ++idx) {
+        int u, s;
+        if (!v.at(idx, u, s) || u == U_KING) continue;
+        bool named = false;
+        for (int i = 0; i < t.count && !named; ++i) named = t.idx[i] == idx;
+        if (!named && goal_att(u, s, k) <= spare_m) return true;
+    }
+    return false;
+}
+
+// Is the check of mate target t always answered?  Where no second check
+// can come, a flight of D's that one of its pieces must fill, and from
+// where every piece of D that can reach it in time (as every unit it may
+// be there) captures the checker or steps into its line, leaves the king
+// an answer.  A pin of that piece needs a line piece of M beyond it on a
+// line through the king, which would check on an empty board: the second
+// check test counts it.  spare_m: M's moves beyond the target's; spare_d:
+// D's moves after the king's walk.
+bool check_always_answered(const PieceView& v, const GoalTarget& t, int mater, int spare_m,
+                           int spare_d) {
+    if (!t.mate || !t.blocked) return false;
+    const int sufferer = mater ^ 1, k = t.king, c = t.square[0];
+    const Bits64 line = is_slider(t.unit[0]) ? between[c][k] : 0;
+    for (Bits64 fs = t.blocked; fs; fs &= fs - 1) {
+        const int f = std::countr_zero(fs);
+        bool all = true;
+        for (int idx = sufferer * 16; idx < sufferer * 16 + v.b.max_piece[sufferer] && all; ++idx) {
+            int u, s;
+            if (!v.at(idx, u, s) || u == U_KING) continue;
+            if (distance_from(sufferer, u, s, u, f) <= spare_d &&
+                !answers_check(u, sufferer, f, c, line))
+                all = false;
+            for (int fig = F_KNIGHT; fig <= F_QUEEN && all && is_pawn(u); ++fig)
+                if (pawn_promoted(sufferer, fig)[s][f] <= spare_d &&
+                    !answers_check(fig, sufferer, f, c, line))
+                    all = false;
+        }
+        if (all) return !second_check_possible(v, t, mater, spare_m);
+    }
+    return false;
+}
+
 struct Candidate {
     int idx, unit, square;  // unit and square now
     bool promotes;          // a pawn that can promote within m
@@ -246,6 +337,7 @@ struct Candidate {
 
 struct Maker {
     const Board& b;
+    int mater;
     int m, spare;  // M's moves; D's moves after the king's walk
     int walk = 0;  // the king's walk to the target's square
     BlockMatcher blocks;
@@ -263,8 +355,9 @@ struct Maker {
     int spent_m = 0, spent_d = 0;
     uint16_t named = 0;  // bit i: piece[i] is named
 
-    Maker(const Board& board, int mater, int m_, GoalTarget* o, size_t r, uint32_t limit)
-        : b(board), m(m_), spare(0), blocks(board, mater ^ 1), out(o), room(r), work_limit(limit) {
+    Maker(const Board& board, int mater_, int m_, GoalTarget* o, size_t r, uint32_t limit)
+        : b(board), mater(mater_), m(m_), spare(0), blocks(board, mater_ ^ 1), out(o), room(r),
+          work_limit(limit) {
         for (int idx = mater * 16; idx < mater * 16 + b.max_piece[mater]; ++idx) {
             const int P = b.piece[idx];
             if (P < 0) continue;
@@ -366,11 +459,13 @@ struct Maker {
             // cheapest assignment of a piece to each is what D needs.
             const int fill = bit_count64(t.blocked) > 1 ? blocks.cost(t.blocked) : spent_d;
             if (fill > spare) return;
-            GoalTarget& x = out[made++];
+            GoalTarget& x = out[made];
             x = t;
             x.cost_m = int8_t(spent_m);
             x.cost_d = int8_t(walk + fill);
             x.walk = int8_t(walk);
+            x.mate = int8_t(mate);
+            if (!check_always_answered(PieceView{b}, x, mater, m - spent_m, spare)) ++made;
             return;
         }
         const int f = std::countr_zero(open);
@@ -490,6 +585,7 @@ uint32_t goal_targets_filter(const Board& b, int mater, int m, int d, const Targ
         if (t.blocked && !blocks) blocks.emplace(b, sufferer);
         const int dd = walk + (t.blocked ? blocks->cost(t.blocked) : 0);
         if (dd > d) continue;
+        if (check_always_answered(PieceView{b}, t, mater, m - dm, d - walk)) continue;
         GoalTarget& x = out[n++];
         x = t;
         x.cost_m = int8_t(dm);
@@ -524,6 +620,7 @@ long goal_targets_after(const Board& b, const TargetList& list, int mater, const
     const int idx = w.m_idx;
     const int s = from.pos64, e = to.pos64;
     const int now = goal_unit(from.f_f, colour), after = goal_unit(w.m_fig, colour);
+    const PieceView view{b, idx, after, e};
     long n = 0;
     if (colour == mater) {
         // Only the mover's share of M's moves changes.
@@ -535,6 +632,7 @@ long goal_targets_after(const Board& b, const TargetList& list, int mater, const
                     dm += distance_from(colour, after, e, t.unit[i], t.square[i]) -
                           distance_from(colour, now, s, t.unit[i], t.square[i]);
             if (dm > m || t.cost_d > d) continue;
+            if (check_always_answered(view, t, mater, m - dm, d - t.walk)) continue;
             GoalTarget& x = out[n++];
             x = t;
             x.cost_m = int8_t(dm);
@@ -559,6 +657,7 @@ long goal_targets_after(const Board& b, const TargetList& list, int mater, const
             dd = walk + moved->cost(t.blocked);
         }
         if (dd > d) continue;
+        if (check_always_answered(view, t, mater, m - t.cost_m, d - walk)) continue;
         GoalTarget& x = out[n++];
         x = t;
         x.cost_d = int8_t(dd);

@@ -40,6 +40,7 @@ struct GoalTarget {
     // The moves the target needs from the node whose list holds it: M's,
     // D's and of them the king's walk.
     int8_t cost_m, cost_d, walk;
+    int8_t mate;  // a mate's target (its first piece checks), else a stalemate's
 };
 
 // A list: a run of targets in a context's arena.

@@ -326,6 +326,54 @@ TEST_F(BoundBoard, TargetsProveFarMatesOutOfReach) {
     }
 }
 
+// A piece of D that must fill a flight and would then answer the check
+// (capture the checker or step into its line) leaves no mate, unless M can
+// pin it or a second check comes: such a target is not listed.
+struct AnsweredCase {
+    const char* fen;
+    int plies;
+    int king, checker;  // squares of D's king and of the checker in the goal
+    Bits64 blocked;     // the flights D fills there
+    const char* why;
+};
+
+TEST_F(BoundBoard, TargetsKeepMatesWhoseBlockerCannotAnswer) {
+    const AnsweredCase cases[] = {
+        {"R5qk/8/5K2/8/8/8/8/1R6 w - -", 1, 63, 7, 1ull << 62,
+         "Rh1: the queen on g8 would step to h7, but the rook on a8 pins it (and would check "
+         "through it on an empty board)"},
+        {"6qk/8/7K/4N3/8/8/1B6/8 w - -", 1, 63, 53, 1ull << 62,
+         "Nf7: the queen could take the knight, but the bishop checks too"},
+        {"6qk/8/7K/4N3/8/8/1B6/8 w - -", 1, 63, 9, 1ull << 62,
+         "the same mate listed from the bishop, whose line the knight opens"},
+    };
+    for (const AnsweredCase& c : cases) {
+        SCOPED_TRACE(std::string(c.fen) + ": " + c.why);
+        ASSERT_TRUE(m2t::load(*b, c.fen));
+        ASSERT_TRUE(plain_solves(c.plies, JT_HELPMATE)) << "not a goal in reach";
+        ASSERT_GT(make_targets(c.plies, true), 0);
+        bool listed = false;
+        for (const GoalTarget& t : targets)
+            listed |= t.king == c.king && t.square[0] == c.checker && t.blocked == c.blocked;
+        EXPECT_TRUE(listed);
+    }
+}
+
+TEST_F(BoundBoard, TargetsDropMatesWhoseBlockerAnswersTheCheck) {
+    const BoundCase cases[] = {
+        {"7K/B7/1p5k/5p2/2N5/5q2/8/8 w - -", JT_HELPMATE, 3,
+         "Be3 and Ne5 need the queen on h5, from where it steps to g5"},
+        {"7K/B7/1p2N2k/8/4qp2/8/8/8 w - -", JT_HELPMATE, 3,
+         "the queen must fill g6 or h5, and from either it answers a bishop's check"},
+    };
+    for (const BoundCase& c : cases) {
+        SCOPED_TRACE(std::string(c.fen) + ": " + c.why);
+        ASSERT_TRUE(m2t::load(*b, c.fen));
+        ASSERT_FALSE(plain_solves(c.plies, c.jobtype));
+        EXPECT_EQ(make_targets(c.plies, true), 0);
+    }
+}
+
 bool same_target(const GoalTarget& x, const GoalTarget& y) {
     if (x.blocked != y.blocked || x.king != y.king || x.count != y.count || x.cost_m != y.cost_m ||
         x.cost_d != y.cost_d || x.walk != y.walk)
