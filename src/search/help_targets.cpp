@@ -239,7 +239,21 @@ struct BlockMatcher {
 // takes nothing, with the mover on its new square as its new unit.
 struct PieceView {
     const Board& b;
-    int moved = -1, unit = 0, square = 0;
+    int moved = -1, unit = 0, square = 0, from = -1;
+    bool ep = false;  // a pawn may be taken e.p.: it may leave a square sideways
+
+    // The squares that hold a piece.
+    Bits64 occupied() const {
+        Bits64 occ = 0;
+        for (int r = 0; r < 8; ++r) occ |= Bits64(b.b_fig[r]) << (8 * r);
+        if (moved >= 0) occ = (occ & ~square_bit(from)) | square_bit(square);
+        return occ;
+    }
+    // The index of the piece on square s (one that holds a piece).
+    int idx_at(int s) const {
+        if (s == square && moved >= 0) return moved;
+        return b.b_f[field_at(s & 7, s >> 3)].f_idx;
+    }
 
     // The unit and square of piece idx; false where it is taken.
     bool at(int idx, int& u, int& s) const {
@@ -294,36 +308,118 @@ bool second_check_possible(const PieceView& v, const GoalTarget& t, int mater, i
     return false;
 }
 
-// Is the check of mate target t always answered?  Where no second check
-// can come, a flight of D's that one of its pieces must fill, and from
+// Moves a piece of M named in a target, now unit `now` on s and to end
+// on `square` as `unit`, needs beyond its distance to take a piece on x
+// on its way (as the unit it has then).
+int detour(int mater, int now, int s, int unit, int square, int x) {
+    const int direct = distance_from(mater, now, s, unit, square);
+    int via = FAR;
+    for (int u = 0; u < GOAL_UNITS; ++u) {
+        if (u != now && !(is_pawn(now) && u >= F_KNIGHT && u <= F_QUEEN)) continue;
+        via = std::min(
+            via, distance_from(mater, now, s, u, x) + distance_from(mater, u, x, unit, square));
+    }
+    return std::max(via - direct, 0);
+}
+
+// Can the pieces standing on the line of the only checker of mate target
+// t leave it in time?  Each must go (a move of its side; one of D's that
+// may fill a flight of the target already counts) or be taken where it
+// stands: a man of M by a piece of D that reaches its square (then it
+// costs nothing here), a man of D by a piece of M, at the moves that
+// piece needs beyond its share (its detour where it is named; taking
+// them costs M at least the largest of them).
+bool line_cleared_in_time(const PieceView& v, const GoalTarget& t, int mater, int m, int d,
+                          int cost_m, int cost_d, int walk, Bits64 obstacles) {
+    const int sufferer = mater ^ 1;
+    int leave_m = 0, away_d = 0;
+    int take[8];
+    uint32_t m_obstacles = 0;  // by index: men of M that must go themselves
+    for (Bits64 o = obstacles; o; o &= o - 1) {
+        const int x = std::countr_zero(o), idx = v.idx_at(x);
+        int u, s;
+        if (idx < 0 || !v.at(idx, u, s)) continue;
+        bool named = false;
+        for (int i = 0; i < t.count && !named; ++i) named = t.idx[i] == idx;
+        if (named || idx == sufferer * 16 + KING_IDX) continue;  // their moves count already
+        if ((idx >> 4) == mater) {
+            bool taken = v.ep && is_pawn(u);
+            for (int j = sufferer * 16;
+                 j < sufferer * 16 + v.b.max_piece[sufferer] && !taken && u != U_KING; ++j) {
+                int uj, sj;
+                taken = v.at(j, uj, sj) && goal_occ(uj, sj, x) <= d;
+            }
+            if (!taken) {
+                ++leave_m;
+                m_obstacles |= 1u << (idx & 15);
+            }
+            continue;
+        }
+        bool blocks = false;
+        for (Bits64 fs = t.blocked; fs && !blocks; fs &= fs - 1)
+            blocks = goal_occ(u, s, std::countr_zero(fs)) <= d - walk;
+        if (blocks) continue;
+        int cheapest = v.ep && is_pawn(u) ? 0 : FAR;
+        for (int j = mater * 16; j < mater * 16 + v.b.max_piece[mater] && cheapest > 0; ++j) {
+            int uj, sj;
+            if (!v.at(j, uj, sj)) continue;
+            int c = -1;
+            for (int i = 0; i < t.count && c < 0; ++i)
+                if (t.idx[i] == j) c = detour(mater, uj, sj, t.unit[i], t.square[i], x);
+            if (c < 0) c = goal_occ(uj, sj, x) - int(m_obstacles >> (j & 15) & 1);
+            cheapest = std::min(cheapest, c);
+        }
+        if (away_d < 8) take[away_d++] = cheapest;
+    }
+    const int room = m - cost_m - leave_m;
+    if (room < 0) return false;
+    int stay = 0;
+    for (int i = 0; i < away_d; ++i) stay += take[i] > room;
+    return cost_d + stay <= d;
+}
+
+// Does mate target t fail for what its pieces leave D?  Where no second
+// check can come, the checker's line must be empty in the goal and its
+// check unanswered: a flight of D's that one of its pieces must fill, from
 // where every piece of D that can reach it in time (as every unit it may
 // be there) captures the checker or steps into its line, leaves the king
-// an answer.  A pin of that piece needs a line piece of M beyond it on a
-// line through the king, which would check on an empty board: the second
-// check test counts it.  spare_m: M's moves beyond the target's; spare_d:
-// D's moves after the king's walk.
-bool check_always_answered(const PieceView& v, const GoalTarget& t, int mater, int spare_m,
-                           int spare_d) {
-    if (!t.mate || !t.blocked) return false;
+// an answer; and the pieces on the line now must be able to leave it.  A
+// pin of a piece that answers needs a line piece of M beyond it on a line
+// through the king, which would check on an empty board: the second check
+// test counts it.  m and d: the moves each side has; cost_m, cost_d and
+// walk: the target's.
+bool target_fails(const PieceView& v, const GoalTarget& t, int mater, int m, int d, int cost_m,
+                  int cost_d, int walk) {
+    if (!t.mate) return false;
     const int sufferer = mater ^ 1, k = t.king, c = t.square[0];
     const Bits64 line = is_slider(t.unit[0]) ? between[c][k] : 0;
-    for (Bits64 fs = t.blocked; fs; fs &= fs - 1) {
+    // The men that must leave their squares: those on the line, and D's
+    // that answer the check from where they stand.
+    Bits64 obstacles = line ? v.occupied() & line : 0;
+    for (int idx = sufferer * 16 + 1; idx < sufferer * 16 + v.b.max_piece[sufferer]; ++idx) {
+        int u, s;
+        if (v.at(idx, u, s) && answers_check(u, sufferer, s, c, line)) obstacles |= square_bit(s);
+    }
+    bool answered = false;
+    for (Bits64 fs = t.blocked; fs && !answered; fs &= fs - 1) {
         const int f = std::countr_zero(fs);
         bool all = true;
         for (int idx = sufferer * 16; idx < sufferer * 16 + v.b.max_piece[sufferer] && all; ++idx) {
             int u, s;
             if (!v.at(idx, u, s) || u == U_KING) continue;
-            if (distance_from(sufferer, u, s, u, f) <= spare_d &&
+            if (distance_from(sufferer, u, s, u, f) <= d - walk &&
                 !answers_check(u, sufferer, f, c, line))
                 all = false;
             for (int fig = F_KNIGHT; fig <= F_QUEEN && all && is_pawn(u); ++fig)
-                if (pawn_promoted(sufferer, fig)[s][f] <= spare_d &&
+                if (pawn_promoted(sufferer, fig)[s][f] <= d - walk &&
                     !answers_check(fig, sufferer, f, c, line))
                     all = false;
         }
-        if (all) return !second_check_possible(v, t, mater, spare_m);
+        answered = all;
     }
-    return false;
+    if (!answered && !obstacles) return false;
+    if (second_check_possible(v, t, mater, m - cost_m)) return false;
+    return answered || !line_cleared_in_time(v, t, mater, m, d, cost_m, cost_d, walk, obstacles);
 }
 
 struct Candidate {
@@ -465,7 +561,9 @@ struct Maker {
             x.cost_d = int8_t(walk + fill);
             x.walk = int8_t(walk);
             x.mate = int8_t(mate);
-            if (!check_always_answered(PieceView{b}, x, mater, m - spent_m, spare)) ++made;
+            if (!target_fails(PieceView{b, -1, 0, 0, -1, b.b_ep >= 0}, x, mater, m, walk + spare,
+                              spent_m, walk + fill, walk))
+                ++made;
             return;
         }
         const int f = std::countr_zero(open);
@@ -585,7 +683,9 @@ uint32_t goal_targets_filter(const Board& b, int mater, int m, int d, const Targ
         if (t.blocked && !blocks) blocks.emplace(b, sufferer);
         const int dd = walk + (t.blocked ? blocks->cost(t.blocked) : 0);
         if (dd > d) continue;
-        if (check_always_answered(PieceView{b}, t, mater, m - dm, d - walk)) continue;
+        if (t.mate &&
+            target_fails(PieceView{b, -1, 0, 0, -1, b.b_ep >= 0}, t, mater, m, d, dm, dd, walk))
+            continue;
         GoalTarget& x = out[n++];
         x = t;
         x.cost_m = int8_t(dm);
@@ -620,7 +720,13 @@ long goal_targets_after(const Board& b, const TargetList& list, int mater, const
     const int idx = w.m_idx;
     const int s = from.pos64, e = to.pos64;
     const int now = goal_unit(from.f_f, colour), after = goal_unit(w.m_fig, colour);
-    const PieceView view{b, idx, after, e};
+    // A double step beside a pawn of the other side gives it an e.p. capture.
+    const auto beside = [&](int fld) {
+        return b.b_f[fld].f_c == (colour ^ 1) && b.b_f[fld].f_f == F_PAWN;
+    };
+    const bool double_step =
+        pawn && (e - s == 16 || s - e == 16) && (beside(w.m_to + 1) || beside(w.m_to - 1));
+    const PieceView view{b, idx, after, e, s, double_step};
     long n = 0;
     if (colour == mater) {
         // Only the mover's share of M's moves changes.
@@ -632,7 +738,7 @@ long goal_targets_after(const Board& b, const TargetList& list, int mater, const
                     dm += distance_from(colour, after, e, t.unit[i], t.square[i]) -
                           distance_from(colour, now, s, t.unit[i], t.square[i]);
             if (dm > m || t.cost_d > d) continue;
-            if (check_always_answered(view, t, mater, m - dm, d - t.walk)) continue;
+            if (t.mate && target_fails(view, t, mater, m, d, dm, t.cost_d, t.walk)) continue;
             GoalTarget& x = out[n++];
             x = t;
             x.cost_m = int8_t(dm);
@@ -657,7 +763,7 @@ long goal_targets_after(const Board& b, const TargetList& list, int mater, const
             dd = walk + moved->cost(t.blocked);
         }
         if (dd > d) continue;
-        if (check_always_answered(view, t, mater, m - t.cost_m, d - walk)) continue;
+        if (t.mate && target_fails(view, t, mater, m, d, t.cost_m, dd, walk)) continue;
         GoalTarget& x = out[n++];
         x = t;
         x.cost_d = int8_t(dd);

@@ -326,9 +326,12 @@ TEST_F(BoundBoard, TargetsProveFarMatesOutOfReach) {
     }
 }
 
-// A piece of D that must fill a flight and would then answer the check
-// (capture the checker or step into its line) leaves no mate, unless M can
-// pin it or a second check comes: such a target is not listed.
+// Where no second check can come, the checker's line must be empty in the
+// goal and nothing may answer the check: a piece of D that must fill a
+// flight and would then capture the checker or step into its line, a
+// piece of D that does so from where it stands, or one in the line, that
+// has no time to go and that M cannot take in time, leaves no mate.  A pin
+// counts as a second check (the pinning piece checks on an empty board).
 struct AnsweredCase {
     const char* fen;
     int plies;
@@ -337,7 +340,7 @@ struct AnsweredCase {
     const char* why;
 };
 
-TEST_F(BoundBoard, TargetsKeepMatesWhoseBlockerCannotAnswer) {
+TEST_F(BoundBoard, TargetsKeepMatesWhereNothingAnswersTheCheck) {
     const AnsweredCase cases[] = {
         {"R5qk/8/5K2/8/8/8/8/1R6 w - -", 1, 63, 7, 1ull << 62,
          "Rh1: the queen on g8 would step to h7, but the rook on a8 pins it (and would check "
@@ -346,6 +349,8 @@ TEST_F(BoundBoard, TargetsKeepMatesWhoseBlockerCannotAnswer) {
          "Nf7: the queen could take the knight, but the bishop checks too"},
         {"6qk/8/7K/4N3/8/8/1B6/8 w - -", 1, 63, 9, 1ull << 62,
          "the same mate listed from the bishop, whose line the knight opens"},
+        {"7k/5Kp1/8/7p/6N1/8/8/1R6 b - -", 2, 63, 7, 0,
+         "hxg4 Rh1: the pawn in the rook's line leaves it by a capture"},
     };
     for (const AnsweredCase& c : cases) {
         SCOPED_TRACE(std::string(c.fen) + ": " + c.why);
@@ -359,12 +364,16 @@ TEST_F(BoundBoard, TargetsKeepMatesWhoseBlockerCannotAnswer) {
     }
 }
 
-TEST_F(BoundBoard, TargetsDropMatesWhoseBlockerAnswersTheCheck) {
+TEST_F(BoundBoard, TargetsDropMatesWhoseCheckIsAnswered) {
     const BoundCase cases[] = {
         {"7K/B7/1p5k/5p2/2N5/5q2/8/8 w - -", JT_HELPMATE, 3,
          "Be3 and Ne5 need the queen on h5, from where it steps to g5"},
         {"7K/B7/1p2N2k/8/4qp2/8/8/8 w - -", JT_HELPMATE, 3,
          "the queen must fill g6 or h5, and from either it answers a bishop's check"},
+        {"3n3k/6pp/8/8/8/8/8/R6K w - -", JT_HELPMATE, 1,
+         "Ra8: the knight on d8 stands in the line and has no move to leave it"},
+        {"7k/6pp/1n6/8/8/8/8/R6K w - -", JT_HELPMATE, 1,
+         "Ra8: the knight on b6 would take the rook, and has no move to go"},
     };
     for (const BoundCase& c : cases) {
         SCOPED_TRACE(std::string(c.fen) + ": " + c.why);
