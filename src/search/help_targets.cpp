@@ -378,48 +378,76 @@ bool line_cleared_in_time(const PieceView& v, const GoalTarget& t, int mater, in
     return cost_d + stay <= d;
 }
 
-// Does mate target t fail for what its pieces leave D?  Where no second
+// Does mate target x fail for what its pieces leave D?  Where no second
 // check can come, the checker's line must be empty in the goal and its
 // check unanswered: a flight of D's that one of its pieces must fill, from
 // where every piece of D that can reach it in time (as every unit it may
 // be there) captures the checker or steps into its line, leaves the king
-// an answer; and the pieces on the line now must be able to leave it.  A
-// pin of a piece that answers needs a line piece of M beyond it on a line
-// through the king, which would check on an empty board: the second check
-// test counts it.  m and d: the moves each side has; cost_m, cost_d and
-// walk: the target's.
-bool target_fails(const PieceView& v, const GoalTarget& t, int mater, int m, int d, int cost_m,
-                  int cost_d, int walk) {
-    if (!t.mate) return false;
-    const int sufferer = mater ^ 1, k = t.king, c = t.square[0];
-    const Bits64 line = is_slider(t.unit[0]) ? between[c][k] : 0;
+// an answer; and the pieces on the line now, and D's men that answer from
+// where they stand, must be able to leave.  A pin of a piece that answers
+// needs a line piece of M beyond it on a line through the king, which
+// would check on an empty board: the second check test counts it.  m and
+// d: the moves each side has; x holds its costs for the view.  What D's
+// pieces leave the check is read anew (D_ANEW), or where a move of M's
+// changed nothing of it kept (D_KEPT), or where a man of D's moved (the
+// view's mover) its answerers are those of x but for the mover; the
+// second check is read unless x knows it (a move of D's changes nothing
+// of it).  x keeps both.
+enum DSide { D_ANEW, D_KEPT, D_MOVED };
+bool target_fails(const PieceView& v, GoalTarget& x, int mater, int m, int d, DSide d_side) {
+    if (!(x.flags & GOAL_MATE)) return false;
+    const int sufferer = mater ^ 1, k = x.king, c = x.square[0];
+    const Bits64 line = is_slider(x.unit[0]) ? between[c][k] : 0;
+    if (d_side != D_KEPT) {
+        x.flags &= uint8_t(~GOAL_ANSWERED);
+        if (d_side == D_MOVED) {
+            x.answerers &= ~square_bit(v.from);
+            if (v.unit != U_KING && answers_check(v.unit, sufferer, v.square, c, line))
+                x.answerers |= square_bit(v.square);
+        } else {
+            x.answerers = 0;
+            for (int idx = sufferer * 16 + 1; idx < sufferer * 16 + v.b.max_piece[sufferer];
+                 ++idx) {
+                int u, s;
+                if (v.at(idx, u, s) && answers_check(u, sufferer, s, c, line))
+                    x.answerers |= square_bit(s);
+            }
+        }
+        bool answered = false;
+        for (Bits64 fs = x.blocked; fs && !answered; fs &= fs - 1) {
+            const int f = std::countr_zero(fs);
+            bool all = true;
+            for (int idx = sufferer * 16; idx < sufferer * 16 + v.b.max_piece[sufferer] && all;
+                 ++idx) {
+                int u, s;
+                if (!v.at(idx, u, s) || u == U_KING) continue;
+                if (distance_from(sufferer, u, s, u, f) <= d - x.walk &&
+                    !answers_check(u, sufferer, f, c, line))
+                    all = false;
+                for (int fig = F_KNIGHT; fig <= F_QUEEN && all && is_pawn(u); ++fig)
+                    if (pawn_promoted(sufferer, fig)[s][f] <= d - x.walk &&
+                        !answers_check(fig, sufferer, f, c, line))
+                        all = false;
+            }
+            answered = all;
+        }
+        if (answered) x.flags |= GOAL_ANSWERED;
+    }
     // The men that must leave their squares: those on the line, and D's
     // that answer the check from where they stand.
-    Bits64 obstacles = line ? v.occupied() & line : 0;
-    for (int idx = sufferer * 16 + 1; idx < sufferer * 16 + v.b.max_piece[sufferer]; ++idx) {
-        int u, s;
-        if (v.at(idx, u, s) && answers_check(u, sufferer, s, c, line)) obstacles |= square_bit(s);
-    }
-    bool answered = false;
-    for (Bits64 fs = t.blocked; fs && !answered; fs &= fs - 1) {
-        const int f = std::countr_zero(fs);
-        bool all = true;
-        for (int idx = sufferer * 16; idx < sufferer * 16 + v.b.max_piece[sufferer] && all; ++idx) {
-            int u, s;
-            if (!v.at(idx, u, s) || u == U_KING) continue;
-            if (distance_from(sufferer, u, s, u, f) <= d - walk &&
-                !answers_check(u, sufferer, f, c, line))
-                all = false;
-            for (int fig = F_KNIGHT; fig <= F_QUEEN && all && is_pawn(u); ++fig)
-                if (pawn_promoted(sufferer, fig)[s][f] <= d - walk &&
-                    !answers_check(fig, sufferer, f, c, line))
-                    all = false;
-        }
-        answered = all;
-    }
+    const Bits64 obstacles = (line ? v.occupied() & line : 0) | x.answerers;
+    const bool answered = x.flags & GOAL_ANSWERED;
     if (!answered && !obstacles) return false;
-    if (second_check_possible(v, t, mater, m - cost_m)) return false;
-    return answered || !line_cleared_in_time(v, t, mater, m, d, cost_m, cost_d, walk, obstacles);
+    if (!(x.flags & GOAL_SECOND_KNOWN)) {
+        x.flags |= GOAL_SECOND_KNOWN;
+        if (second_check_possible(v, x, mater, m - x.cost_m))
+            x.flags |= GOAL_SECOND;
+        else
+            x.flags &= uint8_t(~GOAL_SECOND);
+    }
+    if (x.flags & GOAL_SECOND) return false;
+    return answered ||
+           !line_cleared_in_time(v, x, mater, m, d, x.cost_m, x.cost_d, x.walk, obstacles);
 }
 
 struct Candidate {
@@ -560,9 +588,9 @@ struct Maker {
             x.cost_m = int8_t(spent_m);
             x.cost_d = int8_t(walk + fill);
             x.walk = int8_t(walk);
-            x.mate = int8_t(mate);
+            x.flags = mate ? GOAL_MATE : 0;
             if (!target_fails(PieceView{b, -1, 0, 0, -1, b.b_ep >= 0}, x, mater, m, walk + spare,
-                              spent_m, walk + fill, walk))
+                              D_ANEW))
                 ++made;
             return;
         }
@@ -683,14 +711,13 @@ uint32_t goal_targets_filter(const Board& b, int mater, int m, int d, const Targ
         if (t.blocked && !blocks) blocks.emplace(b, sufferer);
         const int dd = walk + (t.blocked ? blocks->cost(t.blocked) : 0);
         if (dd > d) continue;
-        if (t.mate &&
-            target_fails(PieceView{b, -1, 0, 0, -1, b.b_ep >= 0}, t, mater, m, d, dm, dd, walk))
-            continue;
-        GoalTarget& x = out[n++];
+        GoalTarget& x = out[n];
         x = t;
         x.cost_m = int8_t(dm);
         x.cost_d = int8_t(dd);
         x.walk = int8_t(walk);
+        x.flags &= uint8_t(~GOAL_SECOND_KNOWN);
+        if (!target_fails(PieceView{b, -1, 0, 0, -1, b.b_ep >= 0}, x, mater, m, d, D_ANEW)) ++n;
     }
     return n;
 }
@@ -738,10 +765,11 @@ long goal_targets_after(const Board& b, const TargetList& list, int mater, const
                     dm += distance_from(colour, after, e, t.unit[i], t.square[i]) -
                           distance_from(colour, now, s, t.unit[i], t.square[i]);
             if (dm > m || t.cost_d > d) continue;
-            if (t.mate && target_fails(view, t, mater, m, d, dm, t.cost_d, t.walk)) continue;
-            GoalTarget& x = out[n++];
+            GoalTarget& x = out[n];
             x = t;
             x.cost_m = int8_t(dm);
+            x.flags &= uint8_t(~GOAL_SECOND_KNOWN);
+            if (!target_fails(view, x, mater, m, d, D_KEPT)) ++n;
         }
         return n;
     }
@@ -763,11 +791,11 @@ long goal_targets_after(const Board& b, const TargetList& list, int mater, const
             dd = walk + moved->cost(t.blocked);
         }
         if (dd > d) continue;
-        if (t.mate && target_fails(view, t, mater, m, d, t.cost_m, dd, walk)) continue;
-        GoalTarget& x = out[n++];
+        GoalTarget& x = out[n];
         x = t;
         x.cost_d = int8_t(dd);
         x.walk = int8_t(walk);
+        if (!target_fails(view, x, mater, m, d, D_MOVED)) ++n;
     }
     return n;
 }

@@ -40,8 +40,15 @@ struct GoalTarget {
     // The moves the target needs from the node whose list holds it: M's,
     // D's and of them the king's walk.
     int8_t cost_m, cost_d, walk;
-    int8_t mate;  // a mate's target (its first piece checks), else a stalemate's
+    // A mate's target (its first piece checks), else a stalemate's; and
+    // what the node's pieces leave its check, kept for the moves of the
+    // other side, which do not change it: whether D's pieces answer it
+    // (bits of GOAL_*), and the squares of D's men that answer it from
+    // where they stand.
+    uint8_t flags;
+    uint64_t answerers;
 };
+constexpr uint8_t GOAL_MATE = 1, GOAL_ANSWERED = 2, GOAL_SECOND_KNOWN = 4, GOAL_SECOND = 8;
 
 // A list: a run of targets in a context's arena.
 struct TargetList {
