@@ -332,8 +332,10 @@ int detour(int mater, int now, int s, int unit, int square, int x) {
 bool line_cleared_in_time(const PieceView& v, const GoalTarget& t, int mater, int m, int d,
                           int cost_m, int cost_d, int walk, Bits64 obstacles) {
     const int sufferer = mater ^ 1;
-    int leave_m = 0, away_d = 0;
-    int take[8];
+    // The men not named (their moves count already) and not D's king (its
+    // walk counts), D's apart.
+    Bits64 men_d = 0;
+    int leave_m = 0;
     uint32_t m_obstacles = 0;  // by index: men of M that must go themselves
     for (Bits64 o = obstacles; o; o &= o - 1) {
         const int x = std::countr_zero(o), idx = v.idx_at(x);
@@ -341,40 +343,48 @@ bool line_cleared_in_time(const PieceView& v, const GoalTarget& t, int mater, in
         if (idx < 0 || !v.at(idx, u, s)) continue;
         bool named = false;
         for (int i = 0; i < t.count && !named; ++i) named = t.idx[i] == idx;
-        if (named || idx == sufferer * 16 + KING_IDX) continue;  // their moves count already
-        if ((idx >> 4) == mater) {
-            bool taken = v.ep && is_pawn(u);
-            for (int j = sufferer * 16;
-                 j < sufferer * 16 + v.b.max_piece[sufferer] && !taken && u != U_KING; ++j) {
-                int uj, sj;
-                taken = v.at(j, uj, sj) && goal_occ(uj, sj, x) <= d;
-            }
-            if (!taken) {
-                ++leave_m;
-                m_obstacles |= 1u << (idx & 15);
-            }
+        if (named || idx == sufferer * 16 + KING_IDX) continue;
+        if ((idx >> 4) == sufferer) {
+            men_d |= square_bit(x);
             continue;
         }
+        bool taken = v.ep && is_pawn(u);
+        for (int j = sufferer * 16;
+             j < sufferer * 16 + v.b.max_piece[sufferer] && !taken && u != U_KING; ++j) {
+            int uj, sj;
+            taken = v.at(j, uj, sj) && goal_occ(uj, sj, x) <= d;
+        }
+        if (!taken) {
+            ++leave_m;
+            m_obstacles |= 1u << (idx & 15);
+        }
+    }
+    const int room = m - cost_m - leave_m;
+    if (room < 0) return false;
+    int stay = 0;
+    for (Bits64 o = men_d; o; o &= o - 1) {
+        const int x = std::countr_zero(o), idx = v.idx_at(x);
+        int u, s;
+        if (!v.at(idx, u, s)) continue;
+        // A man that may fill another of the target's flights may go there
+        // with a move the blocks count already.
         bool blocks = false;
-        for (Bits64 fs = t.blocked; fs && !blocks; fs &= fs - 1)
+        for (Bits64 fs = t.blocked & ~square_bit(x); fs && !blocks; fs &= fs - 1)
             blocks = goal_occ(u, s, std::countr_zero(fs)) <= d - walk;
         if (blocks) continue;
         int cheapest = v.ep && is_pawn(u) ? 0 : FAR;
-        for (int j = mater * 16; j < mater * 16 + v.b.max_piece[mater] && cheapest > 0; ++j) {
+        for (int j = mater * 16; j < mater * 16 + v.b.max_piece[mater] && cheapest > room; ++j) {
             int uj, sj;
             if (!v.at(j, uj, sj)) continue;
             int c = -1;
             for (int i = 0; i < t.count && c < 0; ++i)
                 if (t.idx[i] == j) c = detour(mater, uj, sj, t.unit[i], t.square[i], x);
+            // A man of M that must leave the line anyway may take on its way.
             if (c < 0) c = goal_occ(uj, sj, x) - int(m_obstacles >> (j & 15) & 1);
             cheapest = std::min(cheapest, c);
         }
-        if (away_d < 8) take[away_d++] = cheapest;
+        stay += cheapest > room;
     }
-    const int room = m - cost_m - leave_m;
-    if (room < 0) return false;
-    int stay = 0;
-    for (int i = 0; i < away_d; ++i) stay += take[i] > room;
     return cost_d + stay <= d;
 }
 

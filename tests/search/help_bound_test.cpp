@@ -374,6 +374,9 @@ TEST_F(BoundBoard, TargetsDropMatesWhoseCheckIsAnswered) {
          "Ra8: the knight on d8 stands in the line and has no move to leave it"},
         {"7k/6pp/1n6/8/8/8/8/R6K w - -", JT_HELPMATE, 1,
          "Ra8: the knight on b6 would take the rook, and has no move to go"},
+        {"6k1/6pr/3K4/8/6N1/8/2p1p3/8 w - -", JT_HELPMATE, 3,
+         "Nf6 and Ke7 with the rook on h8: the pawn on g7 would take the knight, and black has "
+         "no move to spare for it (the rook could fill g7, but not both flights)"},
     };
     for (const BoundCase& c : cases) {
         SCOPED_TRACE(std::string(c.fen) + ": " + c.why);
