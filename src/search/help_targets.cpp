@@ -270,12 +270,55 @@ struct PieceView {
     }
 };
 
+// The squares no man can stand on in the goal of a mate target: not its
+// king's square, a flight D fills or a named piece's square, and beyond
+// the reach of every other man (M's within the moves M has to spare, D's
+// within those its king's walk leaves).  Fewer moves left only make more
+// squares empty, so what was read with more holds with fewer.
+struct GoalEmpty {
+    const PieceView& v;
+    const GoalTarget& t;
+    int mater, spare_m, spare_d;
+    Bits64 empty = 0, full = 0;
+    bool asked = false;  // whether any square was read: then the answer depends on all men
+
+    bool holds(Bits64 path) {
+        asked |= path != 0;
+        for (Bits64 p = path & ~empty; p; p &= p - 1) {
+            const int z = std::countr_zero(p);
+            if ((full & square_bit(z)) || !is_empty(z)) {
+                full |= square_bit(z);
+                return false;
+            }
+            empty |= square_bit(z);
+        }
+        return true;
+    }
+
+  private:
+    bool is_empty(int z) const {
+        if (z == t.king || (t.blocked & square_bit(z))) return false;
+        for (int i = 0; i < t.count; ++i)
+            if (t.square[i] == z) return false;
+        for (int side = 0; side < 2; ++side) {
+            const int spare = side == mater ? spare_m : spare_d;
+            for (int idx = side * 16; idx < side * 16 + v.b.max_piece[side]; ++idx) {
+                int u, s;
+                if (!v.at(idx, u, s) || (side != mater && u == U_KING)) continue;
+                bool named = false;
+                for (int i = 0; i < t.count && !named; ++i) named = t.idx[i] == idx;
+                if (!named && goal_occ(u, s, z) <= spare) return false;
+            }
+        }
+        return true;
+    }
+};
+
 // Could a piece of D on flight f, once it stands there, answer the check
 // of a mate target: capture the checker on c or step between it and the
-// king (the squares of `line`, which are empty in the goal)?  Only the
-// moves the goal's known squares leave open count: a line piece's path
-// must lie on `line`.
-bool answers_check(int u, int sufferer, int f, int c, Bits64 line) {
+// king (the squares of `line`, which are empty in the goal)?  A line
+// piece's path must lie on `line` or on squares that stay empty.
+bool answers_check(int u, int sufferer, int f, int c, Bits64 line, GoalEmpty& empty) {
     const Bits64 answers = line | square_bit(c);
     if (is_pawn(u)) {
         const int ahead = f + (sufferer == C_WHITE ? 8 : -8);
@@ -284,7 +327,7 @@ bool answers_check(int u, int sufferer, int f, int c, Bits64 line) {
     }
     if (!is_slider(u)) return goal_attacks[u][f] & answers;
     for (Bits64 a = goal_attacks[u][f] & answers; a; a &= a - 1)
-        if (!(between[f][std::countr_zero(a)] & ~line)) return true;
+        if (empty.holds(between[f][std::countr_zero(a)] & ~line)) return true;
     return false;
 }
 
@@ -408,18 +451,21 @@ bool target_fails(const PieceView& v, GoalTarget& x, int mater, int m, int d, DS
     if (!(x.flags & GOAL_MATE)) return false;
     const int sufferer = mater ^ 1, k = x.king, c = x.square[0];
     const Bits64 line = is_slider(x.unit[0]) ? between[c][k] : 0;
+    // What was read with the squares that stay empty depends on every man.
+    if (d_side != D_ANEW && (x.flags & GOAL_EMPTY_READ)) d_side = D_ANEW;
     if (d_side != D_KEPT) {
+        GoalEmpty empty{v, x, mater, m - x.cost_m, d - x.walk};
         x.flags &= uint8_t(~GOAL_ANSWERED);
         if (d_side == D_MOVED) {
             x.answerers &= ~square_bit(v.from);
-            if (v.unit != U_KING && answers_check(v.unit, sufferer, v.square, c, line))
+            if (v.unit != U_KING && answers_check(v.unit, sufferer, v.square, c, line, empty))
                 x.answerers |= square_bit(v.square);
         } else {
             x.answerers = 0;
             for (int idx = sufferer * 16 + 1; idx < sufferer * 16 + v.b.max_piece[sufferer];
                  ++idx) {
                 int u, s;
-                if (v.at(idx, u, s) && answers_check(u, sufferer, s, c, line))
+                if (v.at(idx, u, s) && answers_check(u, sufferer, s, c, line, empty))
                     x.answerers |= square_bit(s);
             }
         }
@@ -432,16 +478,20 @@ bool target_fails(const PieceView& v, GoalTarget& x, int mater, int m, int d, DS
                 int u, s;
                 if (!v.at(idx, u, s) || u == U_KING) continue;
                 if (distance_from(sufferer, u, s, u, f) <= d - x.walk &&
-                    !answers_check(u, sufferer, f, c, line))
+                    !answers_check(u, sufferer, f, c, line, empty))
                     all = false;
                 for (int fig = F_KNIGHT; fig <= F_QUEEN && all && is_pawn(u); ++fig)
                     if (pawn_promoted(sufferer, fig)[s][f] <= d - x.walk &&
-                        !answers_check(fig, sufferer, f, c, line))
+                        !answers_check(fig, sufferer, f, c, line, empty))
                         all = false;
             }
             answered = all;
         }
         if (answered) x.flags |= GOAL_ANSWERED;
+        if (empty.asked)
+            x.flags |= GOAL_EMPTY_READ;
+        else
+            x.flags &= uint8_t(~GOAL_EMPTY_READ);
     }
     // The men that must leave their squares: those on the line, and D's
     // that answer the check from where they stand.

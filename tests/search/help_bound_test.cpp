@@ -377,6 +377,9 @@ TEST_F(BoundBoard, TargetsDropMatesWhoseCheckIsAnswered) {
         {"6k1/6pr/3K4/8/6N1/8/2p1p3/8 w - -", JT_HELPMATE, 3,
          "Nf6 and Ke7 with the rook on h8: the pawn on g7 would take the knight, and black has "
          "no move to spare for it (the rook could fill g7, but not both flights)"},
+        {"8/B5K1/1p6/3N1p1k/4q3/8/8/8 w - -", JT_HELPMATE, 3,
+         "Nf6 and Be3 need the queen on h4, from where it takes the knight over g5, a square "
+         "no man can reach in time"},
     };
     for (const BoundCase& c : cases) {
         SCOPED_TRACE(std::string(c.fen) + ": " + c.why);
