@@ -279,38 +279,27 @@ struct GoalEmpty {
     const PieceView& v;
     const GoalTarget& t;
     int mater, spare_m, spare_d;
-    Bits64 empty = 0, full = 0;
     bool asked = false;  // whether any square was read: then the answer depends on all men
+    Bits64 full = 0;     // the squares a man may stand on, once asked
 
     bool holds(Bits64 path) {
-        asked |= path != 0;
-        for (Bits64 p = path & ~empty; p; p &= p - 1) {
-            const int z = std::countr_zero(p);
-            if ((full & square_bit(z)) || !is_empty(z)) {
-                full |= square_bit(z);
-                return false;
-            }
-            empty |= square_bit(z);
-        }
-        return true;
-    }
-
-  private:
-    bool is_empty(int z) const {
-        if (z == t.king || (t.blocked & square_bit(z))) return false;
-        for (int i = 0; i < t.count; ++i)
-            if (t.square[i] == z) return false;
-        for (int side = 0; side < 2; ++side) {
-            const int spare = side == mater ? spare_m : spare_d;
-            for (int idx = side * 16; idx < side * 16 + v.b.max_piece[side]; ++idx) {
-                int u, s;
-                if (!v.at(idx, u, s) || (side != mater && u == U_KING)) continue;
-                bool named = false;
-                for (int i = 0; i < t.count && !named; ++i) named = t.idx[i] == idx;
-                if (!named && goal_occ(u, s, z) <= spare) return false;
+        if (!path) return true;
+        if (!asked) {
+            asked = true;
+            full = square_bit(t.king) | t.blocked;
+            for (int i = 0; i < t.count; ++i) full |= square_bit(t.square[i]);
+            for (int side = 0; side < 2; ++side) {
+                const int level = goal_level(std::max(side == mater ? spare_m : spare_d, 0));
+                for (int idx = side * 16; idx < side * 16 + v.b.max_piece[side]; ++idx) {
+                    int u, s;
+                    if (!v.at(idx, u, s) || (side != mater && u == U_KING)) continue;
+                    bool named = false;
+                    for (int i = 0; i < t.count && !named; ++i) named = t.idx[i] == idx;
+                    if (!named) full |= goal_occ_within[u][s][level];
+                }
             }
         }
-        return true;
+        return !(path & full);
     }
 };
 
