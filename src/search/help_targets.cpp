@@ -217,6 +217,22 @@ struct BlockMatcher {
             sum += near;
         }
         if (distinct) return sum;
+        // Two flights with the same nearest piece: it takes one of them,
+        // the nearest other piece the other.
+        if (n == 2) {
+            int near[2] = {FAR, FAR}, second[2] = {FAR, FAR};
+            for (int i = 0; i < men; ++i)
+                for (int k = 0; k < 2; ++k) {
+                    const int c = goal_occ(man[i].unit, man[i].square, sq[k]);
+                    if (c < near[k]) {
+                        second[k] = near[k];
+                        near[k] = c;
+                    } else if (c < second[k]) {
+                        second[k] = c;
+                    }
+                }
+            return std::min({near[0] + second[1], second[0] + near[1], int(FAR)});
+        }
         // best[mask]: the fewest moves that fill the flights of mask with
         // pieces taken so far, each piece on one flight at most.
         int best[256];
@@ -659,6 +675,11 @@ struct Maker {
     }
 };
 
+// Does unit u on s need more than r moves to stand on each square of set?
+bool out_of_reach(int u, int s, Bits64 set, int r) {
+    return r < 0 || !(set & goal_occ_within[u][s][goal_level(r)]);
+}
+
 int slack(const Board& b, int side) { return b.b_castle[side] ? CASTLING_SLACK : 0; }
 
 // Does x ask no more than y: its pieces on the same squares as the same
@@ -835,6 +856,12 @@ long goal_targets_after(const Board& b, const TargetList& list, int mater, const
             dd = t.cost_d - t.walk + walk;
         } else if (!t.blocked) {
             dd = walk;
+        } else if (out_of_reach(now, s, t.blocked, d - walk) &&
+                   out_of_reach(after, e, t.blocked, d - walk)) {
+            // A man that could fill none of the flights in time, before
+            // the move or after it, takes no part in an assignment within
+            // D's moves: where one is, it is the same as before.
+            dd = t.cost_d;
         } else {
             if (!moved) moved.emplace(b, sufferer, idx, after, e);
             dd = walk + moved->cost(t.blocked);
