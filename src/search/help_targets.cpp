@@ -289,21 +289,24 @@ struct PieceView {
 // The squares no man can stand on in the goal of a mate target: not its
 // king's square, a flight D fills or a named piece's square, and beyond
 // the reach of every other man (M's within the moves M has to spare, D's
-// within those its king's walk leaves).  Fewer moves left only make more
-// squares empty, so what was read with more holds with fewer.
+// within those its king's walk leaves) but the one that answers, which
+// stands elsewhere.  Fewer moves left only make more squares empty, so
+// what was read with more holds with fewer.
 struct GoalEmpty {
     const PieceView& v;
     const GoalTarget& t;
     int mater, spare_m, spare_d;
     bool asked = false;  // whether any square was read: then the answer depends on all men
-    Bits64 full = 0;     // the squares a man may stand on, once asked
+    Bits64 base = 0, all = 0, reach[32] = {};
 
-    bool holds(Bits64 path) {
+    // Are the squares of path empty in the goal, where piece `own` stands
+    // elsewhere?
+    bool holds(Bits64 path, int own) {
         if (!path) return true;
         if (!asked) {
             asked = true;
-            full = square_bit(t.king) | t.blocked;
-            for (int i = 0; i < t.count; ++i) full |= square_bit(t.square[i]);
+            base = square_bit(t.king) | t.blocked;
+            for (int i = 0; i < t.count; ++i) base |= square_bit(t.square[i]);
             for (int side = 0; side < 2; ++side) {
                 const int level = goal_level(std::max(side == mater ? spare_m : spare_d, 0));
                 for (int idx = side * 16; idx < side * 16 + v.b.max_piece[side]; ++idx) {
@@ -311,19 +314,25 @@ struct GoalEmpty {
                     if (!v.at(idx, u, s) || (side != mater && u == U_KING)) continue;
                     bool named = false;
                     for (int i = 0; i < t.count && !named; ++i) named = t.idx[i] == idx;
-                    if (!named) full |= goal_occ_within[u][s][level];
+                    if (!named) all |= reach[idx] = goal_occ_within[u][s][level];
                 }
             }
         }
-        return !(path & full);
+        if (path & base) return false;
+        if (!(path & all)) return true;
+        if (own < 0 || !(path & reach[own])) return false;
+        for (int idx = 0; idx < 32; ++idx)
+            if (idx != own && (path & reach[idx])) return false;
+        return true;
     }
 };
 
 // Could a piece of D on flight f, once it stands there, answer the check
 // of a mate target: capture the checker on c or step between it and the
 // king (the squares of `line`, which are empty in the goal)?  A line
-// piece's path must lie on `line` or on squares that stay empty.
-bool answers_check(int u, int sufferer, int f, int c, Bits64 line, GoalEmpty& empty) {
+// piece's path must lie on `line` or on squares that stay empty while the
+// piece `own` stands on f.
+bool answers_check(int u, int sufferer, int f, int c, Bits64 line, GoalEmpty& empty, int own) {
     const Bits64 answers = line | square_bit(c);
     if (is_pawn(u)) {
         const int ahead = f + (sufferer == C_WHITE ? 8 : -8);
@@ -332,7 +341,7 @@ bool answers_check(int u, int sufferer, int f, int c, Bits64 line, GoalEmpty& em
     }
     if (!is_slider(u)) return goal_attacks[u][f] & answers;
     for (Bits64 a = goal_attacks[u][f] & answers; a; a &= a - 1)
-        if (empty.holds(between[f][std::countr_zero(a)] & ~line)) return true;
+        if (empty.holds(between[f][std::countr_zero(a)] & ~line, own)) return true;
     return false;
 }
 
@@ -463,14 +472,15 @@ bool target_fails(const PieceView& v, GoalTarget& x, int mater, int m, int d, DS
         x.flags &= uint8_t(~GOAL_ANSWERED);
         if (d_side == D_MOVED) {
             x.answerers &= ~square_bit(v.from);
-            if (v.unit != U_KING && answers_check(v.unit, sufferer, v.square, c, line, empty))
+            if (v.unit != U_KING &&
+                answers_check(v.unit, sufferer, v.square, c, line, empty, v.moved))
                 x.answerers |= square_bit(v.square);
         } else {
             x.answerers = 0;
             for (int idx = sufferer * 16 + 1; idx < sufferer * 16 + v.b.max_piece[sufferer];
                  ++idx) {
                 int u, s;
-                if (v.at(idx, u, s) && answers_check(u, sufferer, s, c, line, empty))
+                if (v.at(idx, u, s) && answers_check(u, sufferer, s, c, line, empty, idx))
                     x.answerers |= square_bit(s);
             }
         }
@@ -483,11 +493,11 @@ bool target_fails(const PieceView& v, GoalTarget& x, int mater, int m, int d, DS
                 int u, s;
                 if (!v.at(idx, u, s) || u == U_KING) continue;
                 if (distance_from(sufferer, u, s, u, f) <= d - x.walk &&
-                    !answers_check(u, sufferer, f, c, line, empty))
+                    !answers_check(u, sufferer, f, c, line, empty, idx))
                     all = false;
                 for (int fig = F_KNIGHT; fig <= F_QUEEN && all && is_pawn(u); ++fig)
                     if (pawn_promoted(sufferer, fig)[s][f] <= d - x.walk &&
-                        !answers_check(fig, sufferer, f, c, line, empty))
+                        !answers_check(fig, sufferer, f, c, line, empty, idx))
                         all = false;
             }
             answered = all;

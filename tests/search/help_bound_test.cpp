@@ -380,6 +380,9 @@ TEST_F(BoundBoard, TargetsDropMatesWhoseCheckIsAnswered) {
         {"8/B5K1/1p6/3N1p1k/4q3/8/8/8 w - -", JT_HELPMATE, 3,
          "Nf6 and Be3 need the queen on h4, from where it takes the knight over g5, a square "
          "no man can reach in time"},
+        {"7K/8/4N2k/1pB5/5p2/6q1/8/8 w - -", JT_HELPMATE, 3,
+         "Bf8 and Nxf4 need the queen on g5, from where it steps to g7 over g6, which only the "
+         "queen itself could fill"},
     };
     for (const BoundCase& c : cases) {
         SCOPED_TRACE(std::string(c.fen) + ": " + c.why);
