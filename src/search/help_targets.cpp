@@ -296,8 +296,10 @@ struct GoalEmpty {
     const PieceView& v;
     const GoalTarget& t;
     int mater, spare_m, spare_d;
-    bool asked = false;  // whether any square was read: then the answer depends on all men
-    Bits64 base = 0, all = 0, reach[32] = {};
+    // Whether any square was read (then the answers depend on D's men),
+    // and whether one was within the reach of a man of M's (then on M's).
+    bool asked = false, asked_m = false;
+    Bits64 base = 0, all = 0, all_m = 0, reach[32] = {};
 
     // Are the squares of path empty in the goal, where piece `own` stands
     // elsewhere?
@@ -314,11 +316,15 @@ struct GoalEmpty {
                     if (!v.at(idx, u, s) || (side != mater && u == U_KING)) continue;
                     bool named = false;
                     for (int i = 0; i < t.count && !named; ++i) named = t.idx[i] == idx;
-                    if (!named) all |= reach[idx] = goal_occ_within[u][s][level];
+                    if (named) continue;
+                    reach[idx] = goal_occ_within[u][s][level];
+                    all |= reach[idx];
+                    if (side == mater) all_m |= reach[idx];
                 }
             }
         }
         if (path & base) return false;
+        asked_m |= (path & all_m) != 0;
         if (!(path & all)) return true;
         if (own < 0 || !(path & reach[own])) return false;
         for (int idx = 0; idx < 32; ++idx)
@@ -465,8 +471,11 @@ bool target_fails(const PieceView& v, GoalTarget& x, int mater, int m, int d, DS
     if (!(x.flags & GOAL_MATE)) return false;
     const int sufferer = mater ^ 1, k = x.king, c = x.square[0];
     const Bits64 line = is_slider(x.unit[0]) ? between[c][k] : 0;
-    // What was read with the squares that stay empty depends on every man.
-    if (d_side != D_ANEW && (x.flags & GOAL_EMPTY_READ)) d_side = D_ANEW;
+    // What was read with the squares that stay empty depends on D's men,
+    // and on M's where one of M's could reach them.
+    if ((d_side == D_MOVED && (x.flags & GOAL_EMPTY_READ)) ||
+        (d_side == D_KEPT && (x.flags & GOAL_M_READ)))
+        d_side = D_ANEW;
     if (d_side != D_KEPT) {
         GoalEmpty empty{v, x, mater, m - x.cost_m, d - x.walk};
         x.flags &= uint8_t(~GOAL_ANSWERED);
@@ -503,10 +512,9 @@ bool target_fails(const PieceView& v, GoalTarget& x, int mater, int m, int d, DS
             answered = all;
         }
         if (answered) x.flags |= GOAL_ANSWERED;
-        if (empty.asked)
-            x.flags |= GOAL_EMPTY_READ;
-        else
-            x.flags &= uint8_t(~GOAL_EMPTY_READ);
+        x.flags &= uint8_t(~(GOAL_EMPTY_READ | GOAL_M_READ));
+        if (empty.asked) x.flags |= GOAL_EMPTY_READ;
+        if (empty.asked_m) x.flags |= GOAL_M_READ;
     }
     // The men that must leave their squares: those on the line, and D's
     // that answer the check from where they stand.

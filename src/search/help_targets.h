@@ -45,12 +45,13 @@ struct GoalTarget {
     // other side, which do not change it: whether D's pieces answer it
     // (bits of GOAL_*), and the squares of D's men that answer it from
     // where they stand (GOAL_EMPTY_READ: read with the squares that stay
-    // empty, which every man's move may change).
+    // empty, which a move of D's may change; GOAL_M_READ: and one of them
+    // within the reach of a man of M's, whose moves may change it too).
     uint8_t flags;
     uint64_t answerers;
 };
 constexpr uint8_t GOAL_MATE = 1, GOAL_ANSWERED = 2, GOAL_SECOND_KNOWN = 4, GOAL_SECOND = 8,
-                  GOAL_EMPTY_READ = 16;
+                  GOAL_EMPTY_READ = 16, GOAL_M_READ = 32;
 
 // A list: a run of targets in a context's arena.
 struct TargetList {
