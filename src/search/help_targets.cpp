@@ -333,6 +333,30 @@ struct GoalEmpty {
     }
 };
 
+// The tests of a mate target's check (target_fails) in the thread's job:
+// how many were asked, and how many lists they left empty where the pieces'
+// distances alone did not.  After CHECK_TRIAL tests they are asked only
+// while they empty a list in CHECK_RATE, and else one in CHECK_SAMPLE
+// still, which keeps the counts going: a job's first lists may cut less
+// than its later ones.  Where M's material gives D few answers the tests
+// cost far more than they save.  Whether they are asked changes only how
+// many targets a list keeps, never a verdict.
+constexpr uint32_t CHECK_TRIAL = 4096, CHECK_RATE = 160, CHECK_SAMPLE = 16;
+struct CheckGauge {
+    uint32_t tests = 0, cuts = 0, passed = 0;
+    bool asked() {
+        if (tests < CHECK_TRIAL || uint64_t(cuts) * CHECK_RATE >= tests) return true;
+        return ++passed % CHECK_SAMPLE == 0;
+    }
+};
+thread_local CheckGauge check_gauge;
+
+// The count of a list, noted where only the check tests left it empty.
+long counted(long n, bool dropped) {
+    if (n == 0 && dropped) ++check_gauge.cuts;
+    return n;
+}
+
 // Could a piece of D on flight f, once it stands there, answer the check
 // of a mate target: capture the checker on c or step between it and the
 // king (the squares of `line`, which are empty in the goal)?  A line
@@ -469,6 +493,13 @@ bool line_cleared_in_time(const PieceView& v, const GoalTarget& t, int mater, in
 enum DSide { D_ANEW, D_KEPT, D_MOVED };
 bool target_fails(const PieceView& v, GoalTarget& x, int mater, int m, int d, DSide d_side) {
     if (!(x.flags & GOAL_MATE)) return false;
+    if (!check_gauge.asked()) {
+        // Nothing of what the target keeps of its check holds any longer:
+        // the next test, if any, reads it anew.
+        x.flags |= GOAL_EMPTY_READ | GOAL_M_READ;
+        return false;
+    }
+    ++check_gauge.tests;
     const int sufferer = mater ^ 1, k = x.king, c = x.square[0];
     const Bits64 line = is_slider(x.unit[0]) ? between[c][k] : 0;
     // What was read with the squares that stay empty depends on D's men,
@@ -553,8 +584,8 @@ struct Maker {
     GoalTarget* out;
     size_t room, made = 0;
     uint32_t work = 0, work_limit;
-    bool gave_up = false;
-    bool mate = true;  // the goal: a mate, else a stalemate (no check)
+    bool gave_up = false, dropped = false;  // dropped: a target by its check
+    bool mate = true;                       // the goal: a mate, else a stalemate (no check)
 
     // The target being built.
     GoalTarget t{};
@@ -675,6 +706,8 @@ struct Maker {
             if (!target_fails(PieceView{b, -1, 0, 0, -1, b.b_ep >= 0}, x, mater, m, walk + spare,
                               D_ANEW))
                 ++made;
+            else
+                dropped = true;
             return;
         }
         const int f = std::countr_zero(open);
@@ -734,6 +767,8 @@ size_t keep_needed(GoalTarget* t, size_t n) {
 
 }  // namespace
 
+void goal_targets_new_job() { check_gauge = {}; }
+
 long goal_targets_make(const Board& b, int mater, int m, int d, bool mate, GoalTarget* out,
                        size_t room, uint32_t& work) {
     const int sufferer = mater ^ 1;
@@ -777,7 +812,7 @@ long goal_targets_make(const Board& b, int mater, int m, int d, bool mate, GoalT
         if (!mk.gave_up) mk.made = first + keep_needed(out + first, mk.made - first);
     }
     work = mk.work;
-    return mk.gave_up ? -1 : long(mk.made);
+    return mk.gave_up ? -1 : counted(long(mk.made), mk.dropped);
 }
 
 uint32_t goal_targets_filter(const Board& b, int mater, int m, int d, const TargetList& in,
@@ -788,6 +823,7 @@ uint32_t goal_targets_filter(const Board& b, int mater, int m, int d, const Targ
     const int k0 = b.b_f[king_field(b, sufferer)].pos64;
     std::optional<BlockMatcher> blocks;  // made where a target has some
     uint32_t n = 0;
+    bool dropped = false;
     for (uint32_t j = 0; j < in.count; ++j) {
         const GoalTarget& t = in.first[j];
         int dm = 0;
@@ -805,9 +841,12 @@ uint32_t goal_targets_filter(const Board& b, int mater, int m, int d, const Targ
         x.cost_d = int8_t(dd);
         x.walk = int8_t(walk);
         x.flags &= uint8_t(~GOAL_SECOND_KNOWN);
-        if (!target_fails(PieceView{b, -1, 0, 0, -1, b.b_ep >= 0}, x, mater, m, d, D_ANEW)) ++n;
+        if (!target_fails(PieceView{b, -1, 0, 0, -1, b.b_ep >= 0}, x, mater, m, d, D_ANEW))
+            ++n;
+        else
+            dropped = true;
     }
-    return n;
+    return uint32_t(counted(n, dropped));
 }
 
 long goal_targets_after(const Board& b, const TargetList& list, int mater, const Move& w, int m,
@@ -843,6 +882,7 @@ long goal_targets_after(const Board& b, const TargetList& list, int mater, const
         pawn && (e - s == 16 || s - e == 16) && (beside(w.m_to + 1) || beside(w.m_to - 1));
     const PieceView view{b, idx, after, e, s, double_step};
     long n = 0;
+    bool dropped = false;
     if (colour == mater) {
         // Only the mover's share of M's moves changes.
         for (uint32_t j = 0; j < list.count; ++j) {
@@ -857,9 +897,12 @@ long goal_targets_after(const Board& b, const TargetList& list, int mater, const
             x = t;
             x.cost_m = int8_t(dm);
             x.flags &= uint8_t(~GOAL_SECOND_KNOWN);
-            if (!target_fails(view, x, mater, m, d, D_KEPT)) ++n;
+            if (!target_fails(view, x, mater, m, d, D_KEPT))
+                ++n;
+            else
+                dropped = true;
         }
-        return n;
+        return counted(n, dropped);
     }
     // A move of D: its king walks, or one of its pieces stands elsewhere
     // (its blocks are assigned again, made only where a target has some).
@@ -889,7 +932,10 @@ long goal_targets_after(const Board& b, const TargetList& list, int mater, const
         x = t;
         x.cost_d = int8_t(dd);
         x.walk = int8_t(walk);
-        if (!target_fails(view, x, mater, m, d, D_MOVED)) ++n;
+        if (!target_fails(view, x, mater, m, d, D_MOVED))
+            ++n;
+        else
+            dropped = true;
     }
-    return n;
+    return counted(n, dropped);
 }

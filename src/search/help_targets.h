@@ -83,6 +83,10 @@ uint32_t goal_targets_filter(const Board& b, int mater, int m, int d, const Targ
 long goal_targets_after(const Board& b, const TargetList& list, int mater, const Move& w, int m,
                         int d, GoalTarget* out);
 
+// The tests of the targets' checks are gauged per job, in each thread:
+// this starts them again.
+void goal_targets_new_job();
+
 // The lists along the search path of one context, one after the other in
 // an arena: `parent` is the list of the node whose moves are being
 // searched (null where none holds) and `top` the end of the lists in use.
@@ -130,5 +134,6 @@ struct HelpTargets {
         spent = 0;
         cost0 = cost_done;
         for (int m = 0; m < LEVELS; ++m) made[m] = given_up[m] = 0;
+        goal_targets_new_job();
     }
 };

@@ -144,6 +144,7 @@ struct BoundBoard : ::testing::Test {
         const Budget g = budget(plies);
         targets.resize(1u << 16);
         uint32_t work = 1u << 20;
+        goal_targets_new_job();  // each list a job's first: its check tests asked
         const long n =
             goal_targets_make(*b, g.mater, g.m, g.d, mate, targets.data(), targets.size(), work);
         targets.resize(size_t(std::max(n, 0L)));
@@ -392,6 +393,36 @@ TEST_F(BoundBoard, TargetsDropMatesWhoseCheckIsAnswered) {
     }
 }
 
+// The tests of the checks are gauged per job: after a long run of tests
+// that never empty a list (a lone bishop's checks, which D has no piece to
+// answer) they are no longer asked, so a target they would drop is kept,
+// and the next job asks them again.
+TEST_F(BoundBoard, CheckTestsStopWhereTheyNeverCutAndStartAgainWithTheJob) {
+    const char* answered = "3n3k/6pp/8/8/8/8/8/R6K w - -";  // Ra8: the knight is in the line
+    std::vector<GoalTarget> out(1u << 16);
+    const auto make = [&](int plies) {
+        const Budget g = budget(plies);
+        uint32_t work = 1u << 20;
+        return goal_targets_make(*b, g.mater, g.m, g.d, true, out.data(), out.size(), work);
+    };
+    ASSERT_TRUE(m2t::load(*b, answered));
+    goal_targets_new_job();
+    ASSERT_EQ(make(1), 0);
+    goal_targets_new_job();
+    ASSERT_TRUE(m2t::load(*b, "3k4/8/3K4/8/8/8/8/R7 w - -"));
+    long tested = 0;
+    for (int i = 0; i < 1000 && tested <= 8192; ++i) {
+        const long n = make(5);
+        ASSERT_GT(n, 0);
+        tested += n;
+    }
+    ASSERT_GT(tested, 8192);
+    ASSERT_TRUE(m2t::load(*b, answered));
+    EXPECT_GT(make(1), 0);
+    goal_targets_new_job();
+    EXPECT_EQ(make(1), 0);
+}
+
 bool same_target(const GoalTarget& x, const GoalTarget& y) {
     if (x.blocked != y.blocked || x.king != y.king || x.count != y.count || x.cost_m != y.cost_m ||
         x.cost_d != y.cost_d || x.walk != y.walk)
@@ -437,10 +468,12 @@ TEST_F(BoundBoard, TargetsNeverContradictThePlainSearch) {
         for (Move* w = ml.ml_first; w; w = w->link) {
             ++moves;
             const int m = mater_moves ? g.m - 1 : g.m, d = mater_moves ? g.d : g.d - 1;
+            goal_targets_new_job();  // the same check tests asked in both lists
             const long left = goal_targets_after(*b, list, g.mater, *w, m, d, after.data());
             move_exec(*b, *w);
             if (left > 0) {
                 ++compared;
+                goal_targets_new_job();
                 const uint32_t k = goal_targets_filter(*b, g.mater, m, d, list, filtered.data());
                 bool same = k == uint32_t(left);
                 for (uint32_t i = 0; same && i < k; ++i) same = same_target(after[i], filtered[i]);
