@@ -184,8 +184,15 @@ struct BlockMatcher {
         return near_by_square[t];
     }
 
-    int cost(Bits64 set) {
+    // The cost of the flights of set where it is at most `most`, else a
+    // number above most.  The sum of each flight's nearest man, which may
+    // count a man twice, is never above the cost: it settles most sets
+    // that are out of reach without an assignment.
+    int cost(Bits64 set, int most) {
         if (!(set & (set - 1))) return set ? nearest(std::countr_zero(set)) : 0;
+        int least = 0;
+        for (Bits64 f = set; f && least <= most; f &= f - 1) least += nearest(std::countr_zero(f));
+        if (least > most) return least;
         for (int i = 0; i < kept; ++i)
             if (known[i].set == set) return known[i].cost;
         const int c = assign(set);
@@ -299,7 +306,14 @@ struct GoalEmpty {
     // Whether any square was read (then the answers depend on D's men),
     // and whether one was within the reach of a man of M's (then on M's).
     bool asked = false, asked_m = false;
-    Bits64 base = 0, all = 0, all_m = 0, reach[32] = {};
+    Bits64 base = 0, all = 0, all_m = 0;
+    // The reach of each man of `read` by its index; read is a mask so
+    // that the table need not be cleared for every target.
+    uint32_t read = 0;
+    Bits64 reach[32];
+
+    GoalEmpty(const PieceView& view, const GoalTarget& target, int mater_, int m, int d)
+        : v(view), t(target), mater(mater_), spare_m(m), spare_d(d) {}
 
     // Are the squares of path empty in the goal, where piece `own` stands
     // elsewhere?
@@ -318,6 +332,7 @@ struct GoalEmpty {
                     for (int i = 0; i < t.count && !named; ++i) named = t.idx[i] == idx;
                     if (named) continue;
                     reach[idx] = goal_occ_within[u][s][level];
+                    read |= 1u << idx;
                     all |= reach[idx];
                     if (side == mater) all_m |= reach[idx];
                 }
@@ -326,9 +341,9 @@ struct GoalEmpty {
         if (path & base) return false;
         asked_m |= (path & all_m) != 0;
         if (!(path & all)) return true;
-        if (own < 0 || !(path & reach[own])) return false;
-        for (int idx = 0; idx < 32; ++idx)
-            if (idx != own && (path & reach[idx])) return false;
+        if (own < 0 || !(read >> own & 1) || !(path & reach[own])) return false;
+        for (uint32_t r = read & ~(1u << own); r; r &= r - 1)
+            if (path & reach[std::countr_zero(r)]) return false;
         return true;
     }
 };
@@ -695,7 +710,7 @@ struct Maker {
             }
             // The blocks summed flight by flight may share a piece: the
             // cheapest assignment of a piece to each is what D needs.
-            const int fill = bit_count64(t.blocked) > 1 ? blocks.cost(t.blocked) : spent_d;
+            const int fill = bit_count64(t.blocked) > 1 ? blocks.cost(t.blocked, spare) : spent_d;
             if (fill > spare) return;
             GoalTarget& x = out[made];
             x = t;
@@ -726,9 +741,18 @@ struct Maker {
     }
 };
 
-// Does unit u on s need more than r moves to stand on each square of set?
-bool out_of_reach(int u, int s, Bits64 set, int r) {
-    return r < 0 || !(set & goal_occ_within[u][s][goal_level(r)]);
+// Does a man that goes from s as unit u to e as unit v need as many moves
+// to stand on each flight of set as before, where more than r moves count
+// as one number, too many?  Then the cheapest assignment of D's men to the
+// flights is what it was where it is within r, and beyond r where it was:
+// its costs within r are the same, and one beyond r stays beyond it.
+bool same_block_costs(int u, int s, int v, int e, Bits64 set, int r) {
+    if (r < 0) return true;
+    for (; set; set &= set - 1) {
+        const int f = std::countr_zero(set);
+        if (std::min(goal_occ(u, s, f), r + 1) != std::min(goal_occ(v, e, f), r + 1)) return false;
+    }
+    return true;
 }
 
 int slack(const Board& b, int side) { return b.b_castle[side] ? CASTLING_SLACK : 0; }
@@ -833,7 +857,7 @@ uint32_t goal_targets_filter(const Board& b, int mater, int m, int d, const Targ
         const int walk = goal_occ(U_KING, k0, t.king);
         if (walk > d) continue;
         if (t.blocked && !blocks) blocks.emplace(b, sufferer);
-        const int dd = walk + (t.blocked ? blocks->cost(t.blocked) : 0);
+        const int dd = walk + (t.blocked ? blocks->cost(t.blocked, d - walk) : 0);
         if (dd > d) continue;
         GoalTarget& x = out[n];
         x = t;
@@ -917,15 +941,15 @@ long goal_targets_after(const Board& b, const TargetList& list, int mater, const
             dd = t.cost_d - t.walk + walk;
         } else if (!t.blocked) {
             dd = walk;
-        } else if (out_of_reach(now, s, t.blocked, d - walk) &&
-                   out_of_reach(after, e, t.blocked, d - walk)) {
-            // A man that could fill none of the flights in time, before
-            // the move or after it, takes no part in an assignment within
-            // D's moves: where one is, it is the same as before.
+        } else if (same_block_costs(now, s, after, e, t.blocked, d - walk)) {
+            // Most moves of a man leave its distances to the flights as
+            // they were, within the moves D has: a man that could fill
+            // none of them in time before or after it, a step along a
+            // line that stays as far from each.
             dd = t.cost_d;
         } else {
             if (!moved) moved.emplace(b, sufferer, idx, after, e);
-            dd = walk + moved->cost(t.blocked);
+            dd = walk + moved->cost(t.blocked, d - walk);
         }
         if (dd > d) continue;
         GoalTarget& x = out[n];
