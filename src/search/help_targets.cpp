@@ -17,7 +17,6 @@
 #include <algorithm>
 #include <array>
 #include <bit>
-#include <optional>
 
 #include "board/board_bits.h"
 #include "board/tables.h"
@@ -163,7 +162,15 @@ struct BlockMatcher {
     int kept = 0, next = 0;
     uint8_t near_by_square[64];  // the nearest piece's moves, 0xff: not yet asked
 
-    BlockMatcher(const Board& b, int sufferer, int moved = -1, int unit = 0, int square = 0) {
+    // Left unset until it is first needed (set()): most lists of D's moves
+    // never ask it, and clearing its tables would cost more than the rest.
+    bool ready = false;
+    BlockMatcher() = default;
+    BlockMatcher(const Board& b, int sufferer) { set(b, sufferer); }
+
+    void set(const Board& b, int sufferer, int moved = -1, int unit = 0, int square = 0) {
+        ready = true;
+        men = kept = next = 0;
         for (int idx = sufferer * 16; idx < sufferer * 16 + b.max_piece[sufferer]; ++idx) {
             const int P = b.piece[idx];
             if (P < 0 || b.b_f[P].f_f == F_KING) continue;
@@ -845,7 +852,7 @@ uint32_t goal_targets_filter(const Board& b, int mater, int m, int d, const Targ
     m += slack(b, mater);
     d += slack(b, sufferer);
     const int k0 = b.b_f[king_field(b, sufferer)].pos64;
-    std::optional<BlockMatcher> blocks;  // made where a target has some
+    BlockMatcher blocks;  // set where a target has some
     uint32_t n = 0;
     bool dropped = false;
     for (uint32_t j = 0; j < in.count; ++j) {
@@ -856,8 +863,8 @@ uint32_t goal_targets_filter(const Board& b, int mater, int m, int d, const Targ
         if (dm > m) continue;
         const int walk = goal_occ(U_KING, k0, t.king);
         if (walk > d) continue;
-        if (t.blocked && !blocks) blocks.emplace(b, sufferer);
-        const int dd = walk + (t.blocked ? blocks->cost(t.blocked, d - walk) : 0);
+        if (t.blocked && !blocks.ready) blocks.set(b, sufferer);
+        const int dd = walk + (t.blocked ? blocks.cost(t.blocked, d - walk) : 0);
         if (dd > d) continue;
         GoalTarget& x = out[n];
         x = t;
@@ -931,7 +938,7 @@ long goal_targets_after(const Board& b, const TargetList& list, int mater, const
     // A move of D: its king walks, or one of its pieces stands elsewhere
     // (its blocks are assigned again, made only where a target has some).
     const bool king = from.f_f == F_KING;
-    std::optional<BlockMatcher> moved;
+    BlockMatcher moved;
     for (uint32_t j = 0; j < list.count; ++j) {
         const GoalTarget& t = list.first[j];
         if (t.cost_m > m) continue;
@@ -948,8 +955,8 @@ long goal_targets_after(const Board& b, const TargetList& list, int mater, const
             // line that stays as far from each.
             dd = t.cost_d;
         } else {
-            if (!moved) moved.emplace(b, sufferer, idx, after, e);
-            dd = walk + moved->cost(t.blocked, d - walk);
+            if (!moved.ready) moved.set(b, sufferer, idx, after, e);
+            dd = walk + moved.cost(t.blocked, d - walk);
         }
         if (dd > d) continue;
         GoalTarget& x = out[n];
