@@ -271,12 +271,17 @@ struct PieceView {
     const Board& b;
     int moved = -1, unit = 0, square = 0, from = -1;
     bool ep = false;  // a pawn may be taken e.p.: it may leave a square sideways
+    // The squares that hold a piece, read once for all the targets of a
+    // list (occ_read: done).
+    mutable bool occ_read = false;
+    mutable Bits64 occ = 0;
 
-    // The squares that hold a piece.
     Bits64 occupied() const {
-        Bits64 occ = 0;
-        for (int r = 0; r < 8; ++r) occ |= Bits64(b.b_fig[r]) << (8 * r);
-        if (moved >= 0) occ = (occ & ~square_bit(from)) | square_bit(square);
+        if (!occ_read) {
+            occ_read = true;
+            for (int r = 0; r < 8; ++r) occ |= Bits64(b.b_fig[r]) << (8 * r);
+            if (moved >= 0) occ = (occ & ~square_bit(from)) | square_bit(square);
+        }
         return occ;
     }
     // The index of the piece on square s (one that holds a piece).
