@@ -17,7 +17,6 @@
 #include <algorithm>
 #include <array>
 #include <bit>
-#include <optional>
 
 #include "board/board_bits.h"
 #include "board/tables.h"
@@ -163,7 +162,15 @@ struct BlockMatcher {
     int kept = 0, next = 0;
     uint8_t near_by_square[64];  // the nearest piece's moves, 0xff: not yet asked
 
-    BlockMatcher(const Board& b, int sufferer, int moved = -1, int unit = 0, int square = 0) {
+    // Left unset until it is first needed (set()): most lists of D's moves
+    // never ask it, and clearing its tables would cost more than the rest.
+    bool ready = false;
+    BlockMatcher() = default;
+    BlockMatcher(const Board& b, int sufferer) { set(b, sufferer); }
+
+    void set(const Board& b, int sufferer, int moved = -1, int unit = 0, int square = 0) {
+        ready = true;
+        men = kept = next = 0;
         for (int idx = sufferer * 16; idx < sufferer * 16 + b.max_piece[sufferer]; ++idx) {
             const int P = b.piece[idx];
             if (P < 0 || b.b_f[P].f_f == F_KING) continue;
@@ -184,8 +191,15 @@ struct BlockMatcher {
         return near_by_square[t];
     }
 
-    int cost(Bits64 set) {
+    // The cost of the flights of set where it is at most `most`, else a
+    // number above most.  The sum of each flight's nearest man, which may
+    // count a man twice, is never above the cost: it settles most sets
+    // that are out of reach without an assignment.
+    int cost(Bits64 set, int most) {
         if (!(set & (set - 1))) return set ? nearest(std::countr_zero(set)) : 0;
+        int least = 0;
+        for (Bits64 f = set; f && least <= most; f &= f - 1) least += nearest(std::countr_zero(f));
+        if (least > most) return least;
         for (int i = 0; i < kept; ++i)
             if (known[i].set == set) return known[i].cost;
         const int c = assign(set);
@@ -217,6 +231,22 @@ struct BlockMatcher {
             sum += near;
         }
         if (distinct) return sum;
+        // Two flights with the same nearest piece: it takes one of them,
+        // the nearest other piece the other.
+        if (n == 2) {
+            int near[2] = {FAR, FAR}, second[2] = {FAR, FAR};
+            for (int i = 0; i < men; ++i)
+                for (int k = 0; k < 2; ++k) {
+                    const int c = goal_occ(man[i].unit, man[i].square, sq[k]);
+                    if (c < near[k]) {
+                        second[k] = near[k];
+                        near[k] = c;
+                    } else if (c < second[k]) {
+                        second[k] = c;
+                    }
+                }
+            return std::min({near[0] + second[1], second[0] + near[1], int(FAR)});
+        }
         // best[mask]: the fewest moves that fill the flights of mask with
         // pieces taken so far, each piece on one flight at most.
         int best[256];
@@ -235,6 +265,332 @@ struct BlockMatcher {
     }
 };
 
+// The pieces as they stand: the board, or the board after a move that
+// takes nothing, with the mover on its new square as its new unit.
+struct PieceView {
+    const Board& b;
+    int moved = -1, unit = 0, square = 0, from = -1;
+    bool ep = false;  // a pawn may be taken e.p.: it may leave a square sideways
+    // The squares that hold a piece, read once for all the targets of a
+    // list (occ_read: done).
+    mutable bool occ_read = false;
+    mutable Bits64 occ = 0;
+
+    Bits64 occupied() const {
+        if (!occ_read) {
+            occ_read = true;
+            for (int r = 0; r < 8; ++r) occ |= Bits64(b.b_fig[r]) << (8 * r);
+            if (moved >= 0) occ = (occ & ~square_bit(from)) | square_bit(square);
+        }
+        return occ;
+    }
+    // The index of the piece on square s (one that holds a piece).
+    int idx_at(int s) const {
+        if (s == square && moved >= 0) return moved;
+        return b.b_f[field_at(s & 7, s >> 3)].f_idx;
+    }
+
+    // The unit and square of piece idx; false where it is taken.
+    bool at(int idx, int& u, int& s) const {
+        if (idx == moved) {
+            u = unit;
+            s = square;
+            return true;
+        }
+        const int P = b.piece[idx];
+        if (P < 0) return false;
+        u = goal_unit(b.b_f[P].f_f, idx >> 4);
+        s = b.b_f[P].pos64;
+        return true;
+    }
+};
+
+// The squares no man can stand on in the goal of a mate target: not its
+// king's square, a flight D fills or a named piece's square, and beyond
+// the reach of every other man (M's within the moves M has to spare, D's
+// within those its king's walk leaves) but the one that answers, which
+// stands elsewhere.  Fewer moves left only make more squares empty, so
+// what was read with more holds with fewer.
+struct GoalEmpty {
+    const PieceView& v;
+    const GoalTarget& t;
+    int mater, spare_m, spare_d;
+    // Whether any square was read (then the answers depend on D's men),
+    // and whether one was within the reach of a man of M's (then on M's).
+    bool asked = false, asked_m = false;
+    Bits64 base = 0, all = 0, all_m = 0;
+    // The reach of each man of `read` by its index; read is a mask so
+    // that the table need not be cleared for every target.
+    uint32_t read = 0;
+    Bits64 reach[32];
+
+    GoalEmpty(const PieceView& view, const GoalTarget& target, int mater_, int m, int d)
+        : v(view), t(target), mater(mater_), spare_m(m), spare_d(d) {}
+
+    // Are the squares of path empty in the goal, where piece `own` stands
+    // elsewhere?
+    bool holds(Bits64 path, int own) {
+        if (!path) return true;
+        if (!asked) {
+            asked = true;
+            base = square_bit(t.king) | t.blocked;
+            for (int i = 0; i < t.count; ++i) base |= square_bit(t.square[i]);
+            for (int side = 0; side < 2; ++side) {
+                const int level = goal_level(std::max(side == mater ? spare_m : spare_d, 0));
+                for (int idx = side * 16; idx < side * 16 + v.b.max_piece[side]; ++idx) {
+                    int u, s;
+                    if (!v.at(idx, u, s) || (side != mater && u == U_KING)) continue;
+                    bool named = false;
+                    for (int i = 0; i < t.count && !named; ++i) named = t.idx[i] == idx;
+                    if (named) continue;
+                    reach[idx] = goal_occ_within[u][s][level];
+                    read |= 1u << idx;
+                    all |= reach[idx];
+                    if (side == mater) all_m |= reach[idx];
+                }
+            }
+        }
+        if (path & base) return false;
+        asked_m |= (path & all_m) != 0;
+        if (!(path & all)) return true;
+        if (own < 0 || !(read >> own & 1) || !(path & reach[own])) return false;
+        for (uint32_t r = read & ~(1u << own); r; r &= r - 1)
+            if (path & reach[std::countr_zero(r)]) return false;
+        return true;
+    }
+};
+
+// The tests of a mate target's check (target_fails) in the thread's job:
+// how many were asked, and how many lists they left empty where the pieces'
+// distances alone did not.  After CHECK_TRIAL tests they are asked only
+// while they empty a list in CHECK_RATE, and else one in CHECK_SAMPLE
+// still, which keeps the counts going: a job's first lists may cut less
+// than its later ones.  Where M's material gives D few answers the tests
+// cost far more than they save.  Whether they are asked changes only how
+// many targets a list keeps, never a verdict.
+constexpr uint32_t CHECK_TRIAL = 4096, CHECK_RATE = 160, CHECK_SAMPLE = 16;
+struct CheckGauge {
+    uint32_t tests = 0, cuts = 0, passed = 0;
+    bool asked() {
+        if (tests < CHECK_TRIAL || uint64_t(cuts) * CHECK_RATE >= tests) return true;
+        return ++passed % CHECK_SAMPLE == 0;
+    }
+};
+thread_local CheckGauge check_gauge;
+
+// The count of a list, noted where only the check tests left it empty.
+long counted(long n, bool dropped) {
+    if (n == 0 && dropped) ++check_gauge.cuts;
+    return n;
+}
+
+// Could a piece of D on flight f, once it stands there, answer the check
+// of a mate target: capture the checker on c or step between it and the
+// king (the squares of `line`, which are empty in the goal)?  A line
+// piece's path must lie on `line` or on squares that stay empty while the
+// piece `own` stands on f.
+bool answers_check(int u, int sufferer, int f, int c, Bits64 line, GoalEmpty& empty, int own) {
+    const Bits64 answers = line | square_bit(c);
+    if (is_pawn(u)) {
+        const int ahead = f + (sufferer == C_WHITE ? 8 : -8);
+        if (ahead >= 0 && ahead < 64 && (line & square_bit(ahead))) return true;
+        return goal_attacks[u][f] & square_bit(c);
+    }
+    if (!is_slider(u)) return goal_attacks[u][f] & answers;
+    for (Bits64 a = goal_attacks[u][f] & answers; a; a &= a - 1)
+        if (empty.holds(between[f][std::countr_zero(a)] & ~line, own)) return true;
+    return false;
+}
+
+// Could the goal of mate target t hold a second check: a named piece
+// other than the checker attacking k from its square, or a piece not
+// named that can attack k with the moves M has to spare?
+bool second_check_possible(const PieceView& v, const GoalTarget& t, int mater, int spare_m) {
+    const int k = t.king;
+    Bits64 occ = 0;
+    for (int i = 0; i < t.count; ++i) occ |= square_bit(t.square[i]);
+    for (int i = 1; i < t.count; ++i)
+        if (t.unit[i] != U_KING && attacks_among(t.unit[i], t.square[i], square_bit(k), occ))
+            return true;
+    for (int idx = mater * 16; idx < mater * 16 + v.b.max_piece[mater]; ++idx) {
+        int u, s;
+        if (!v.at(idx, u, s) || u == U_KING) continue;
+        bool named = false;
+        for (int i = 0; i < t.count && !named; ++i) named = t.idx[i] == idx;
+        if (!named && goal_att(u, s, k) <= spare_m) return true;
+    }
+    return false;
+}
+
+// Moves a piece of M named in a target, now unit `now` on s and to end
+// on `square` as `unit`, needs beyond its distance to take a piece on x
+// on its way (as the unit it has then).
+int detour(int mater, int now, int s, int unit, int square, int x) {
+    const int direct = distance_from(mater, now, s, unit, square);
+    int via = FAR;
+    for (int u = 0; u < GOAL_UNITS; ++u) {
+        if (u != now && !(is_pawn(now) && u >= F_KNIGHT && u <= F_QUEEN)) continue;
+        via = std::min(
+            via, distance_from(mater, now, s, u, x) + distance_from(mater, u, x, unit, square));
+    }
+    return std::max(via - direct, 0);
+}
+
+// Can the pieces standing on the line of the only checker of mate target
+// t leave it in time?  Each must go (a move of its side; one of D's that
+// may fill a flight of the target already counts) or be taken where it
+// stands: a man of M by a piece of D that reaches its square (then it
+// costs nothing here), a man of D by a piece of M, at the moves that
+// piece needs beyond its share (its detour where it is named; taking
+// them costs M at least the largest of them).
+bool line_cleared_in_time(const PieceView& v, const GoalTarget& t, int mater, int m, int d,
+                          int cost_m, int cost_d, int walk, Bits64 obstacles) {
+    const int sufferer = mater ^ 1;
+    // The men not named (their moves count already) and not D's king (its
+    // walk counts), D's apart.
+    Bits64 men_d = 0;
+    int leave_m = 0;
+    uint32_t m_obstacles = 0;  // by index: men of M that must go themselves
+    for (Bits64 o = obstacles; o; o &= o - 1) {
+        const int x = std::countr_zero(o), idx = v.idx_at(x);
+        int u, s;
+        if (idx < 0 || !v.at(idx, u, s)) continue;
+        bool named = false;
+        for (int i = 0; i < t.count && !named; ++i) named = t.idx[i] == idx;
+        if (named || idx == sufferer * 16 + KING_IDX) continue;
+        if ((idx >> 4) == sufferer) {
+            men_d |= square_bit(x);
+            continue;
+        }
+        bool taken = v.ep && is_pawn(u);
+        for (int j = sufferer * 16;
+             j < sufferer * 16 + v.b.max_piece[sufferer] && !taken && u != U_KING; ++j) {
+            int uj, sj;
+            taken = v.at(j, uj, sj) && goal_occ(uj, sj, x) <= d;
+        }
+        if (!taken) {
+            ++leave_m;
+            m_obstacles |= 1u << (idx & 15);
+        }
+    }
+    const int room = m - cost_m - leave_m;
+    if (room < 0) return false;
+    int stay = 0;
+    for (Bits64 o = men_d; o; o &= o - 1) {
+        const int x = std::countr_zero(o), idx = v.idx_at(x);
+        int u, s;
+        if (!v.at(idx, u, s)) continue;
+        // A man that may fill another of the target's flights may go there
+        // with a move the blocks count already.
+        bool blocks = false;
+        for (Bits64 fs = t.blocked & ~square_bit(x); fs && !blocks; fs &= fs - 1)
+            blocks = goal_occ(u, s, std::countr_zero(fs)) <= d - walk;
+        if (blocks) continue;
+        int cheapest = v.ep && is_pawn(u) ? 0 : FAR;
+        for (int j = mater * 16; j < mater * 16 + v.b.max_piece[mater] && cheapest > room; ++j) {
+            int uj, sj;
+            if (!v.at(j, uj, sj)) continue;
+            int c = -1;
+            for (int i = 0; i < t.count && c < 0; ++i)
+                if (t.idx[i] == j) c = detour(mater, uj, sj, t.unit[i], t.square[i], x);
+            // A man of M that must leave the line anyway may take on its way.
+            if (c < 0) c = goal_occ(uj, sj, x) - int(m_obstacles >> (j & 15) & 1);
+            cheapest = std::min(cheapest, c);
+        }
+        stay += cheapest > room;
+    }
+    return cost_d + stay <= d;
+}
+
+// Does mate target x fail for what its pieces leave D?  Where no second
+// check can come, the checker's line must be empty in the goal and its
+// check unanswered: a flight of D's that one of its pieces must fill, from
+// where every piece of D that can reach it in time (as every unit it may
+// be there) captures the checker or steps into its line, leaves the king
+// an answer; and the pieces on the line now, and D's men that answer from
+// where they stand, must be able to leave.  A pin of a piece that answers
+// needs a line piece of M beyond it on a line through the king, which
+// would check on an empty board: the second check test counts it.  m and
+// d: the moves each side has; x holds its costs for the view.  What D's
+// pieces leave the check is read anew (D_ANEW), or where a move of M's
+// changed nothing of it kept (D_KEPT), or where a man of D's moved (the
+// view's mover) its answerers are those of x but for the mover; the
+// second check is read unless x knows it (a move of D's changes nothing
+// of it).  x keeps both.
+enum DSide { D_ANEW, D_KEPT, D_MOVED };
+bool target_fails(const PieceView& v, GoalTarget& x, int mater, int m, int d, DSide d_side) {
+    if (!(x.flags & GOAL_MATE)) return false;
+    if (!check_gauge.asked()) {
+        // Nothing of what the target keeps of its check holds any longer:
+        // the next test, if any, reads it anew.
+        x.flags |= GOAL_EMPTY_READ | GOAL_M_READ;
+        return false;
+    }
+    ++check_gauge.tests;
+    const int sufferer = mater ^ 1, k = x.king, c = x.square[0];
+    const Bits64 line = is_slider(x.unit[0]) ? between[c][k] : 0;
+    // What was read with the squares that stay empty depends on D's men,
+    // and on M's where one of M's could reach them.
+    if ((d_side == D_MOVED && (x.flags & GOAL_EMPTY_READ)) ||
+        (d_side == D_KEPT && (x.flags & GOAL_M_READ)))
+        d_side = D_ANEW;
+    if (d_side != D_KEPT) {
+        GoalEmpty empty{v, x, mater, m - x.cost_m, d - x.walk};
+        x.flags &= uint8_t(~GOAL_ANSWERED);
+        if (d_side == D_MOVED) {
+            x.answerers &= ~square_bit(v.from);
+            if (v.unit != U_KING &&
+                answers_check(v.unit, sufferer, v.square, c, line, empty, v.moved))
+                x.answerers |= square_bit(v.square);
+        } else {
+            x.answerers = 0;
+            for (int idx = sufferer * 16 + 1; idx < sufferer * 16 + v.b.max_piece[sufferer];
+                 ++idx) {
+                int u, s;
+                if (v.at(idx, u, s) && answers_check(u, sufferer, s, c, line, empty, idx))
+                    x.answerers |= square_bit(s);
+            }
+        }
+        bool answered = false;
+        for (Bits64 fs = x.blocked; fs && !answered; fs &= fs - 1) {
+            const int f = std::countr_zero(fs);
+            bool all = true;
+            for (int idx = sufferer * 16; idx < sufferer * 16 + v.b.max_piece[sufferer] && all;
+                 ++idx) {
+                int u, s;
+                if (!v.at(idx, u, s) || u == U_KING) continue;
+                if (distance_from(sufferer, u, s, u, f) <= d - x.walk &&
+                    !answers_check(u, sufferer, f, c, line, empty, idx))
+                    all = false;
+                for (int fig = F_KNIGHT; fig <= F_QUEEN && all && is_pawn(u); ++fig)
+                    if (pawn_promoted(sufferer, fig)[s][f] <= d - x.walk &&
+                        !answers_check(fig, sufferer, f, c, line, empty, idx))
+                        all = false;
+            }
+            answered = all;
+        }
+        if (answered) x.flags |= GOAL_ANSWERED;
+        x.flags &= uint8_t(~(GOAL_EMPTY_READ | GOAL_M_READ));
+        if (empty.asked) x.flags |= GOAL_EMPTY_READ;
+        if (empty.asked_m) x.flags |= GOAL_M_READ;
+    }
+    // The men that must leave their squares: those on the line, and D's
+    // that answer the check from where they stand.
+    const Bits64 obstacles = (line ? v.occupied() & line : 0) | x.answerers;
+    const bool answered = x.flags & GOAL_ANSWERED;
+    if (!answered && !obstacles) return false;
+    if (!(x.flags & GOAL_SECOND_KNOWN)) {
+        x.flags |= GOAL_SECOND_KNOWN;
+        if (second_check_possible(v, x, mater, m - x.cost_m))
+            x.flags |= GOAL_SECOND;
+        else
+            x.flags &= uint8_t(~GOAL_SECOND);
+    }
+    if (x.flags & GOAL_SECOND) return false;
+    return answered ||
+           !line_cleared_in_time(v, x, mater, m, d, x.cost_m, x.cost_d, x.walk, obstacles);
+}
+
 struct Candidate {
     int idx, unit, square;  // unit and square now
     bool promotes;          // a pawn that can promote within m
@@ -246,6 +602,7 @@ struct Candidate {
 
 struct Maker {
     const Board& b;
+    int mater;
     int m, spare;  // M's moves; D's moves after the king's walk
     int walk = 0;  // the king's walk to the target's square
     BlockMatcher blocks;
@@ -254,8 +611,8 @@ struct Maker {
     GoalTarget* out;
     size_t room, made = 0;
     uint32_t work = 0, work_limit;
-    bool gave_up = false;
-    bool mate = true;  // the goal: a mate, else a stalemate (no check)
+    bool gave_up = false, dropped = false;  // dropped: a target by its check
+    bool mate = true;                       // the goal: a mate, else a stalemate (no check)
 
     // The target being built.
     GoalTarget t{};
@@ -263,8 +620,9 @@ struct Maker {
     int spent_m = 0, spent_d = 0;
     uint16_t named = 0;  // bit i: piece[i] is named
 
-    Maker(const Board& board, int mater, int m_, GoalTarget* o, size_t r, uint32_t limit)
-        : b(board), m(m_), spare(0), blocks(board, mater ^ 1), out(o), room(r), work_limit(limit) {
+    Maker(const Board& board, int mater_, int m_, GoalTarget* o, size_t r, uint32_t limit)
+        : b(board), mater(mater_), m(m_), spare(0), blocks(board, mater_ ^ 1), out(o), room(r),
+          work_limit(limit) {
         for (int idx = mater * 16; idx < mater * 16 + b.max_piece[mater]; ++idx) {
             const int P = b.piece[idx];
             if (P < 0) continue;
@@ -364,13 +722,19 @@ struct Maker {
             }
             // The blocks summed flight by flight may share a piece: the
             // cheapest assignment of a piece to each is what D needs.
-            const int fill = bit_count64(t.blocked) > 1 ? blocks.cost(t.blocked) : spent_d;
+            const int fill = bit_count64(t.blocked) > 1 ? blocks.cost(t.blocked, spare) : spent_d;
             if (fill > spare) return;
-            GoalTarget& x = out[made++];
+            GoalTarget& x = out[made];
             x = t;
             x.cost_m = int8_t(spent_m);
             x.cost_d = int8_t(walk + fill);
             x.walk = int8_t(walk);
+            x.flags = mate ? GOAL_MATE : 0;
+            if (!target_fails(PieceView{b, -1, 0, 0, -1, b.b_ep >= 0}, x, mater, m, walk + spare,
+                              D_ANEW))
+                ++made;
+            else
+                dropped = true;
             return;
         }
         const int f = std::countr_zero(open);
@@ -388,6 +752,20 @@ struct Maker {
         name_attacker(f, false);
     }
 };
+
+// Does a man that goes from s as unit u to e as unit v need as many moves
+// to stand on each flight of set as before, where more than r moves count
+// as one number, too many?  Then the cheapest assignment of D's men to the
+// flights is what it was where it is within r, and beyond r where it was:
+// its costs within r are the same, and one beyond r stays beyond it.
+bool same_block_costs(int u, int s, int v, int e, Bits64 set, int r) {
+    if (r < 0) return true;
+    for (; set; set &= set - 1) {
+        const int f = std::countr_zero(set);
+        if (std::min(goal_occ(u, s, f), r + 1) != std::min(goal_occ(v, e, f), r + 1)) return false;
+    }
+    return true;
+}
 
 int slack(const Board& b, int side) { return b.b_castle[side] ? CASTLING_SLACK : 0; }
 
@@ -424,6 +802,8 @@ size_t keep_needed(GoalTarget* t, size_t n) {
 }
 
 }  // namespace
+
+void goal_targets_new_job() { check_gauge = {}; }
 
 long goal_targets_make(const Board& b, int mater, int m, int d, bool mate, GoalTarget* out,
                        size_t room, uint32_t& work) {
@@ -468,7 +848,7 @@ long goal_targets_make(const Board& b, int mater, int m, int d, bool mate, GoalT
         if (!mk.gave_up) mk.made = first + keep_needed(out + first, mk.made - first);
     }
     work = mk.work;
-    return mk.gave_up ? -1 : long(mk.made);
+    return mk.gave_up ? -1 : counted(long(mk.made), mk.dropped);
 }
 
 uint32_t goal_targets_filter(const Board& b, int mater, int m, int d, const TargetList& in,
@@ -477,8 +857,9 @@ uint32_t goal_targets_filter(const Board& b, int mater, int m, int d, const Targ
     m += slack(b, mater);
     d += slack(b, sufferer);
     const int k0 = b.b_f[king_field(b, sufferer)].pos64;
-    std::optional<BlockMatcher> blocks;  // made where a target has some
+    BlockMatcher blocks;  // set where a target has some
     uint32_t n = 0;
+    bool dropped = false;
     for (uint32_t j = 0; j < in.count; ++j) {
         const GoalTarget& t = in.first[j];
         int dm = 0;
@@ -487,16 +868,21 @@ uint32_t goal_targets_filter(const Board& b, int mater, int m, int d, const Targ
         if (dm > m) continue;
         const int walk = goal_occ(U_KING, k0, t.king);
         if (walk > d) continue;
-        if (t.blocked && !blocks) blocks.emplace(b, sufferer);
-        const int dd = walk + (t.blocked ? blocks->cost(t.blocked) : 0);
+        if (t.blocked && !blocks.ready) blocks.set(b, sufferer);
+        const int dd = walk + (t.blocked ? blocks.cost(t.blocked, d - walk) : 0);
         if (dd > d) continue;
-        GoalTarget& x = out[n++];
+        GoalTarget& x = out[n];
         x = t;
         x.cost_m = int8_t(dm);
         x.cost_d = int8_t(dd);
         x.walk = int8_t(walk);
+        x.flags &= uint8_t(~GOAL_SECOND_KNOWN);
+        if (!target_fails(PieceView{b, -1, 0, 0, -1, b.b_ep >= 0}, x, mater, m, d, D_ANEW))
+            ++n;
+        else
+            dropped = true;
     }
-    return n;
+    return uint32_t(counted(n, dropped));
 }
 
 long goal_targets_after(const Board& b, const TargetList& list, int mater, const Move& w, int m,
@@ -524,7 +910,15 @@ long goal_targets_after(const Board& b, const TargetList& list, int mater, const
     const int idx = w.m_idx;
     const int s = from.pos64, e = to.pos64;
     const int now = goal_unit(from.f_f, colour), after = goal_unit(w.m_fig, colour);
+    // A double step beside a pawn of the other side gives it an e.p. capture.
+    const auto beside = [&](int fld) {
+        return b.b_f[fld].f_c == (colour ^ 1) && b.b_f[fld].f_f == F_PAWN;
+    };
+    const bool double_step =
+        pawn && (e - s == 16 || s - e == 16) && (beside(w.m_to + 1) || beside(w.m_to - 1));
+    const PieceView view{b, idx, after, e, s, double_step};
     long n = 0;
+    bool dropped = false;
     if (colour == mater) {
         // Only the mover's share of M's moves changes.
         for (uint32_t j = 0; j < list.count; ++j) {
@@ -535,16 +929,21 @@ long goal_targets_after(const Board& b, const TargetList& list, int mater, const
                     dm += distance_from(colour, after, e, t.unit[i], t.square[i]) -
                           distance_from(colour, now, s, t.unit[i], t.square[i]);
             if (dm > m || t.cost_d > d) continue;
-            GoalTarget& x = out[n++];
+            GoalTarget& x = out[n];
             x = t;
             x.cost_m = int8_t(dm);
+            x.flags &= uint8_t(~GOAL_SECOND_KNOWN);
+            if (!target_fails(view, x, mater, m, d, D_KEPT))
+                ++n;
+            else
+                dropped = true;
         }
-        return n;
+        return counted(n, dropped);
     }
     // A move of D: its king walks, or one of its pieces stands elsewhere
     // (its blocks are assigned again, made only where a target has some).
     const bool king = from.f_f == F_KING;
-    std::optional<BlockMatcher> moved;
+    BlockMatcher moved;
     for (uint32_t j = 0; j < list.count; ++j) {
         const GoalTarget& t = list.first[j];
         if (t.cost_m > m) continue;
@@ -554,15 +953,25 @@ long goal_targets_after(const Board& b, const TargetList& list, int mater, const
             dd = t.cost_d - t.walk + walk;
         } else if (!t.blocked) {
             dd = walk;
+        } else if (same_block_costs(now, s, after, e, t.blocked, d - walk)) {
+            // Most moves of a man leave its distances to the flights as
+            // they were, within the moves D has: a man that could fill
+            // none of them in time before or after it, a step along a
+            // line that stays as far from each.
+            dd = t.cost_d;
         } else {
-            if (!moved) moved.emplace(b, sufferer, idx, after, e);
-            dd = walk + moved->cost(t.blocked);
+            if (!moved.ready) moved.set(b, sufferer, idx, after, e);
+            dd = walk + moved.cost(t.blocked, d - walk);
         }
         if (dd > d) continue;
-        GoalTarget& x = out[n++];
+        GoalTarget& x = out[n];
         x = t;
         x.cost_d = int8_t(dd);
         x.walk = int8_t(walk);
+        if (!target_fails(view, x, mater, m, d, D_MOVED))
+            ++n;
+        else
+            dropped = true;
     }
-    return n;
+    return counted(n, dropped);
 }

@@ -40,7 +40,18 @@ struct GoalTarget {
     // The moves the target needs from the node whose list holds it: M's,
     // D's and of them the king's walk.
     int8_t cost_m, cost_d, walk;
+    // A mate's target (its first piece checks), else a stalemate's; and
+    // what the node's pieces leave its check, kept for the moves of the
+    // other side, which do not change it: whether D's pieces answer it
+    // (bits of GOAL_*), and the squares of D's men that answer it from
+    // where they stand (GOAL_EMPTY_READ: read with the squares that stay
+    // empty, which a move of D's may change; GOAL_M_READ: and one of them
+    // within the reach of a man of M's, whose moves may change it too).
+    uint8_t flags;
+    uint64_t answerers;
 };
+constexpr uint8_t GOAL_MATE = 1, GOAL_ANSWERED = 2, GOAL_SECOND_KNOWN = 4, GOAL_SECOND = 8,
+                  GOAL_EMPTY_READ = 16, GOAL_M_READ = 32;
 
 // A list: a run of targets in a context's arena.
 struct TargetList {
@@ -71,6 +82,10 @@ uint32_t goal_targets_filter(const Board& b, int mater, int m, int d, const Targ
 // pieces.  The board is the one before the move; it is only read.
 long goal_targets_after(const Board& b, const TargetList& list, int mater, const Move& w, int m,
                         int d, GoalTarget* out);
+
+// The tests of the targets' checks are gauged per job, in each thread:
+// this starts them again.
+void goal_targets_new_job();
 
 // The lists along the search path of one context, one after the other in
 // an arena: `parent` is the list of the node whose moves are being
@@ -133,5 +148,6 @@ struct HelpTargets {
             made[m] = given_up[m] = 0;
             gauge[m] = {};
         }
+        goal_targets_new_job();
     }
 };

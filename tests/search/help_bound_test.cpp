@@ -144,6 +144,7 @@ struct BoundBoard : ::testing::Test {
         const Budget g = budget(plies);
         targets.resize(1u << 16);
         uint32_t work = 1u << 20;
+        goal_targets_new_job();  // each list a job's first: its check tests asked
         const long n =
             goal_targets_make(*b, g.mater, g.m, g.d, mate, targets.data(), targets.size(), work);
         targets.resize(size_t(std::max(n, 0L)));
@@ -337,6 +338,102 @@ TEST_F(BoundBoard, TargetsProveFarMatesOutOfReach) {
     }
 }
 
+// Where no second check can come, the checker's line must be empty in the
+// goal and nothing may answer the check: a piece of D that must fill a
+// flight and would then capture the checker or step into its line, a
+// piece of D that does so from where it stands, or one in the line, that
+// has no time to go and that M cannot take in time, leaves no mate.  A pin
+// counts as a second check (the pinning piece checks on an empty board).
+struct AnsweredCase {
+    const char* fen;
+    int plies;
+    int king, checker;  // squares of D's king and of the checker in the goal
+    Bits64 blocked;     // the flights D fills there
+    const char* why;
+};
+
+TEST_F(BoundBoard, TargetsKeepMatesWhereNothingAnswersTheCheck) {
+    const AnsweredCase cases[] = {
+        {"R5qk/8/5K2/8/8/8/8/1R6 w - -", 1, 63, 7, 1ull << 62,
+         "Rh1: the queen on g8 would step to h7, but the rook on a8 pins it (and would check "
+         "through it on an empty board)"},
+        {"6qk/8/7K/4N3/8/8/1B6/8 w - -", 1, 63, 53, 1ull << 62,
+         "Nf7: the queen could take the knight, but the bishop checks too"},
+        {"6qk/8/7K/4N3/8/8/1B6/8 w - -", 1, 63, 9, 1ull << 62,
+         "the same mate listed from the bishop, whose line the knight opens"},
+        {"7k/5Kp1/8/7p/6N1/8/8/1R6 b - -", 2, 63, 7, 0,
+         "hxg4 Rh1: the pawn in the rook's line leaves it by a capture"},
+    };
+    for (const AnsweredCase& c : cases) {
+        SCOPED_TRACE(std::string(c.fen) + ": " + c.why);
+        ASSERT_TRUE(m2t::load(*b, c.fen));
+        ASSERT_TRUE(plain_solves(c.plies, JT_HELPMATE)) << "not a goal in reach";
+        ASSERT_GT(make_targets(c.plies, true), 0);
+        bool listed = false;
+        for (const GoalTarget& t : targets)
+            listed |= t.king == c.king && t.square[0] == c.checker && t.blocked == c.blocked;
+        EXPECT_TRUE(listed);
+    }
+}
+
+TEST_F(BoundBoard, TargetsDropMatesWhoseCheckIsAnswered) {
+    const BoundCase cases[] = {
+        {"7K/B7/1p5k/5p2/2N5/5q2/8/8 w - -", JT_HELPMATE, 3,
+         "Be3 and Ne5 need the queen on h5, from where it steps to g5"},
+        {"7K/B7/1p2N2k/8/4qp2/8/8/8 w - -", JT_HELPMATE, 3,
+         "the queen must fill g6 or h5, and from either it answers a bishop's check"},
+        {"3n3k/6pp/8/8/8/8/8/R6K w - -", JT_HELPMATE, 1,
+         "Ra8: the knight on d8 stands in the line and has no move to leave it"},
+        {"7k/6pp/1n6/8/8/8/8/R6K w - -", JT_HELPMATE, 1,
+         "Ra8: the knight on b6 would take the rook, and has no move to go"},
+        {"6k1/6pr/3K4/8/6N1/8/2p1p3/8 w - -", JT_HELPMATE, 3,
+         "Nf6 and Ke7 with the rook on h8: the pawn on g7 would take the knight, and black has "
+         "no move to spare for it (the rook could fill g7, but not both flights)"},
+        {"8/B5K1/1p6/3N1p1k/4q3/8/8/8 w - -", JT_HELPMATE, 3,
+         "Nf6 and Be3 need the queen on h4, from where it takes the knight over g5, a square "
+         "no man can reach in time"},
+        {"7K/8/4N2k/1pB5/5p2/6q1/8/8 w - -", JT_HELPMATE, 3,
+         "Bf8 and Nxf4 need the queen on g5, from where it steps to g7 over g6, which only the "
+         "queen itself could fill"},
+    };
+    for (const BoundCase& c : cases) {
+        SCOPED_TRACE(std::string(c.fen) + ": " + c.why);
+        ASSERT_TRUE(m2t::load(*b, c.fen));
+        ASSERT_FALSE(plain_solves(c.plies, c.jobtype));
+        EXPECT_EQ(make_targets(c.plies, true), 0);
+    }
+}
+
+// The tests of the checks are gauged per job: after a long run of tests
+// that never empty a list (a lone bishop's checks, which D has no piece to
+// answer) they are no longer asked, so a target they would drop is kept,
+// and the next job asks them again.
+TEST_F(BoundBoard, CheckTestsStopWhereTheyNeverCutAndStartAgainWithTheJob) {
+    const char* answered = "3n3k/6pp/8/8/8/8/8/R6K w - -";  // Ra8: the knight is in the line
+    std::vector<GoalTarget> out(1u << 16);
+    const auto make = [&](int plies) {
+        const Budget g = budget(plies);
+        uint32_t work = 1u << 20;
+        return goal_targets_make(*b, g.mater, g.m, g.d, true, out.data(), out.size(), work);
+    };
+    ASSERT_TRUE(m2t::load(*b, answered));
+    goal_targets_new_job();
+    ASSERT_EQ(make(1), 0);
+    goal_targets_new_job();
+    ASSERT_TRUE(m2t::load(*b, "3k4/8/3K4/8/8/8/8/R7 w - -"));
+    long tested = 0;
+    for (int i = 0; i < 1000 && tested <= 8192; ++i) {
+        const long n = make(5);
+        ASSERT_GT(n, 0);
+        tested += n;
+    }
+    ASSERT_GT(tested, 8192);
+    ASSERT_TRUE(m2t::load(*b, answered));
+    EXPECT_GT(make(1), 0);
+    goal_targets_new_job();
+    EXPECT_EQ(make(1), 0);
+}
+
 bool same_target(const GoalTarget& x, const GoalTarget& y) {
     if (x.blocked != y.blocked || x.king != y.king || x.count != y.count || x.cost_m != y.cost_m ||
         x.cost_d != y.cost_d || x.walk != y.walk)
@@ -382,10 +479,12 @@ TEST_F(BoundBoard, TargetsNeverContradictThePlainSearch) {
         for (Move* w = ml.ml_first; w; w = w->link) {
             ++moves;
             const int m = mater_moves ? g.m - 1 : g.m, d = mater_moves ? g.d : g.d - 1;
+            goal_targets_new_job();  // the same check tests asked in both lists
             const long left = goal_targets_after(*b, list, g.mater, *w, m, d, after.data());
             move_exec(*b, *w);
             if (left > 0) {
                 ++compared;
+                goal_targets_new_job();
                 const uint32_t k = goal_targets_filter(*b, g.mater, m, d, list, filtered.data());
                 bool same = k == uint32_t(left);
                 for (uint32_t i = 0; same && i < k; ++i) same = same_target(after[i], filtered[i]);
