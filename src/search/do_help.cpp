@@ -244,7 +244,7 @@ const TargetList* node_targets(SearchContext& ctx, const Board& b, int plies, in
     TargetList& mine = ht.level[plies];
     if (ht.parent) {
         if (ht.parent->count > room) return nullptr;
-        mine = {out, goal_targets_filter(b, mater, m, d, *ht.parent, out)};
+        mine = {out, goal_targets_filter(b, mater, m, d, *ht.parent, out, ht.checks)};
         list_asked(ctx, plies, ht.parent->count, mine.count == 0);
     } else {
         const double allowed =
@@ -256,7 +256,7 @@ const TargetList* node_targets(SearchContext& ctx, const Board& b, int plies, in
         uint32_t work = allowed < TARGETS_WORK ? uint32_t(allowed) : TARGETS_WORK;
         const uint32_t limit = work;
         const long n = goal_targets_make(b, mater, m, d, ctx.job_flags & JF_MATE, out,
-                                         std::min(room, TARGETS_MOST), work);
+                                         std::min(room, TARGETS_MOST), work, ht.checks);
         ht.spent += work;
         list_asked(ctx, plies, work, n == 0);
         if (n < 0) {
@@ -328,7 +328,7 @@ bool help_targets_skip_move(SearchContext& ctx, const Board& b, const TargetList
                             const Move& w, int m, int d) {
     HelpTargets& ht = ctx.help_targets;
     if (list.count > HelpTargets::ARENA - ht.top || !list_gauged(ctx, m + d)) return false;
-    const long n = goal_targets_after(b, list, mater, w, m, d, ht.arena + ht.top);
+    const long n = goal_targets_after(b, list, mater, w, m, d, ht.arena + ht.top, ht.checks);
     if (n >= 0) list_asked(ctx, m + d, list.count, n == 0);
     if (n == 0) {
         ++ctx.stats.help_target_skips;

@@ -360,27 +360,24 @@ struct GoalEmpty {
     }
 };
 
-// The tests of a mate target's check (target_fails) in the thread's job:
-// how many were asked, and how many lists they left empty where the pieces'
-// distances alone did not.  After CHECK_TRIAL tests they are asked only
-// while they empty a list in CHECK_RATE, and else one in CHECK_SAMPLE
+// The tests of a mate target's check (target_fails) are gauged in each
+// job (TargetCheckGauge: how many were asked, and how many lists they
+// left empty where the pieces' distances alone did not).  After
+// CHECK_TRIAL tests they are asked only while they empty a list in
+// CHECK_RATE, and else one in CHECK_SAMPLE
 // still, which keeps the counts going: a job's first lists may cut less
 // than its later ones.  Where M's material gives D few answers the tests
 // cost far more than they save.  Whether they are asked changes only how
 // many targets a list keeps, never a verdict.
 constexpr uint32_t CHECK_TRIAL = 4096, CHECK_RATE = 160, CHECK_SAMPLE = 16;
-struct CheckGauge {
-    uint32_t tests = 0, cuts = 0, passed = 0;
-    bool asked() {
-        if (tests < CHECK_TRIAL || uint64_t(cuts) * CHECK_RATE >= tests) return true;
-        return ++passed % CHECK_SAMPLE == 0;
-    }
-};
-thread_local CheckGauge check_gauge;
+bool check_asked(TargetCheckGauge& g) {
+    if (g.tests < CHECK_TRIAL || uint64_t(g.cuts) * CHECK_RATE >= g.tests) return true;
+    return ++g.passed % CHECK_SAMPLE == 0;
+}
 
 // The count of a list, noted where only the check tests left it empty.
-long counted(long n, bool dropped) {
-    if (n == 0 && dropped) ++check_gauge.cuts;
+long counted(TargetCheckGauge& g, long n, bool dropped) {
+    if (n == 0 && dropped) ++g.cuts;
     return n;
 }
 
@@ -518,15 +515,16 @@ bool line_cleared_in_time(const PieceView& v, const GoalTarget& t, int mater, in
 // second check is read unless x knows it (a move of D's changes nothing
 // of it).  x keeps both.
 enum DSide { D_ANEW, D_KEPT, D_MOVED };
-bool target_fails(const PieceView& v, GoalTarget& x, int mater, int m, int d, DSide d_side) {
+bool target_fails(TargetCheckGauge& gauge, const PieceView& v, GoalTarget& x, int mater, int m,
+                  int d, DSide d_side) {
     if (!(x.flags & GOAL_MATE)) return false;
-    if (!check_gauge.asked()) {
+    if (!check_asked(gauge)) {
         // Nothing of what the target keeps of its check holds any longer:
         // the next test, if any, reads it anew.
         x.flags |= GOAL_EMPTY_READ | GOAL_M_READ;
         return false;
     }
-    ++check_gauge.tests;
+    ++gauge.tests;
     const int sufferer = mater ^ 1, k = x.king, c = x.square[0];
     const Bits64 line = is_slider(x.unit[0]) ? between[c][k] : 0;
     // What was read with the squares that stay empty depends on D's men,
@@ -611,6 +609,7 @@ struct Maker {
     GoalTarget* out;
     size_t room, made = 0;
     uint32_t work = 0, work_limit;
+    TargetCheckGauge& gauge;
     bool gave_up = false, dropped = false;  // dropped: a target by its check
     bool mate = true;                       // the goal: a mate, else a stalemate (no check)
 
@@ -620,9 +619,10 @@ struct Maker {
     int spent_m = 0, spent_d = 0;
     uint16_t named = 0;  // bit i: piece[i] is named
 
-    Maker(const Board& board, int mater_, int m_, GoalTarget* o, size_t r, uint32_t limit)
+    Maker(const Board& board, int mater_, int m_, GoalTarget* o, size_t r, uint32_t limit,
+          TargetCheckGauge& g)
         : b(board), mater(mater_), m(m_), spare(0), blocks(board, mater_ ^ 1), out(o), room(r),
-          work_limit(limit) {
+          work_limit(limit), gauge(g) {
         for (int idx = mater * 16; idx < mater * 16 + b.max_piece[mater]; ++idx) {
             const int P = b.piece[idx];
             if (P < 0) continue;
@@ -730,8 +730,8 @@ struct Maker {
             x.cost_d = int8_t(walk + fill);
             x.walk = int8_t(walk);
             x.flags = mate ? GOAL_MATE : 0;
-            if (!target_fails(PieceView{b, -1, 0, 0, -1, b.b_ep >= 0}, x, mater, m, walk + spare,
-                              D_ANEW))
+            if (!target_fails(gauge, PieceView{b, -1, 0, 0, -1, b.b_ep >= 0}, x, mater, m,
+                              walk + spare, D_ANEW))
                 ++made;
             else
                 dropped = true;
@@ -803,15 +803,13 @@ size_t keep_needed(GoalTarget* t, size_t n) {
 
 }  // namespace
 
-void goal_targets_new_job() { check_gauge = {}; }
-
 long goal_targets_make(const Board& b, int mater, int m, int d, bool mate, GoalTarget* out,
-                       size_t room, uint32_t& work) {
+                       size_t room, uint32_t& work, TargetCheckGauge& gauge) {
     const int sufferer = mater ^ 1;
     m += slack(b, mater);
     d += slack(b, sufferer);
     const int k0 = b.b_f[king_field(b, sufferer)].pos64;
-    Maker mk(b, mater, m, out, room, work);
+    Maker mk(b, mater, m, out, room, work, gauge);
     mk.mate = mate;
     // Each way to check costs a few placements more: where the checks
     // alone would take more than a quarter of the work allowed, the list
@@ -848,11 +846,11 @@ long goal_targets_make(const Board& b, int mater, int m, int d, bool mate, GoalT
         if (!mk.gave_up) mk.made = first + keep_needed(out + first, mk.made - first);
     }
     work = mk.work;
-    return mk.gave_up ? -1 : counted(long(mk.made), mk.dropped);
+    return mk.gave_up ? -1 : counted(gauge, long(mk.made), mk.dropped);
 }
 
 uint32_t goal_targets_filter(const Board& b, int mater, int m, int d, const TargetList& in,
-                             GoalTarget* out) {
+                             GoalTarget* out, TargetCheckGauge& gauge) {
     const int sufferer = mater ^ 1;
     m += slack(b, mater);
     d += slack(b, sufferer);
@@ -877,16 +875,16 @@ uint32_t goal_targets_filter(const Board& b, int mater, int m, int d, const Targ
         x.cost_d = int8_t(dd);
         x.walk = int8_t(walk);
         x.flags &= uint8_t(~GOAL_SECOND_KNOWN);
-        if (!target_fails(PieceView{b, -1, 0, 0, -1, b.b_ep >= 0}, x, mater, m, d, D_ANEW))
+        if (!target_fails(gauge, PieceView{b, -1, 0, 0, -1, b.b_ep >= 0}, x, mater, m, d, D_ANEW))
             ++n;
         else
             dropped = true;
     }
-    return uint32_t(counted(n, dropped));
+    return uint32_t(counted(gauge, n, dropped));
 }
 
 long goal_targets_after(const Board& b, const TargetList& list, int mater, const Move& w, int m,
-                        int d, GoalTarget* out) {
+                        int d, GoalTarget* out, TargetCheckGauge& gauge) {
     const Field& from = b.b_f[w.m_from];
     const Field& to = b.b_f[w.m_to];
     const int colour = from.f_c;
@@ -933,12 +931,12 @@ long goal_targets_after(const Board& b, const TargetList& list, int mater, const
             x = t;
             x.cost_m = int8_t(dm);
             x.flags &= uint8_t(~GOAL_SECOND_KNOWN);
-            if (!target_fails(view, x, mater, m, d, D_KEPT))
+            if (!target_fails(gauge, view, x, mater, m, d, D_KEPT))
                 ++n;
             else
                 dropped = true;
         }
-        return counted(n, dropped);
+        return counted(gauge, n, dropped);
     }
     // A move of D: its king walks, or one of its pieces stands elsewhere
     // (its blocks are assigned again, made only where a target has some).
@@ -968,10 +966,10 @@ long goal_targets_after(const Board& b, const TargetList& list, int mater, const
         x = t;
         x.cost_d = int8_t(dd);
         x.walk = int8_t(walk);
-        if (!target_fails(view, x, mater, m, d, D_MOVED))
+        if (!target_fails(gauge, view, x, mater, m, d, D_MOVED))
             ++n;
         else
             dropped = true;
     }
-    return counted(n, dropped);
+    return counted(gauge, n, dropped);
 }

@@ -59,18 +59,27 @@ struct TargetList {
     uint32_t count;
 };
 
+// The tests of the mate targets' checks in one job: how many were asked,
+// how many lists they alone left empty, and the tests passed over since
+// they stopped paying (help_targets.cpp says when they are asked).  A
+// new job starts them again.
+struct TargetCheckGauge {
+    uint32_t tests = 0, cuts = 0, passed = 0;
+};
+
 // Lists the goal targets (mate: for a mate, else for a stalemate) of the
 // board for side `mater` with m and d moves
 // left into out[0..room), trying at most `work` placements of a piece; the
 // work done is left there.  The count, or -1 when there would be more than
-// room or more work: then no list holds.
+// room or more work: then no list holds.  Each of these functions books
+// its tests of the checks in the job's gauge.
 long goal_targets_make(const Board& b, int mater, int m, int d, bool mate, GoalTarget* out,
-                       size_t room, uint32_t& work);
+                       size_t room, uint32_t& work, TargetCheckGauge& gauge);
 
 // The targets of `in` still alive on the board with m and d moves left,
 // into out (room for in.count, and not overlapping in); their count.
 uint32_t goal_targets_filter(const Board& b, int mater, int m, int d, const TargetList& in,
-                             GoalTarget* out);
+                             GoalTarget* out, TargetCheckGauge& gauge);
 
 // The targets of `list` (the node's own) still alive after move w of the
 // side to move with m and d moves left, into out (room for list.count,
@@ -81,11 +90,7 @@ uint32_t goal_targets_filter(const Board& b, int mater, int m, int d, const Targ
 // search proves more than the targets can, and castling, which moves two
 // pieces.  The board is the one before the move; it is only read.
 long goal_targets_after(const Board& b, const TargetList& list, int mater, const Move& w, int m,
-                        int d, GoalTarget* out);
-
-// The tests of the targets' checks are gauged per job, in each thread:
-// this starts them again.
-void goal_targets_new_job();
+                        int d, GoalTarget* out, TargetCheckGauge& gauge);
 
 // The lists along the search path of one context, one after the other in
 // an arena: `parent` is the list of the node whose moves are being
@@ -130,6 +135,8 @@ struct HelpTargets {
         double read = 0, cuts = 0, nodes = 0, cost = 0, retry = 0;
         bool off = false;
     } gauge[LEVELS];
+    // The job's tests of the mate targets' checks.
+    TargetCheckGauge checks;
     // The work of the job's lists so far (placements tried), and the work
     // counter of the search context where the job began.
     double spent = 0, cost0 = 0;
@@ -148,6 +155,6 @@ struct HelpTargets {
             made[m] = given_up[m] = 0;
             gauge[m] = {};
         }
-        goal_targets_new_job();
+        checks = {};
     }
 };

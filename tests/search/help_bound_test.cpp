@@ -121,6 +121,7 @@ TEST(GoalDistance, TablesAgreeWithAWalkOfEveryMove) {
 
 struct BoundBoard : ::testing::Test {
     std::unique_ptr<Board> b = std::make_unique<Board>();
+    TargetCheckGauge checks;  // the job's gauge of the targets' check tests
 
     // The budgets of a help play of `plies` plies from here: the side that
     // gives the last move and the moves each side has.
@@ -144,9 +145,9 @@ struct BoundBoard : ::testing::Test {
         const Budget g = budget(plies);
         targets.resize(1u << 16);
         uint32_t work = 1u << 20;
-        goal_targets_new_job();  // each list a job's first: its check tests asked
-        const long n =
-            goal_targets_make(*b, g.mater, g.m, g.d, mate, targets.data(), targets.size(), work);
+        checks = {};  // each list a job's first: its check tests asked
+        const long n = goal_targets_make(*b, g.mater, g.m, g.d, mate, targets.data(),
+                                         targets.size(), work, checks);
         targets.resize(size_t(std::max(n, 0L)));
         return n;
     }
@@ -414,12 +415,12 @@ TEST_F(BoundBoard, CheckTestsStopWhereTheyNeverCutAndStartAgainWithTheJob) {
     const auto make = [&](int plies) {
         const Budget g = budget(plies);
         uint32_t work = 1u << 20;
-        return goal_targets_make(*b, g.mater, g.m, g.d, true, out.data(), out.size(), work);
+        return goal_targets_make(*b, g.mater, g.m, g.d, true, out.data(), out.size(), work, checks);
     };
     ASSERT_TRUE(m2t::load(*b, answered));
-    goal_targets_new_job();
+    checks = {};
     ASSERT_EQ(make(1), 0);
-    goal_targets_new_job();
+    checks = {};
     ASSERT_TRUE(m2t::load(*b, "3k4/8/3K4/8/8/8/8/R7 w - -"));
     long tested = 0;
     for (int i = 0; i < 1000 && tested <= 8192; ++i) {
@@ -430,7 +431,7 @@ TEST_F(BoundBoard, CheckTestsStopWhereTheyNeverCutAndStartAgainWithTheJob) {
     ASSERT_GT(tested, 8192);
     ASSERT_TRUE(m2t::load(*b, answered));
     EXPECT_GT(make(1), 0);
-    goal_targets_new_job();
+    checks = {};
     EXPECT_EQ(make(1), 0);
 }
 
@@ -479,13 +480,14 @@ TEST_F(BoundBoard, TargetsNeverContradictThePlainSearch) {
         for (Move* w = ml.ml_first; w; w = w->link) {
             ++moves;
             const int m = mater_moves ? g.m - 1 : g.m, d = mater_moves ? g.d : g.d - 1;
-            goal_targets_new_job();  // the same check tests asked in both lists
-            const long left = goal_targets_after(*b, list, g.mater, *w, m, d, after.data());
+            checks = {};  // the same check tests asked in both lists
+            const long left = goal_targets_after(*b, list, g.mater, *w, m, d, after.data(), checks);
             move_exec(*b, *w);
             if (left > 0) {
                 ++compared;
-                goal_targets_new_job();
-                const uint32_t k = goal_targets_filter(*b, g.mater, m, d, list, filtered.data());
+                checks = {};
+                const uint32_t k =
+                    goal_targets_filter(*b, g.mater, m, d, list, filtered.data(), checks);
                 bool same = k == uint32_t(left);
                 for (uint32_t i = 0; same && i < k; ++i) same = same_target(after[i], filtered[i]);
                 if (!same) {
