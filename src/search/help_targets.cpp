@@ -265,6 +265,13 @@ struct BlockMatcher {
     }
 };
 
+// Does target t name piece idx?
+bool names(const GoalTarget& t, int idx) {
+    for (int i = 0; i < t.count; ++i)
+        if (t.idx[i] == idx) return true;
+    return false;
+}
+
 // The pieces as they stand: the board, or the board after a move that
 // takes nothing, with the mover on its new square as its new unit.
 struct PieceView {
@@ -340,9 +347,7 @@ struct GoalEmpty {
                 for (int idx = side * 16; idx < side * 16 + v.b.max_piece[side]; ++idx) {
                     int u, s;
                     if (!v.at(idx, u, s) || (side != mater && u == U_KING)) continue;
-                    bool named = false;
-                    for (int i = 0; i < t.count && !named; ++i) named = t.idx[i] == idx;
-                    if (named) continue;
+                    if (names(t, idx)) continue;
                     reach[idx] = goal_occ_within[u][s][level];
                     read |= 1u << idx;
                     all |= reach[idx];
@@ -412,9 +417,7 @@ bool second_check_possible(const PieceView& v, const GoalTarget& t, int mater, i
     for (int idx = mater * 16; idx < mater * 16 + v.b.max_piece[mater]; ++idx) {
         int u, s;
         if (!v.at(idx, u, s) || u == U_KING) continue;
-        bool named = false;
-        for (int i = 0; i < t.count && !named; ++i) named = t.idx[i] == idx;
-        if (!named && goal_att(u, s, k) <= spare_m) return true;
+        if (!names(t, idx) && goal_att(u, s, k) <= spare_m) return true;
     }
     return false;
 }
@@ -452,9 +455,7 @@ bool line_cleared_in_time(const PieceView& v, const GoalTarget& t, int mater, in
         const int x = std::countr_zero(o), idx = v.idx_at(x);
         int u, s;
         if (idx < 0 || !v.at(idx, u, s)) continue;
-        bool named = false;
-        for (int i = 0; i < t.count && !named; ++i) named = t.idx[i] == idx;
-        if (named || idx == sufferer * 16 + KING_IDX) continue;
+        if (names(t, idx) || idx == sufferer * 16 + KING_IDX) continue;
         if ((idx >> 4) == sufferer) {
             men_d |= square_bit(x);
             continue;
